@@ -1,0 +1,65 @@
+#include "ErrorTrap.h"
+
+#include "platform/Dialogs.h"
+#include "platform/RuntimeError.h"
+
+#include <exception>
+
+namespace {
+const QString kErrorTitle = QStringLiteral("Application Error");
+
+// Anything thrown that is not one of our numbered errors still gets a box, never a crash.
+RuntimeError asRuntimeError(const std::exception& e) {
+    if (const auto* r = dynamic_cast<const RuntimeError*>(&e))
+        return *r;
+    return RuntimeError(51, QString::fromLocal8Bit(e.what()));
+}
+} // namespace
+
+QString errorBoxText(const QString& description, const QString& tag, int line) {
+    return description + QStringLiteral("\r\n") + tag + QStringLiteral("at line ") +
+           QString::number(line) + QStringLiteral("\r\r") +
+           QStringLiteral("Please email screenshot of this message to ") + kSupportAddress;
+}
+
+bool ErrorTrap::at(int line, const std::function<void()>& statement) {
+    if (m_stopped)
+        return false;
+    m_line = line;
+    try {
+        statement();
+        return true;
+    } catch (const std::exception& e) {
+        report(asRuntimeError(e));
+        return false;
+    }
+}
+
+bool ErrorTrap::test(int line, const std::function<bool()>& condition) {
+    if (m_stopped)
+        return false;
+    bool result = true;
+    at(line, [&] { result = condition(); });
+    return result && !m_stopped;
+}
+
+void ErrorTrap::report(const RuntimeError& error) {
+    if (m_filter && m_filter(error)) {
+        m_stopped = true;
+        return;
+    }
+    m_dialogs.messageBox(errorBoxText(error.description(), m_tag, m_line), kErrorTitle,
+                         Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+}
+
+void runGuarded(Dialogs& dialogs, const QString& handler, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        const RuntimeError error = asRuntimeError(e);
+        dialogs.messageBox(error.description() + QStringLiteral("\r\nin Form1.") + handler +
+                               QStringLiteral("\r\rPlease email screenshot of this message to ") +
+                               kSupportAddress,
+                           kErrorTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    }
+}

@@ -1,0 +1,433 @@
+#include "Form1.h"
+
+#include "ErrorTrap.h"
+#include "convert/PathHelpers.h"
+#include "filelist/FileListModel.h"
+#include "filelist/ListView.h"
+#include "filelist/Samples.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgressBar.h"
+#include "platform/RuntimeError.h"
+#include "platform/SpecialFolders.h"
+#include "settings/OptionsPanel.h"
+#include "settings/Settings.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+// The pictures compiled into the program; the library is static, so they are registered here.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
+namespace {
+const QString kProductName = QStringLiteral("Brindlewick");
+const QString kFormLoadTag = QStringLiteral("in Quillon2021/08/31.Form1.Form_Load ");
+constexpr int kTwipsPerPixel = 15;
+
+void endProgramNow() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+std::function<void()>& exitFunction() {
+    static std::function<void()> f = endProgramNow;
+    return f;
+}
+
+// Places a control from its designed position in twips.
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(qRound(left / double(kTwipsPerPixel)), qRound(top / double(kTwipsPerPixel)),
+                   qRound(width / double(kTwipsPerPixel)), qRound(height / double(kTwipsPerPixel)));
+}
+
+QFont controlFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9);
+    f.setBold(true);
+    return f;
+}
+
+QFont buttonFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(11.25);
+    f.setBold(true);
+    return f;
+}
+
+// A .cur file keeps its hot spot where an .ico keeps planes and bit count.
+QPoint cursorHotSpot(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    const QByteArray head = f.read(14);
+    if (head.size() < 14 || head.at(2) != 2)
+        return {-1, -1};
+    auto word = [&](int at) {
+        return int(quint8(head.at(at))) | (int(quint8(head.at(at + 1))) << 8);
+    };
+    return {word(10), word(12)};
+}
+} // namespace
+
+QString applicationTitleFor(const QString& productName) {
+    QString title = productName;
+    int blank = title.lastIndexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return title; // a single word stays whole
+    do {
+        title = title.left(blank);
+        blank = title.lastIndexOf(QLatin1Char(' '));
+    } while (title.size() > 40 && blank >= 0);
+    return title;
+}
+
+QString DesktopFolderPath() {
+    const QString desktop = GetSpecialFolderPath(0);
+    if (desktop.isEmpty())
+        raiseError(ErrorNumber::InvalidArgument,
+                   QStringLiteral("Invalid procedure call or argument: the desktop folder "
+                                  "cannot be found"));
+    return desktop + QLatin1Char('/');
+}
+
+Form1::Form1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), m_dialogs(dialogs) {
+    initResources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(controlFont());
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    buildControls();
+    setTabOrder();
+    connectHandlers();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls() {
+    m_frame5 = new QGroupBox(QStringLiteral("Save Option"), this);
+    m_frame5->setObjectName(QStringLiteral("Frame5"));
+    place(m_frame5, 120, 4560, 7800, 1815);
+    m_frame3 = new QGroupBox(m_frame5);
+    m_frame3->setObjectName(QStringLiteral("Frame3"));
+    place(m_frame3, 480, 510, 6840, 810);
+    m_text1 = new QLineEdit(m_frame3);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    place(m_text1, 240, 300, 5670, 345);
+    m_pushButton9 = new QPushButton(QStringLiteral("..."), m_frame3);
+    m_pushButton9->setObjectName(QStringLiteral("PushButton9"));
+    place(m_pushButton9, 6000, 300, 600, 345);
+    m_options[8] = new QRadioButton(QStringLiteral("Save results to this folder:"), m_frame5);
+    place(m_options[8], 240, 300, 3615, 255);
+    m_options[9] =
+        new QRadioButton(QStringLiteral("Save results in folder of original file"), m_frame5);
+    place(m_options[9], 240, 1410, 3615, 255);
+    m_options[8]->setChecked(true);
+
+    m_frame1 = new QGroupBox(QStringLiteral("Maximum Pixel Size (For Icon Output File)"), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    place(m_frame1, 120, 3730, 7800, 765);
+    const char* sizes[] = {"16", "24", "32", "48", "64", "72"};
+    for (int n = 1; n <= 6; ++n) {
+        m_options[n] = new QRadioButton(QString::fromLatin1(sizes[n - 1]), m_frame1);
+        place(m_options[n], 240 + (n - 1) * 600, 300, 600, 255);
+    }
+    m_options[7] = new QRadioButton(QStringLiteral("User-Defined:"), m_frame1);
+    place(m_options[7], 3960, 300, 1455, 255);
+    m_options[2]->setChecked(true);
+    m_text2 = new QLineEdit(m_frame1);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setEnabled(false); // editable only while "User-Defined:" is chosen
+    place(m_text2, 5520, 250, 2055, 345);
+    for (int n = 1; n <= 9; ++n)
+        m_options[n]->setObjectName(QStringLiteral("Option%1").arg(n));
+
+    m_list = new FileListModel(this);
+    m_listView = new ListView(this);
+    m_listView->setObjectName(QStringLiteral("ListView1"));
+    m_listView->setModel(m_list);
+    m_listView->setToolTip(
+        QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
+                       "right and out of window to reveal full names."));
+    place(m_listView, 120, 120, 7800, 2535);
+
+    m_progressBar = new ProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setText(QStringLiteral("Progress Bar"));
+    place(m_progressBar, 120, 7020, 7800, 405);
+
+    auto button = [this](const char* name, const QString& caption, int l, int t, int w, int h) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        place(b, l, t, w, h);
+        return b;
+    };
+    m_pushButton1 = button("PushButton1", QStringLiteral("Add JPG File(s)"), 120, 2740, 3840, 405);
+    m_pushButton4 = button("PushButton4", QStringLiteral("Add All JPG File(s) In Folder"), 4080,
+                           2740, 3840, 405);
+    m_pushButton2 = button("PushButton2", QStringLiteral("Start Converting"), 120, 6500, 7800, 405);
+    m_pushButton6 = button("PushButton6", QStringLiteral("Clear List"), 120, 3250, 3840, 405);
+    m_pushButton7 =
+        button("PushButton7", QStringLiteral("Load Sample/Example Files"), 4080, 3250, 3840, 405);
+
+    for (QPushButton* b : {m_pushButton1, m_pushButton2, m_pushButton4, m_pushButton6,
+                           m_pushButton7, m_pushButton9}) {
+        b->setFont(buttonFont());
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_frame1, m_frame3, m_frame5, m_text1}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+}
+
+void Form1::setTabOrder() {
+    // Keyboard order as designed: list, buttons, size frame, save frame.
+    const QList<QWidget*> order{m_listView,   m_pushButton1, m_pushButton4, m_pushButton2,
+                                m_pushButton6, m_pushButton7, m_text2,       m_options[1],
+                                m_options[2], m_options[3],  m_options[4],  m_options[7],
+                                m_options[5], m_options[6],  m_options[9],  m_options[8],
+                                m_text1,      m_pushButton9};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i), order.at(i + 1));
+}
+
+void Form1::connectHandlers() {
+    connect(m_pushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(m_pushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(m_pushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    connect(m_pushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    connect(m_pushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(m_pushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    for (int n = 1; n <= 7; ++n)
+        connect(m_options[n], &QRadioButton::clicked, this, [this, n] { sizeOptionClick(n); });
+    connect(m_options[8], &QRadioButton::clicked, this, &Form1::Option8_Click);
+    connect(m_options[9], &QRadioButton::clicked, this, &Form1::Option9_Click);
+    connect(m_text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    connect(m_text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
+}
+
+void Form1::Form_Load() {
+    ErrorTrap trap(m_dialogs, kFormLoadTag);
+    trap.at(100, [&] { ApplySkin(); });
+    const QString handFile = programFolder() + QStringLiteral("/HAND-M.CUR");
+    if (trap.test(102, [&] { return FileIsPresent(handFile); }))
+        trap.at(104, [&] { loadHandPointer(handFile); });
+    if (trap.test(106, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
+        trap.at(106, [&] { BuildSampleList(); });
+    if (trap.test(124, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
+        trap.at(124, [&] { BuildSampleList(); });
+    trap.at(126, [&] {
+        setWindowTitle(kProductName);
+        setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
+        Dialogs::setApplicationTitle(applicationTitleFor(kProductName));
+    });
+    trap.at(128, [&] { m_list->setHeader(QStringLiteral("JPG File(s)")); });
+    trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
+    trap.at(132, [&] {
+        m_text1->setText(Settings::read(Settings::Keys::Text1, DesktopFolderPath()));
+    });
+    trap.at(134, [&] { m_text2->setText(Settings::read(Settings::Keys::Text2)); });
+    restoreSizeOption();
+    trap.at(178, [&] {
+        setOptionValue(m_options[8], Settings::toBoolean(Settings::read(Settings::Keys::Option8)));
+    });
+    trap.at(180, [&] {
+        setOptionValue(m_options[9], Settings::toBoolean(Settings::read(Settings::Keys::Option9)));
+    });
+    if (trap.test(182, [&] { return m_options[8]->isChecked(); }))
+        trap.at(184, [&] { m_frame3->setEnabled(true); });
+    else
+        trap.at(186, [&] { m_frame3->setEnabled(false); });
+    // 188: coordinates are pixels throughout; nothing to switch.
+}
+
+void Form1::restoreSizeOption() {
+    // The first stored size that matches selects its option; each test reads the store again.
+    ErrorTrap trap(m_dialogs, kFormLoadTag);
+    for (int n = 1; n <= 7; ++n) {
+        const int testLine = 136 + (n - 1) * 6;
+        if (trap.test(testLine, [&] {
+                return Settings::toInteger(Settings::read(Settings::Keys::IconSize)) == n;
+            })) {
+            trap.at(testLine + 2, [&] { setOptionValue(m_options[n], true); });
+            trap.at(testLine + 4, [&] { m_text2->setEnabled(n == 7); });
+            return;
+        }
+    }
+}
+
+void Form1::ApplySkin() {
+    const QString skin = programFolder() + QStringLiteral("/x/o.cjs");
+    if (!QFileInfo(skin).isFile())
+        return;
+    const QColor buttonFace = QPalette().color(QPalette::Button);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, buttonFace);
+    setPalette(p);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w)) {
+            QPalette wp = w->palette();
+            wp.setColor(QPalette::Window, buttonFace);
+            w->setPalette(wp);
+        }
+    }
+    QFile file(skin);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        raiseError(ErrorNumber::PermissionDenied,
+                   QStringLiteral("Cannot read the skin %1: %2").arg(skin, file.errorString()));
+    setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void Form1::loadHandPointer(const QString& file) {
+    const QPixmap picture(file);
+    if (picture.isNull())
+        raiseError(481, QStringLiteral("Invalid picture: %1").arg(file));
+    const QPoint hot = cursorHotSpot(file);
+    m_handPointer = QCursor(picture, hot.x(), hot.y());
+    m_hasCustomPointer = true;
+}
+
+void Form1::setMousePointer(int code) {
+    m_mousePointer = code;
+    switch (code) {
+    case PointerCode::Busy:
+        setCursor(Qt::WaitCursor);
+        break;
+    case PointerCode::Custom:
+        setCursor(m_handPointer);
+        break;
+    default:
+        unsetCursor();
+        break;
+    }
+}
+
+void Form1::hoverArrow() {
+    if (m_mousePointer != PointerCode::Busy)
+        setMousePointer(PointerCode::Default);
+}
+
+void Form1::hoverHand() {
+    if (m_mousePointer != PointerCode::Busy)
+        setMousePointer(PointerCode::Custom);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        if (qobject_cast<QPushButton*>(watched))
+            hoverHand();
+        else
+            hoverArrow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event) {
+    // Moves that a child ignored reach the window too; only the background itself counts.
+    if (!childAt(event->position().toPoint()))
+        hoverArrow();
+    QWidget::mouseMoveEvent(event);
+}
+
+void Form1::setOptionValue(QRadioButton* option, bool value) {
+    if (value) {
+        // Selecting an option in code raises its click, as a user's click would; selecting
+        // the one already selected changes nothing and raises nothing.
+        if (!option->isChecked()) {
+            option->setChecked(true);
+            raiseOptionClick(option);
+        }
+        return;
+    }
+    // An exclusive option cannot be unchecked directly; leaving the group for a moment can.
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
+}
+
+void Form1::raiseOptionClick(QRadioButton* option) {
+    const int n = int(std::find(m_options.begin(), m_options.end(), option) - m_options.begin());
+    if (n >= 1 && n <= 7)
+        sizeOptionClick(n);
+    else if (n == 8)
+        Option8_Click();
+    else if (n == 9)
+        Option9_Click();
+}
+
+void Form1::setExitFunction(std::function<void()> exitProgram) {
+    exitFunction() = exitProgram ? std::move(exitProgram) : endProgramNow;
+}
+
+void Form1::Form_Unload() { exitFunction()(); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Form_Unload();
+}
+
+void Form1::sizeOptionClick(int n) {
+    runGuarded(m_dialogs, QStringLiteral("Option%1_Click").arg(n),
+               [&] { OptionsPanel::sizeOptionClicked(n, m_text2); });
+}
+
+void Form1::Option8_Click() {
+    runGuarded(m_dialogs, QStringLiteral("Option8_Click"), [&] {
+        OptionsPanel::saveOptionClicked(m_options[8]->isChecked(), m_options[9]->isChecked(),
+                                        m_frame3);
+    });
+}
+
+void Form1::Option9_Click() {
+    runGuarded(m_dialogs, QStringLiteral("Option9_Click"), [&] {
+        OptionsPanel::saveOptionClicked(m_options[8]->isChecked(), m_options[9]->isChecked(),
+                                        m_frame3);
+    });
+}
+
+void Form1::Text1_Change() {
+    runGuarded(m_dialogs, QStringLiteral("Text1_Change"),
+               [&] { OptionsPanel::outputFolderChanged(m_text1->text()); });
+}
+
+void Form1::Text2_Change() {
+    runGuarded(m_dialogs, QStringLiteral("Text2_Change"),
+               [&] { OptionsPanel::userSizeChanged(m_text2->text()); });
+}
+
+void Form1::PushButton9_Click() { OptionsPanel::browseOutputFolder(m_dialogs, this, m_text1); }
+
+// Adding pictures through the file dialog.
+void Form1::PushButton1_Click() {}
+
+// The conversion run.
+void Form1::PushButton2_Click() {}
+
+// Adding every picture of a folder tree.
+void Form1::PushButton4_Click() {}
+
+// Clearing the list.
+void Form1::PushButton6_Click() {}
+
+// The sample pictures.
+void Form1::PushButton7_Click() {}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/MousePointer.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class Dialogs;
+class FileListModel;
+class ListView;
+class ProgressBar;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The main window: the file list, the buttons that fill it, the size and save options, "Start
+// Converting" and the progress bar. Handlers keep their control-and-event names and hand the
+// work to the subsystem that owns it.
+class Form1 : public QWidget, public MousePointerOwner {
+    Q_OBJECT
+public:
+    explicit Form1(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    static constexpr int kClientWidth = 536;
+    static constexpr int kClientHeight = 503;
+
+    // Start-up: skin, pointers, sample record, caption, the list's column, and the stored
+    // options put back into the controls. Runs once, before the window is shown.
+    void Form_Load();
+    // Closing the window ends the program at once: every setting is already on disk.
+    void Form_Unload();
+
+    int mousePointer() const override { return m_mousePointer; }
+    void setMousePointer(int code) override;
+    bool hasCustomPointer() const { return m_hasCustomPointer; }
+
+    Dialogs& dialogs() { return m_dialogs; }
+    FileListModel& fileList() { return *m_list; }
+
+    // What Form_Unload does to end the program; tests replace it.
+    static void setExitFunction(std::function<void()> exitProgram);
+
+    // Sets an option button in code, raising its click as a user's click would.
+    void setOptionValue(QRadioButton* option, bool value);
+
+public slots:
+    void PushButton1_Click();
+    void PushButton2_Click();
+    void PushButton4_Click();
+    void PushButton6_Click();
+    void PushButton7_Click();
+    void PushButton9_Click();
+    void Option8_Click();
+    void Option9_Click();
+    void sizeOptionClick(int n);
+    void Text1_Change();
+    void Text2_Change();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void buildControls();
+    void setTabOrder();
+    void connectHandlers();
+    void ApplySkin();
+    void loadHandPointer(const QString& file);
+    void restoreSizeOption();
+    void raiseOptionClick(QRadioButton* option);
+    void hoverArrow();
+    void hoverHand();
+
+    Dialogs& m_dialogs;
+    int m_mousePointer = PointerCode::Default;
+    QCursor m_handPointer{Qt::PointingHandCursor};
+    bool m_hasCustomPointer = false;
+    bool m_isConverting = false;
+
+    FileListModel* m_list = nullptr;
+    ListView* m_listView = nullptr;
+    ProgressBar* m_progressBar = nullptr;
+    QGroupBox* m_frame1 = nullptr;
+    QGroupBox* m_frame3 = nullptr;
+    QGroupBox* m_frame5 = nullptr;
+    std::array<QRadioButton*, 10> m_options{}; // [1]..[9]
+    QLineEdit* m_text1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    QPushButton* m_pushButton1 = nullptr;
+    QPushButton* m_pushButton2 = nullptr;
+    QPushButton* m_pushButton4 = nullptr;
+    QPushButton* m_pushButton6 = nullptr;
+    QPushButton* m_pushButton7 = nullptr;
+    QPushButton* m_pushButton9 = nullptr;
+};
+
+// "Brindlewick" -> the title every box without one of its own carries: the product name loses
+// its last word, and more while it is longer than 40 characters; a single word stays whole.
+QString applicationTitleFor(const QString& productName);
+
+// The desktop folder followed by "/"; raises error 5 when the desktop cannot be resolved.
+QString DesktopFolderPath();

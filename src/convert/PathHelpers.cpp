@@ -1,0 +1,54 @@
+#include "PathHelpers.h"
+
+#include <QFileInfo>
+
+namespace {
+// Scans left to right and replaces each pair of separators by one; replaced text is not
+// scanned again, so a run of three becomes two.
+QString collapsePairs(const QString& text, QChar sep) {
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        result += text.at(i);
+        if (text.at(i) == sep && i + 1 < text.size() && text.at(i + 1) == sep)
+            ++i;
+    }
+    return result;
+}
+} // namespace
+
+QChar separator(PathSyntax syntax) {
+    return syntax == PathSyntax::Windows ? QLatin1Char('\\') : QLatin1Char('/');
+}
+
+bool FileIsPresent(const QString& path) {
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool FolderIsPresent(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString FileNamePart(const QString& path, PathSyntax syntax) {
+    return path.mid(path.lastIndexOf(separator(syntax)) + 1);
+}
+
+QString FolderPart(const QString& path, PathSyntax syntax) {
+    return path.left(path.lastIndexOf(separator(syntax)) + 1);
+}
+
+QString StripExtension(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 1 ? name.left(dot) : name;
+}
+
+QString NormalizeBackslashes(const QString& path, PathSyntax syntax) {
+    const QChar sep = separator(syntax);
+    if (!path.startsWith(sep))
+        return collapsePairs(path, sep);
+    int k = 0;
+    while (k < path.size() && path.at(k) == sep)
+        ++k;
+    const QString prefix = syntax == PathSyntax::Windows ? QString(2, sep) : QString(sep);
+    return prefix + collapsePairs(path.mid(k), sep);
+}

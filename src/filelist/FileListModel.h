@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+// The entries of the file list: plain path texts in append order, duplicates allowed.
+// Positions are 1-based in the program's own calls, as the list's users count them.
+class FileListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit FileListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+    void AppendPath(const QString& path);
+    // Appends many paths with one model update (used where a whole batch is ready at once).
+    void appendPaths(const QStringList& paths);
+    int count() const { return m_entries.size(); }
+    // The text at a 1-based position; a position outside the list raises error 5.
+    QString text(int position) const;
+    void setText(int position, const QString& text);
+    void removeAt(int position);
+    void clear();
+    const QStringList& entries() const { return m_entries; }
+
+    void setHeader(const QString& header);
+    QString header() const { return m_header; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDropActions() const override;
+
+private:
+    void checkPosition(int position) const;
+
+    QStringList m_entries;
+    QString m_header;
+};
+
+// True when some entry equals path exactly (case-sensitive); looks at every entry.
+bool ListContainsPath(const FileListModel& list, const QString& path);

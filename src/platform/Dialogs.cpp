@@ -1,0 +1,100 @@
+#include "Dialogs.h"
+
+#include "RuntimeError.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+QString g_applicationTitle = QStringLiteral("Brindlewick");
+
+// "JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|" becomes "JPG Files (*.jpg *.jpeg)": Qt reads the
+// patterns from the last parentheses of each entry and matches them case-insensitively.
+QString qtFilterFrom(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i);
+        const int open = description.lastIndexOf(QLatin1Char('('));
+        if (open >= 0)
+            description = description.left(open).trimmed();
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << QStringLiteral("%1 (%2)").arg(description, patterns);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+} // namespace
+
+QString Dialogs::applicationTitle() { return g_applicationTitle; }
+
+void Dialogs::setApplicationTitle(const QString& title) { g_applicationTitle = title; }
+
+void Dialogs::inform(const QString& text) {
+    messageBox(text, applicationTitle(), Buttons::Ok, Icon::None);
+}
+
+QString joinSelection(const QStringList& files) {
+    if (files.isEmpty())
+        return {};
+    if (files.size() == 1)
+        return files.first();
+    // Several files always come from one folder: folder NUL name NUL name ...
+    QString folder = QFileInfo(files.first()).absolutePath();
+    QStringList pieces{folder};
+    for (const QString& file : files)
+        pieces << QFileInfo(file).fileName();
+    return pieces.join(QChar(0));
+}
+
+Dialogs::Answer QtDialogs::messageBox(const QString& text, const QString& title,
+                                      Buttons buttons, Icon icon) {
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
+                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                        .replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                    buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
+                                              : QMessageBox::Ok,
+                    m_parent);
+    const int result = box.exec();
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& title,
+                            const QString& defaultAnswer) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(
+        m_parent, title, QString(prompt).replace(QLatin1Char('\r'), QLatin1Char('\n')),
+        QLineEdit::Normal, defaultAnswer, &ok);
+    return ok ? answer : QString();
+}
+
+QString QtDialogs::openFileNames(const QString& title, const QString& filter, int maxLength) {
+    const QStringList files = QFileDialog::getOpenFileNames(
+        m_parent, title, QString(), qtFilterFrom(filter), nullptr,
+        QFileDialog::DontUseNativeDialog);
+    const QString result = joinSelection(files);
+    if (result.size() > maxLength)
+        raiseError(ErrorNumber::DialogBufferTooSmall);
+    return result;
+}
+
+QString QtDialogs::browseForFolder(QWidget* owner, const QString& title,
+                                   const QString& preselect) {
+    QString folder = QFileDialog::getExistingDirectory(
+        owner ? owner : m_parent, title, preselect,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+void QtDialogs::openFolder(const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}

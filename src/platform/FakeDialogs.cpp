@@ -1,0 +1,49 @@
+#include "FakeDialogs.h"
+
+#include "RuntimeError.h"
+
+void FakeDialogs::record(const Shown& s) {
+    shown << s;
+    if (onShow)
+        onShow(s);
+}
+
+Dialogs::Answer FakeDialogs::messageBox(const QString& text, const QString& title,
+                                        Buttons buttons, Icon icon) {
+    record({QStringLiteral("message"), text, title, buttons, icon, {}});
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return messageAnswers.isEmpty() ? Answer::Yes : messageAnswers.takeFirst();
+}
+
+QString FakeDialogs::inputBox(const QString& prompt, const QString& title,
+                              const QString& defaultAnswer) {
+    record({QStringLiteral("input"), prompt, title, Buttons::Ok, Icon::None, defaultAnswer});
+    return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
+}
+
+QString FakeDialogs::openFileNames(const QString& title, const QString& filter, int maxLength) {
+    record({QStringLiteral("open"), filter, title, Buttons::Ok, Icon::None, {}});
+    const QString result = openResults.isEmpty() ? QString() : openResults.takeFirst();
+    if (result.size() > maxLength)
+        raiseError(ErrorNumber::DialogBufferTooSmall);
+    return result;
+}
+
+QString FakeDialogs::browseForFolder(QWidget* /*owner*/, const QString& title,
+                                     const QString& preselect) {
+    record({QStringLiteral("browse"), {}, title, Buttons::Ok, Icon::None, preselect});
+    return browseResults.isEmpty() ? QString() : browseResults.takeFirst();
+}
+
+void FakeDialogs::openFolder(const QString& folder) {
+    record({QStringLiteral("openFolder"), folder, {}, Buttons::Ok, Icon::None, {}});
+}
+
+QStringList FakeDialogs::messages() const {
+    QStringList texts;
+    for (const Shown& s : shown)
+        if (s.kind == QLatin1String("message"))
+            texts << s.text;
+    return texts;
+}
