@@ -430,4 +430,4 @@ void Form1::PushButton4_Click() {}
 void Form1::PushButton6_Click() {}
 
 // The sample pictures.
-void Form1::PushButton7_Click() {}
+void Form1::PushButton7_Click() { loadSamplesClicked(*m_list, m_dialogs); }

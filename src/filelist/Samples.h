@@ -1,9 +1,33 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class Dialogs;
 class FileListModel;
 
-// Records the pictures of the "Samples" folder beside the program in the "Snapshot" setting.
+// The key both scrambler directions use.
+inline const QString kSampleKey = QStringLiteral("marigold");
+
+// The "Samples" folder beside the program.
+QString sampleFolder();
+
+// Records the pictures of the "Samples" folder, joined with "|" and scrambled, in the
+// "Snapshot" setting (the empty text when there are none).
 void BuildSampleList();
+
+// Appends the recorded samples that still exist and are not listed yet, then offers to open the
+// "Samples" folder in the file manager.
+void LoadSampleFiles(FileListModel& list, Dialogs& dialogs);
+
+// The "Load Sample/Example Files" button: LoadSampleFiles under the handler's error trap.
+void loadSamplesClicked(FileListModel& list, Dialogs& dialogs);
+
+// The record's light scrambling, byte by byte with the key wrapping around: sums over 255 lose
+// 255, differences under 1 gain 255. Texts are scrambled as UTF-8 and each resulting byte is
+// kept as one Latin-1 character, so any path round-trips. Both yield to the event loop once per
+// byte, as the record is built during start-up and read on a click.
+QByteArray scrambleBytes(const QByteArray& bytes, const QByteArray& key);
+QByteArray unscrambleBytes(const QByteArray& bytes, const QByteArray& key);
+QString ScrambleText(const QString& text, const QString& key);
+QString UnscrambleText(const QString& text, const QString& key);

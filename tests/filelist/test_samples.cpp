@@ -1,0 +1,184 @@
+#include "TestSupport.h"
+
+#include "app/Form1.h"
+#include "filelist/FileListModel.h"
+#include "filelist/Samples.h"
+#include "platform/FakeDialogs.h"
+#include "platform/SpecialFolders.h"
+#include "settings/Settings.h"
+
+#include <QtTest>
+
+namespace {
+const QString kQuestion = QStringLiteral(
+    "Would you like this software to open the folder where these sample files are stored (so "
+    "that you can view them before working with them)?");
+
+void touch(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("jpeg");
+}
+} // namespace
+
+class TestSamples : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+
+    // A program folder of our own with the given pictures in its Samples folder.
+    void makeSamples(const QStringList& names) {
+        QDir(m_program.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(m_program.filePath(QStringLiteral("Samples"))));
+        for (const QString& name : names)
+            touch(m_program.filePath(QStringLiteral("Samples/") + name));
+        setProgramFolderForTesting(m_program.path());
+    }
+    QString sample(const QString& name) {
+        return m_program.path() + QStringLiteral("/Samples/") + name;
+    }
+
+private slots:
+    void init() {
+        clearSettings();
+        setSpecialFolderResolver([](int) { return QStringLiteral("/home/tester/Desktop"); });
+    }
+
+    void sumsAndDifferencesWrapAt255_data() {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<int>("scrambled");
+        QTest::addColumn<int>("unscrambled");
+        // With the key's first letter "m" (109).
+        QTest::newRow("sum 255 stays") << 146 << 255 << 37;
+        QTest::newRow("sum 256 becomes 1") << 147 << 1 << 38;
+        QTest::newRow("difference 0 becomes 255") << 109 << 218 << 255;
+        QTest::newRow("difference 1 stays") << 110 << 219 << 1;
+    }
+    void sumsAndDifferencesWrapAt255() {
+        QFETCH(int, input);
+        QFETCH(int, scrambled);
+        QFETCH(int, unscrambled);
+        const QByteArray key = kSampleKey.toLatin1();
+        const QByteArray one(1, char(input));
+        QCOMPARE(int(quint8(scrambleBytes(one, key).at(0))), scrambled);
+        QCOMPARE(int(quint8(unscrambleBytes(one, key).at(0))), unscrambled);
+    }
+
+    void keyWrapsAfterItsLastLetter() {
+        const QByteArray zeros(10, '\x01');
+        // 1 + each key letter, and the key starts again at the ninth byte.
+        QCOMPARE(scrambleBytes(zeros, "marigold"), QByteArray("nbsjhpme") + "nb");
+        QCOMPARE(ScrambleText(QString(), kSampleKey), QString());
+    }
+
+    void roundTrips_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("shorter than the key") << "abc";
+        QTest::newRow("as long as the key") << "12345678";
+        QTest::newRow("longer than the key") << "/opt/brindlewick/Samples/Flower.jpg|/x/y.jpg";
+        QTest::newRow("non-ASCII path") << QStringLiteral("/home/zoë/Bilder/Ünïcödé/大阪 ~1.jpg");
+        QTest::newRow("every Latin-1 letter")
+            << [] {
+                   QString all;
+                   for (int c = 1; c <= 255; ++c)
+                       all += QChar(c);
+                   return all;
+               }();
+        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('x')) + QStringLiteral("é");
+    }
+    void roundTrips() {
+        QFETCH(QString, text);
+        const QString scrambled = ScrambleText(text, kSampleKey);
+        QCOMPARE(scrambled.size(), text.toUtf8().size());
+        QCOMPARE(UnscrambleText(scrambled, kSampleKey), text);
+        // The record also survives the settings file.
+        Settings::write(Settings::Keys::Snapshot, scrambled);
+        QCOMPARE(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey), text);
+    }
+
+    void startUpRecordsTheSamplesOnce() {
+        makeSamples({QStringLiteral("a.jpg"), QStringLiteral("b c.jpg")});
+        FakeDialogs dialogs;
+        {
+            Form1 form(dialogs);
+            form.Form_Load();
+        }
+        const QStringList recorded =
+            UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey)
+                .split(QLatin1Char('|'));
+        QCOMPARE(QSet<QString>(recorded.begin(), recorded.end()),
+                 QSet<QString>({sample(QStringLiteral("a.jpg")), sample(QStringLiteral("b c.jpg"))}));
+        // A picture added later is not recorded: the record is kept while it holds something.
+        touch(sample(QStringLiteral("later.jpg")));
+        Form1 again(dialogs);
+        again.Form_Load();
+        QCOMPARE(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).count('|'), 1);
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    void emptyOrMissingFolderStoresEmptyTextAndStillAsks_data() {
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("empty folder") << true;
+        QTest::newRow("missing folder") << false;
+    }
+    void emptyOrMissingFolderStoresEmptyTextAndStillAsks() {
+        QFETCH(bool, folderExists);
+        makeSamples({});
+        if (!folderExists)
+            QVERIFY(QDir(m_program.filePath(QStringLiteral("Samples"))).removeRecursively());
+        FakeDialogs dialogs;
+        dialogs.messageAnswers << Dialogs::Answer::No;
+        Form1 form(dialogs);
+        form.Form_Load();
+        QVERIFY(Settings::contains(Settings::Keys::Snapshot));
+        QCOMPARE(Settings::read(Settings::Keys::Snapshot), QString());
+        form.PushButton7_Click();
+        QCOMPARE(form.fileList().count(), 0);
+        QCOMPARE(dialogs.messages(), QStringList{kQuestion});
+        QCOMPARE(dialogs.shown.last().buttons, Dialogs::Buttons::YesNo);
+        QCOMPARE(dialogs.shown.last().title, QStringLiteral("Brindlewick"));
+    }
+
+    void loadingTwiceAddsEachSampleOnceAndSkipsDeletedOnes() {
+        makeSamples({QStringLiteral("one.jpg"), QStringLiteral("two.jpg"), QStringLiteral("gone.jpg")});
+        FakeDialogs dialogs;
+        dialogs.messageAnswers << Dialogs::Answer::No << Dialogs::Answer::No;
+        Form1 form(dialogs);
+        form.Form_Load();
+        QVERIFY(QFile::remove(sample(QStringLiteral("gone.jpg"))));
+        form.PushButton7_Click();
+        form.PushButton7_Click();
+        QStringList listed = form.fileList().entries();
+        listed.sort();
+        QCOMPARE(listed, QStringList({sample(QStringLiteral("one.jpg")), sample(QStringLiteral("two.jpg"))}));
+        QCOMPARE(dialogs.messages().size(), 2);
+    }
+
+    void yesOpensTheSamplesFolderAndNoDoesNothing() {
+        makeSamples({QStringLiteral("one.jpg")});
+        FakeDialogs dialogs;
+        dialogs.messageAnswers << Dialogs::Answer::Yes << Dialogs::Answer::No;
+        FileListModel list;
+        BuildSampleList();
+        LoadSampleFiles(list, dialogs);
+        QCOMPARE(dialogs.shown.last().kind, QStringLiteral("openFolder"));
+        QCOMPARE(dialogs.shown.last().text, m_program.path() + QStringLiteral("/Samples/"));
+        const int shownBefore = dialogs.shown.size();
+        LoadSampleFiles(list, dialogs);
+        QCOMPARE(dialogs.shown.size(), shownBefore + 1);
+        QCOMPARE(dialogs.shown.last().kind, QStringLiteral("message"));
+    }
+
+    void noRecordAddsNothing() {
+        makeSamples({QStringLiteral("one.jpg")});
+        FakeDialogs dialogs;
+        dialogs.messageAnswers << Dialogs::Answer::No;
+        FileListModel list;
+        LoadSampleFiles(list, dialogs);
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(dialogs.messages(), QStringList{kQuestion});
+    }
+};
+
+QTEST_MAIN(TestSamples)
+#include "test_samples.moc"
