@@ -15,9 +15,8 @@ const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multipl
 const QString kFilter = QStringLiteral("JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
 // The dialog's whole result, separators included, must fit into this many characters.
 constexpr int kMaxFileNameLength = 30000;
-const QString kTooManyFiles =
-    QStringLiteral("You've selected too many files to add.\r\r"
-                   "Please try adding via the \"Add All\" button.");
+const QString kTooManyFiles = QStringLiteral("You've selected too many files to add.\r\r"
+                                             "Please try adding via the \"Add All\" button.");
 } // namespace
 
 void AddFilesFromDialog(Dialogs& dialogs, FileListModel& list) {

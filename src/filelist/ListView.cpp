@@ -47,13 +47,17 @@ ListView::ListView(QWidget* parent) : QTreeView(parent) {
     viewport()->setMouseTracking(true);
 }
 
-FileListModel* ListView::fileList() const { return qobject_cast<FileListModel*>(model()); }
+FileListModel* ListView::fileList() const {
+    return qobject_cast<FileListModel*>(model());
+}
 
 int ListView::draggedPosition() const {
     return m_draggedEntry.isValid() ? m_draggedEntry.row() + 1 : 0;
 }
 
-bool ListView::isWindowBusy() const { return m_pointerOwner && m_pointerOwner->isBusy(); }
+bool ListView::isWindowBusy() const {
+    return m_pointerOwner && m_pointerOwner->isBusy();
+}
 
 void ListView::RemoveSelectedEntry() {
     // A conversion reads the list while it yields; the list must not shrink under it.
@@ -106,6 +110,15 @@ void ListView::mouseReleaseEvent(QMouseEvent* event) {
     QTreeView::mouseReleaseEvent(event);
     m_listMouseDown = false;
     setListPointer(Arrow);
+}
+
+QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    // A press selects; the release that ends a drag must not move the selection to wherever
+    // the pointer was let go.
+    if (event && event->type() == QEvent::MouseButtonRelease)
+        return QItemSelectionModel::NoUpdate;
+    return QTreeView::selectionCommand(index, event);
 }
 
 void ListView::itemClick() {

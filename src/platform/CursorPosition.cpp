@@ -3,7 +3,9 @@
 #include <QCursor>
 
 namespace {
-QPoint realCursorPosition() { return QCursor::pos(); }
+QPoint realCursorPosition() {
+    return QCursor::pos();
+}
 
 std::function<QPoint()>& source() {
     static std::function<QPoint()> s = realCursorPosition;
@@ -11,7 +13,9 @@ std::function<QPoint()>& source() {
 }
 } // namespace
 
-QPoint cursorScreenPosition() { return source()(); }
+QPoint cursorScreenPosition() {
+    return source()();
+}
 
 void setCursorPositionSource(std::function<QPoint()> s) {
     source() = s ? std::move(s) : realCursorPosition;
