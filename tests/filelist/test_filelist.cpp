@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -130,6 +131,15 @@ private slots:
         QCOMPARE(view()->model()->rowCount(), 4);
         QCOMPARE(view()->indexAt(entryRect(4).center()).data().toString(),
                  QStringLiteral("not even a path"));
+    }
+
+    void oneColumnTheUserCanWiden() {
+        showForm(pictures(2));
+        QCOMPARE(view()->model()->columnCount(), 1);
+        QCOMPARE(view()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("JPG File(s)"));
+        QCOMPARE(view()->columnWidth(0), qRound(7000 / 15.0));
+        QCOMPARE(view()->header()->sectionResizeMode(0), QHeaderView::Interactive);
     }
 
     void positionsOutsideTheListRaiseError5_data() {
