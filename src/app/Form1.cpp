@@ -11,6 +11,8 @@
 #include "platform/SpecialFolders.h"
 #include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
+#include "filelist/AddFiles.h"
+#include "filelist/ClearList.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -164,6 +166,7 @@ void Form1::buildControls() {
     m_listView = new ListView(this);
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_listView->setModel(m_list);
+    m_listView->setPointerOwner(this);
     m_listView->setToolTip(
         QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
                        "right and out of window to reveal full names."));
@@ -418,7 +421,7 @@ void Form1::Text2_Change() {
 void Form1::PushButton9_Click() { OptionsPanel::browseOutputFolder(m_dialogs, this, m_text1); }
 
 // Adding pictures through the file dialog.
-void Form1::PushButton1_Click() {}
+void Form1::PushButton1_Click() { AddFilesFromDialog(m_dialogs, *m_list); }
 
 // The conversion run.
 void Form1::PushButton2_Click() {}
@@ -427,7 +430,7 @@ void Form1::PushButton2_Click() {}
 void Form1::PushButton4_Click() {}
 
 // Clearing the list.
-void Form1::PushButton6_Click() {}
+void Form1::PushButton6_Click() { ClearList(m_dialogs, *m_list, *this); }
 
 // The sample pictures.
 void Form1::PushButton7_Click() { loadSamplesClicked(*m_list, m_dialogs); }

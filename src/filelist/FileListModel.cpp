@@ -3,18 +3,40 @@
 #include "platform/RuntimeError.h"
 
 void FileListModel::AppendPath(const QString& path) {
-    const int row = m_entries.size();
-    beginInsertRows(QModelIndex(), row, row);
     m_entries.append(path);
+    scheduleAnnouncement();
+}
+
+void FileListModel::scheduleAnnouncement() {
+    if (m_announcementScheduled)
+        return;
+    m_announcementScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcementScheduled = false;
+            announcePending();
+        },
+        Qt::QueuedConnection);
+}
+
+void FileListModel::announcePending() {
+    const int total = m_entries.size();
+    if (m_shownRows >= total)
+        return;
+    beginInsertRows(QModelIndex(), m_shownRows, total - 1);
+    m_shownRows = total;
     endInsertRows();
 }
 
 void FileListModel::appendPaths(const QStringList& paths) {
     if (paths.isEmpty())
         return;
+    announcePending();
     const int row = m_entries.size();
     beginInsertRows(QModelIndex(), row, row + paths.size() - 1);
     m_entries.append(paths);
+    m_shownRows = m_entries.size();
     endInsertRows();
 }
 
@@ -33,6 +55,7 @@ QString FileListModel::text(int position) const {
 
 void FileListModel::setText(int position, const QString& text) {
     checkPosition(position);
+    announcePending();
     m_entries[position - 1] = text;
     const QModelIndex i = index(position - 1);
     emit dataChanged(i, i, {Qt::DisplayRole});
@@ -40,14 +63,17 @@ void FileListModel::setText(int position, const QString& text) {
 
 void FileListModel::removeAt(int position) {
     checkPosition(position);
+    announcePending();
     beginRemoveRows(QModelIndex(), position - 1, position - 1);
     m_entries.removeAt(position - 1);
+    m_shownRows = m_entries.size();
     endRemoveRows();
 }
 
 void FileListModel::clear() {
     beginResetModel();
     m_entries.clear();
+    m_shownRows = 0;
     endResetModel();
 }
 
@@ -57,11 +83,11 @@ void FileListModel::setHeader(const QString& header) {
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_entries.size();
+    return parent.isValid() ? 0 : m_shownRows;
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_entries.size())
+    if (!index.isValid() || index.row() >= m_shownRows)
         return {};
     if (role == Qt::DisplayRole)
         return m_entries.at(index.row());

@@ -5,12 +5,20 @@
 
 // The entries of the file list: plain path texts in append order, duplicates allowed.
 // Positions are 1-based in the program's own calls, as the list's users count them.
+//
+// Appending is the hot path (a folder walk may add 100,000 pictures, yielding now and then), so
+// AppendPath only stores the text: the views learn about the new rows in one insertion when the
+// event loop next runs, or before any other change of the list. count(), text() and
+// ListContainsPath always see every entry; rowCount() is what the views have been told.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit FileListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
     void AppendPath(const QString& path);
+    // Tells the views about entries appended since the last time. Runs by itself from the event
+    // loop; call it where a view must be up to date at once.
+    void announcePending();
     // Appends many paths with one model update (used where a whole batch is ready at once).
     void appendPaths(const QStringList& paths);
     int count() const { return m_entries.size(); }
@@ -32,8 +40,11 @@ public:
 
 private:
     void checkPosition(int position) const;
+    void scheduleAnnouncement();
 
     QStringList m_entries;
+    int m_shownRows = 0; // rows the views know about: a prefix of m_entries
+    bool m_announcementScheduled = false;
     QString m_header;
 };
 

@@ -1,14 +1,68 @@
 #pragma once
 
+#include <QCursor>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
 class FileListModel;
+class MousePointerOwner;
 
 // The file list on screen: one column of plain path texts, smooth with 100,000 entries.
+//
+// Besides showing the list it edits it: Delete or a double-click removes the selected entry,
+// and an entry can be moved up or down by clicking it and dragging with the button held (its
+// text is exchanged with the text under the pointer, one entry at a time).
 class ListView : public QTreeView {
     Q_OBJECT
 public:
+    // The list's own pointer: the arrow, or the drag pointer once an entry has been clicked.
+    enum ListPointer { Arrow = 1, DragPointer = 99 };
+
     explicit ListView(QWidget* parent = nullptr);
 
     FileListModel* fileList() const;
+
+    // The window whose pointer says whether it is busy, and which moving over the list sets
+    // back to the default pointer.
+    void setPointerOwner(MousePointerOwner* owner) { m_pointerOwner = owner; }
+
+    // Removes the selected entry, unless the window is busy; nothing when none is selected.
+    void RemoveSelectedEntry();
+
+    bool listMouseDown() const { return m_listMouseDown; }
+    // 1-based position of the entry being dragged, 0 when there is none.
+    int draggedPosition() const;
+    int listPointer() const { return m_listPointer; }
+
+    // The screen rows above and below which a drag scrolls the neighbouring entry into view.
+    static constexpr int kScrollUpBelowY = 305;
+    static constexpr int kScrollDownFromY = 365;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+private:
+    bool isWindowBusy() const;
+    void itemClick();
+    void dragOver(const QPoint& position);
+    QModelIndex entryAt(const QPoint& position) const;
+    void selectWithoutScrolling(const QModelIndex& entry);
+    void scrollNeighbourIntoView(int hoveredPosition);
+    void setListPointer(int code);
+    QCursor loadDragPointer() const;
+
+    MousePointerOwner* m_pointerOwner = nullptr;
+    bool m_listMouseDown = false;
+    // The entry being dragged. It follows its row when entries above it are removed and
+    // becomes invalid when that entry itself is removed or the list is cleared, which ends the
+    // drag instead of moving some other entry.
+    QPersistentModelIndex m_draggedEntry;
+    int m_listPointer = Arrow;
 };

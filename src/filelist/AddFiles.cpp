@@ -1,0 +1,69 @@
+#include "AddFiles.h"
+
+#include "FileListModel.h"
+
+#include "app/ErrorTrap.h"
+#include "convert/PathHelpers.h"
+#include "platform/Dialogs.h"
+#include "platform/RuntimeError.h"
+
+#include <QStringList>
+
+namespace {
+const QString kTag = QStringLiteral("in Quillon2021/08/31.Form1.PushButton1_Click ");
+const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
+const QString kFilter = QStringLiteral("JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
+// The dialog's whole result, separators included, must fit into this many characters.
+constexpr int kMaxFileNameLength = 30000;
+const QString kTooManyFiles = QStringLiteral("You've selected too many files to add.\r\r"
+                                             "Please try adding via the \"Add All\" button.");
+} // namespace
+
+void AddFilesFromDialog(Dialogs& dialogs, FileListModel& list) {
+    ErrorTrap trap(dialogs, kTag);
+    // A selection the dialog cannot hand over is no program fault: point the user at the
+    // folder button instead and add nothing of it.
+    trap.setFilter([&dialogs](const RuntimeError& error) {
+        if (error.number() != ErrorNumber::DialogBufferTooSmall)
+            return false;
+        dialogs.inform(kTooManyFiles);
+        return true;
+    });
+
+    QString fileName;
+    QString title;
+    QString filter;
+    trap.at(104, [&] { fileName.clear(); });
+    // 106: the dialog is always the multiple-selection kind with long names.
+    trap.at(108, [&] { title = kTitle; });
+    trap.at(110, [&] { filter = kFilter; });
+    trap.at(112, [&] { fileName = dialogs.openFileNames(title, filter, kMaxFileNameLength); });
+    if (trap.stopped())
+        return;
+    if (trap.test(114, [&] { return fileName.isEmpty(); }))
+        return; // cancelled
+
+    // One file: its full path. Several: the folder, then each name, separated by NUL.
+    QStringList pieces;
+    trap.at(116, [&] { pieces = fileName.split(QChar(0)); });
+    if (trap.test(118, [&] { return pieces.size() - 1 == 0; })) {
+        QString path;
+        trap.at(120, [&] { path = pieces.at(0); });
+        trap.at(122, [&] { list.AppendPath(path); });
+        return;
+    }
+    if (trap.test(124, [&] { return pieces.size() - 1 <= 0; }))
+        return;
+
+    int first = 0;
+    int last = -1;
+    trap.at(126, [&] { first = 1; });
+    trap.at(128, [&] { last = int(pieces.size()) - 1; });
+    for (int index = first; index <= last; ++index) { // 134
+        QString path;
+        trap.at(136, [&] { path = pieces.at(0) + separator() + pieces.at(index); });
+        // A folder given as the root ends with its separator; the join doubles it.
+        trap.at(138, [&] { path = NormalizeBackslashes(path); });
+        trap.at(140, [&] { list.AppendPath(path); });
+    } // 142
+}

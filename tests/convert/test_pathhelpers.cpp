@@ -1,0 +1,219 @@
+#include "TestSupport.h"
+
+#include "convert/PathHelpers.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(PathSyntax)
+
+namespace {
+const PathSyntax W = PathSyntax::Windows;
+const PathSyntax N = PathSyntax::Native;
+// Set in the copy of this program that re-runs one check as an unprivileged user.
+const char* const kUnreachableFolderVariable = "BRINDLEWICK_UNREACHABLE_FOLDER";
+
+void touch(const QString& path) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+}
+} // namespace
+
+class TestPathHelpers : public QObject {
+    Q_OBJECT
+
+    void addTextColumns() {
+        QTest::addColumn<PathSyntax>("syntax");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+    }
+
+private slots:
+    void init() { clearSettings(); }
+
+    void fileNamePart_data() {
+        addTextColumns();
+        QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)" << "cat.jpg";
+        QTest::newRow("win: bare name") << W << "cat.jpg" << "cat.jpg";
+        QTest::newRow("win: folder") << W << R"(D:\Pictures\)" << "";
+        QTest::newRow("win: slash is a name character") << W << R"(D:\a/b.jpg)" << "a/b.jpg";
+        QTest::newRow("win: empty") << W << "" << "";
+        QTest::newRow("full path") << N << "/home/ann/Pictures/cat.jpg" << "cat.jpg";
+        QTest::newRow("bare name") << N << "cat.jpg" << "cat.jpg";
+        QTest::newRow("folder") << N << "/home/ann/Pictures/" << "";
+        QTest::newRow("root") << N << "/" << "";
+        QTest::newRow("network-like") << N << "//srv/x" << "x";
+        QTest::newRow("backslash in a name") << N << R"(/home/ann/a\b.jpg)" << R"(a\b.jpg)";
+        QTest::newRow("empty") << N << "" << "";
+    }
+    void fileNamePart() {
+        QFETCH(PathSyntax, syntax);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(FileNamePart(input, syntax), expected);
+    }
+
+    void folderPart_data() {
+        addTextColumns();
+        QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)" << R"(D:\Pictures\)";
+        QTest::newRow("win: bare name") << W << "cat.jpg" << "";
+        QTest::newRow("win: drive root") << W << R"(D:\)" << R"(D:\)";
+        QTest::newRow("win: slash is a name character") << W << "D:/a/b.jpg" << "";
+        QTest::newRow("win: empty") << W << "" << "";
+        QTest::newRow("full path") << N << "/home/ann/Pictures/cat.jpg" << "/home/ann/Pictures/";
+        QTest::newRow("bare name") << N << "cat.jpg" << "";
+        QTest::newRow("root") << N << "/" << "/";
+        QTest::newRow("network-like") << N << "//srv/x" << "//srv/";
+        QTest::newRow("backslash in a name") << N << R"(/home/ann/a\b.jpg)" << "/home/ann/";
+        QTest::newRow("backslash only") << N << R"(a\b.jpg)" << "";
+        QTest::newRow("empty") << N << "" << "";
+    }
+    void folderPart() {
+        QFETCH(PathSyntax, syntax);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(FolderPart(input, syntax), expected);
+    }
+
+    // Works on a bare name, so the path syntax plays no part.
+    void stripExtension_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one extension") << "cat.jpg" << "cat";
+        QTest::newRow("two dots") << "my.cat.jpg" << "my.cat";
+        QTest::newRow("no dot") << "photo" << "photo";
+        QTest::newRow("trailing dot") << "photo." << "photo";
+        QTest::newRow("dot file") << ".jpg" << ".jpg";
+        QTest::newRow("one letter") << "a.jpg" << "a";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("backslash in a name") << R"(a\b.jpg)" << R"(a\b)";
+    }
+    void stripExtension() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(StripExtension(input), expected);
+    }
+
+    void normalizeBackslashes_data() {
+        addTextColumns();
+        QTest::newRow("win: doubled") << W << R"(D:\Icons\\cat.ico)" << R"(D:\Icons\cat.ico)";
+        QTest::newRow("win: clean") << W << R"(D:\Icons\cat.ico)" << R"(D:\Icons\cat.ico)";
+        QTest::newRow("win: network") << W << R"(\\srv\share\\a.ico)" << R"(\\srv\share\a.ico)";
+        QTest::newRow("win: three leading") << W << R"(\\\srv\a.ico)" << R"(\\srv\a.ico)";
+        QTest::newRow("win: one leading") << W << R"(\Icons\a.ico)" << R"(\\Icons\a.ico)";
+        QTest::newRow("win: run of three") << W << R"(D:\a\\\b.ico)" << R"(D:\a\\b.ico)";
+        QTest::newRow("win: only three") << W << R"(\\\)" << R"(\\)";
+        QTest::newRow("win: empty") << W << "" << "";
+        QTest::newRow("win: only one") << W << R"(\)" << R"(\\)";
+        QTest::newRow("win: slashes stay") << W << "D:/a//b.ico" << "D:/a//b.ico";
+        QTest::newRow("doubled") << N << "/home/ann//cat.ico" << "/home/ann/cat.ico";
+        QTest::newRow("clean") << N << "/home/ann/cat.ico" << "/home/ann/cat.ico";
+        QTest::newRow("root") << N << "/" << "/";
+        QTest::newRow("network-like") << N << "//srv/x" << "/srv/x";
+        QTest::newRow("three leading") << N << "///srv/a.ico" << "/srv/a.ico";
+        QTest::newRow("only three") << N << "///" << "/";
+        QTest::newRow("root joined with a name") << N << "//a.jpg" << "/a.jpg";
+        QTest::newRow("run of three") << N << "/a///b.ico" << "/a//b.ico";
+        QTest::newRow("run of five") << N << "a/////b" << "a///b";
+        QTest::newRow("relative") << N << "a//b" << "a/b";
+        QTest::newRow("backslashes are name characters")
+            << N << R"(/home/a\\b.ico)" << R"(/home/a\\b.ico)";
+        QTest::newRow("empty") << N << "" << "";
+    }
+    void normalizeBackslashes() {
+        QFETCH(PathSyntax, syntax);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(NormalizeBackslashes(input, syntax), expected);
+    }
+
+    void textHelpersDefaultToTheNativeSyntax() {
+        QCOMPARE(FileNamePart(R"(/a\b/c.jpg)"), QStringLiteral("c.jpg"));
+        QCOMPARE(FolderPart(R"(/a\b/c.jpg)"), QStringLiteral(R"(/a\b/)"));
+        QCOMPARE(NormalizeBackslashes("//x//y"), QStringLiteral("/x/y"));
+    }
+
+    void presence_data() {
+        QTest::addColumn<QString>("entry"); // relative to a fresh folder
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file") << "pic.jpg" << true << false;
+        QTest::newRow("folder") << "sub" << true << true;
+        QTest::newRow("folder with separator") << "sub/" << true << true;
+        QTest::newRow("missing") << "nothing.jpg" << false << false;
+        QTest::newRow("inside a missing folder") << "nowhere/pic.jpg" << false << false;
+        QTest::newRow("through a file") << "pic.jpg/x" << false << false;
+        QTest::newRow("link to a file") << "link-to-pic" << true << false;
+        QTest::newRow("link to a folder") << "link-to-sub" << true << true;
+        QTest::newRow("dangling link") << "dangling" << false << false;
+        QTest::newRow("name with a backslash") << R"(a\b.jpg)" << true << false;
+    }
+    void presence() {
+        QFETCH(QString, entry);
+        QFETCH(bool, file);
+        QFETCH(bool, folder);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        touch(dir.filePath("pic.jpg"));
+        touch(dir.filePath(R"(a\b.jpg)"));
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        QVERIFY(QFile::link(dir.filePath("pic.jpg"), dir.filePath("link-to-pic")));
+        QVERIFY(QFile::link(dir.filePath("sub"), dir.filePath("link-to-sub")));
+        QVERIFY(QFile::link(dir.filePath("gone.jpg"), dir.filePath("dangling")));
+        QCOMPARE(FileIsPresent(dir.filePath(entry)), file);
+        QCOMPARE(FolderIsPresent(dir.filePath(entry)), folder);
+    }
+
+    void emptyTextIsNeitherFileNorFolder() {
+        QVERIFY(!FileIsPresent(QString()));
+        QVERIFY(!FolderIsPresent(QString()));
+    }
+
+    // An entry in a folder the user may not enter cannot be asked about: it counts as absent.
+    void entriesTheUserCannotReachAreAbsent() {
+        const QString unreachable = qEnvironmentVariable(kUnreachableFolderVariable);
+        if (!unreachable.isEmpty()) { // the unprivileged copy of this program
+            QVERIFY(getuid() != 0);
+            QVERIFY(!FileIsPresent(unreachable + "/pic.jpg"));
+            QVERIFY(!FolderIsPresent(unreachable + "/sub"));
+            return;
+        }
+        QTemporaryDir dir; // mode 0700, owned by whoever runs the tests
+        QVERIFY(dir.isValid());
+        touch(dir.filePath("pic.jpg"));
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        QVERIFY(FileIsPresent(dir.filePath("pic.jpg")));
+        QVERIFY(FolderIsPresent(dir.filePath("sub")));
+        if (getuid() != 0) {
+            QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions()));
+            const bool file = FileIsPresent(dir.filePath("pic.jpg"));
+            const bool folder = FolderIsPresent(dir.filePath("sub"));
+            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+            QVERIFY(!file);
+            QVERIFY(!folder);
+            return;
+        }
+        // Root reaches everything, so the check runs again as nobody.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kUnreachableFolderVariable, dir.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                QCoreApplication::applicationFilePath(),
+                                "entriesTheUserCannotReachAreAbsent"});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("Totals: 3 passed"), output.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPathHelpers)
+#include "test_pathhelpers.moc"
