@@ -44,11 +44,19 @@ QString joinSelection(const QStringList& files) {
         return {};
     if (files.size() == 1)
         return files.first();
-    // Several files always come from one folder: folder NUL name NUL name ...
+    // folder NUL name NUL name ... Picked files share one folder; names typed with paths of
+    // their own may not, so the folder is the deepest one they all share and each name keeps
+    // the rest of its path.
     QString folder = QFileInfo(files.first()).absolutePath();
+    for (const QString& file : files) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        while (folder != QLatin1String("/") && !path.startsWith(folder + QLatin1Char('/')))
+            folder = QFileInfo(folder).path();
+    }
+    const QDir base(folder);
     QStringList pieces{folder};
     for (const QString& file : files)
-        pieces << QFileInfo(file).fileName();
+        pieces << base.relativeFilePath(QFileInfo(file).absoluteFilePath());
     return pieces.join(QChar(0));
 }
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/Form1.h"
+#include "filelist/AddFiles.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
 #include "platform/CursorPosition.h"
@@ -623,6 +624,31 @@ private slots:
         offered.sort();
         QCOMPARE(offered, QStringList({"a.JPG", "b.jpeg", "c.Jpg", "e.JPEG", "f.jpg"}));
         QCOMPARE(result, selection(dir.path(), {"a.JPG", "c.Jpg"}));
+    }
+
+    // What the real dialog hands back is joined into folder NUL names; names typed with paths
+    // of their own still join back into the paths that were picked.
+    void selectionJoinsBackIntoThePickedPaths_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("joined");
+        const QChar nul(0);
+        QTest::newRow("one") << QStringList{"/p/a.jpg"} << "/p/a.jpg";
+        QTest::newRow("one folder") << QStringList{"/p/a.jpg", "/p/b.JPG"}
+                                    << QString("/p%1a.jpg%1b.JPG").arg(nul);
+        QTest::newRow("two folders") << QStringList{"/p/q/a.jpg", "/p/r/b.jpg"}
+                                     << QString("/p%1q/a.jpg%1r/b.jpg").arg(nul);
+        QTest::newRow("nothing shared but the root")
+            << QStringList{"/a.jpg", "/srv/b.jpg"} << QString("/%1a.jpg%1srv/b.jpg").arg(nul);
+    }
+    void selectionJoinsBackIntoThePickedPaths() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, joined);
+        QCOMPARE(joinSelection(files), joined);
+        FakeDialogs dialogs;
+        dialogs.openResults << joined;
+        FileListModel list;
+        AddFilesFromDialog(dialogs, list);
+        QCOMPARE(list.entries(), files);
     }
 };
 
