@@ -153,8 +153,8 @@ void Run::fixSizeArgument() {
         if (m_trap.test(testLine, [&] { return option(n); })) {
             m_trap.at(testLine + 2, [&] {
                 // The typed size goes to the converter as it stands, as one argument.
-                const QString size = n == kUserDefinedSize ? m_c.text2.text()
-                                                           : QString::fromLatin1(kSizes[n - 1]);
+                const QString size =
+                    n == kUserDefinedSize ? m_c.text2.text() : QString::fromLatin1(kSizes[n - 1]);
                 m_sizeArgument = {QStringLiteral("-resize"), size};
             });
             return;
@@ -178,9 +178,8 @@ void Run::convertItem(int i) {
     m_trap.at(152, [] { QCoreApplication::processEvents(); });
     // Neither save option selected: the destination stays what it was.
     if (m_trap.test(154, [&] { return option(8); }))
-        m_trap.at(156, [&] {
-            m_destination = m_c.text1.text() + QLatin1Char('/') + iconName(m_source);
-        });
+        m_trap.at(
+            156, [&] { m_destination = m_c.text1.text() + QLatin1Char('/') + iconName(m_source); });
     else if (m_trap.test(158, [&] { return option(9); }))
         m_trap.at(160, [&] {
             m_destination = FolderPart(m_source) + QLatin1Char('/') + iconName(m_source);
@@ -212,7 +211,8 @@ void Run::runConverter() {
     } catch (const std::exception& e) {
         const QString why = QString::fromLocal8Bit(e.what());
         m_failures << Failure{m_source, QStringLiteral("the wait for the converter ended "
-                                                       "early: ") + why};
+                                                       "early: ") +
+                                            why};
         throw;
     }
     if (isStartFailure(result)) {
@@ -223,9 +223,10 @@ void Run::runConverter() {
         return;
     }
     if (result != 0) {
-        const QString reason = output.trimmed().isEmpty()
-                                   ? QStringLiteral("the converter ended with status %1").arg(result)
-                                   : shortened(output);
+        const QString reason =
+            output.trimmed().isEmpty()
+                ? QStringLiteral("the converter ended with status %1").arg(result)
+                : shortened(output);
         m_failures << Failure{m_source, reason};
     } else if (!FileIsPresent(m_destination)) {
         QString reason = QStringLiteral("the converter wrote no icon");
@@ -257,16 +258,16 @@ void Run::showOutcome() {
 
 QString Run::failureReport() const {
     const int failed = int(m_failures.size()) + m_passesWithoutConverter;
-    QString text = QStringLiteral("%1 of %2 could not be converted.")
-                       .arg(failed)
-                       .arg(filesText(m_passes));
+    QString text =
+        QStringLiteral("%1 of %2 could not be converted.").arg(failed).arg(filesText(m_passes));
     if (!m_converterProblem.isEmpty())
         text += QStringLiteral("\r\r") + m_converterProblem;
     for (int k = 0; k < m_failures.size() && k < kFailuresInFull; ++k)
         text += QStringLiteral("\r\r") + m_failures.at(k).source + QStringLiteral(":\r") +
                 m_failures.at(k).reason;
     if (m_failures.size() > kFailuresInFull)
-        text += QStringLiteral("\r\rand %1 more.").arg(filesText(m_failures.size() - kFailuresInFull));
+        text +=
+            QStringLiteral("\r\rand %1 more.").arg(filesText(m_failures.size() - kFailuresInFull));
     return text;
 }
 } // namespace

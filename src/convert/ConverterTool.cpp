@@ -26,7 +26,9 @@ const QString kToolName = QStringLiteral("convert");
                QStringLiteral("The folder %1 is not used for the converter: %2.").arg(folder, why));
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
@@ -55,9 +57,9 @@ QByteArray LoadConverterResource() {
                                   "install ImageMagick."));
     QFile file(QFileInfo(found).canonicalFilePath());
     if (!file.open(QIODevice::ReadOnly))
-        raiseError(ErrorNumber::PermissionDenied,
-                   QStringLiteral("The converter %1 cannot be read: %2")
-                       .arg(found, file.errorString()));
+        raiseError(
+            ErrorNumber::PermissionDenied,
+            QStringLiteral("The converter %1 cannot be read: %2").arg(found, file.errorString()));
     return file.readAll();
 }
 
@@ -88,7 +90,9 @@ QString PrivateToolFolder() {
     return folder;
 }
 
-QString ConverterPath() { return PrivateToolFolder() + QLatin1Char('/') + kToolName; }
+QString ConverterPath() {
+    return PrivateToolFolder() + QLatin1Char('/') + kToolName;
+}
 
 void WriteResourceFile(const QByteArray& bytes, const QString& path) {
     QCoreApplication::processEvents();

@@ -20,7 +20,9 @@ constexpr int kDefaultWindowStyle = 6;
 constexpr int kPollsBeforeWaitingText = 50;
 constexpr int kPollsPerValueStep = 150;
 
-inline bool isStartFailure(int result) { return result < 0; }
+inline bool isStartFailure(int result) {
+    return result < 0;
+}
 
 // Rounds to the nearest 32-bit integer, halves to the even neighbour; a value outside the
 // 32-bit range (or not a number) raises Overflow.

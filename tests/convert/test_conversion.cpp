@@ -210,9 +210,12 @@ private slots:
         QTest::addColumn<bool>("besideSource");
         QTest::addColumn<QString>("text1");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("Option8") << false << "out" << "out/cat.ico";
-        QTest::newRow("Option8, trailing /") << false << "out/" << "out/cat.ico";
-        QTest::newRow("Option9 beside the source") << true << "no-such-folder" << "src/cat.ico";
+        QTest::newRow("Option8") << false << "out"
+                                 << "out/cat.ico";
+        QTest::newRow("Option8, trailing /") << false << "out/"
+                                             << "out/cat.ico";
+        QTest::newRow("Option9 beside the source") << true << "no-such-folder"
+                                                   << "src/cat.ico";
     }
     void destinationFolder() {
         QFETCH(bool, besideSource);
@@ -237,13 +240,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<bool>("relative");
-        QTest::newRow("spaces") << "my cat picture.jpg" << "my cat picture.ico" << false;
-        QTest::newRow("double quote") << "say \"cheese\".jpg" << "say \"cheese\".ico" << false;
-        QTest::newRow("non-ASCII") << "Ärger café ñandú 猫.jpg" << "Ärger café ñandú 猫.ico" << false;
-        QTest::newRow("several dots") << "my.cat.photo.jpg" << "my.cat.photo.ico" << false;
-        QTest::newRow("no dot") << "photo" << "photo.ico" << false;
-        QTest::newRow("leading dash") << "-resize.jpg" << "-resize.ico" << false;
-        QTest::newRow("leading dash, relative path") << "-flop.jpg" << "-flop.ico" << true;
+        QTest::newRow("spaces") << "my cat picture.jpg"
+                                << "my cat picture.ico" << false;
+        QTest::newRow("double quote") << "say \"cheese\".jpg"
+                                      << "say \"cheese\".ico" << false;
+        QTest::newRow("non-ASCII") << "Ärger café ñandú 猫.jpg"
+                                   << "Ärger café ñandú 猫.ico" << false;
+        QTest::newRow("several dots") << "my.cat.photo.jpg"
+                                      << "my.cat.photo.ico" << false;
+        QTest::newRow("no dot") << "photo"
+                                << "photo.ico" << false;
+        QTest::newRow("leading dash") << "-resize.jpg"
+                                      << "-resize.ico" << false;
+        QTest::newRow("leading dash, relative path") << "-flop.jpg"
+                                                     << "-flop.ico" << true;
     }
     void awkwardNames() {
         QFETCH(QString, name);
@@ -305,8 +315,9 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(m_dialogs.messages(),
-                 QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
+        QCOMPARE(
+            m_dialogs.messages(),
+            QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::None);
         QCOMPARE(m_form->mousePointer(), 0);
         QCOMPARE(bar()->text(), QStringLiteral("as before"));
@@ -388,8 +399,9 @@ private slots:
             QVERIFY(QFile::setPermissions(path, readable));
         QVERIFY(QDir().mkpath(work(QStringLiteral("nobody/tmp"))));
         QVERIFY(QDir().mkpath(work(QStringLiteral("nobody/config"))));
-        for (const QString& path : {work(QStringLiteral("nobody")), work(QStringLiteral("nobody/tmp")),
-                                    work(QStringLiteral("nobody/config"))})
+        for (const QString& path :
+             {work(QStringLiteral("nobody")), work(QStringLiteral("nobody/tmp")),
+              work(QStringLiteral("nobody/config"))})
             QVERIFY(QFile::setPermissions(path, everyone));
 
         QProcess child;
@@ -437,12 +449,16 @@ private slots:
     void plantedConverterIsNeverRun_data() {
         QTest::addColumn<QString>("plant");
         QTest::addColumn<QString>("why");
-        QTest::newRow("private folder is a link") << "link" << "it is a symbolic link";
-        QTest::newRow("private folder of another user") << "owner" << "it belongs to another user";
-        QTest::newRow("private folder others may write to")
-            << "open" << "other users may write to it";
-        QTest::newRow("private folder is a file") << "file" << "it is not a folder";
-        QTest::newRow("convert in the shared temporary folder") << "shared" << "";
+        QTest::newRow("private folder is a link") << "link"
+                                                  << "it is a symbolic link";
+        QTest::newRow("private folder of another user") << "owner"
+                                                        << "it belongs to another user";
+        QTest::newRow("private folder others may write to") << "open"
+                                                            << "other users may write to it";
+        QTest::newRow("private folder is a file") << "file"
+                                                  << "it is not a folder";
+        QTest::newRow("convert in the shared temporary folder") << "shared"
+                                                                << "";
     }
     void plantedConverterIsNeverRun() {
         QFETCH(QString, plant);
@@ -485,8 +501,8 @@ private slots:
         const QString box = m_dialogs.shown.first().text;
         QVERIFY2(box.startsWith(QStringLiteral("1 of 1 file could not be converted.\r\r"
                                                "The folder ") +
-                                privateFolder +
-                                QStringLiteral(" is not used for the converter: ") + why),
+                                privateFolder + QStringLiteral(" is not used for the converter: ") +
+                                why),
                  qPrintable(box));
         QVERIFY(!QFile::exists(output(QStringLiteral("cat.ico"))));
     }
@@ -558,9 +574,8 @@ static int closeDuringRun(const QString& folder) {
         closing.close();
         form.close();
     });
-    QTimer::singleShot(0, &form, [&] {
-        form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
-    });
+    QTimer::singleShot(
+        0, &form, [&] { form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click(); });
     QApplication::exec();
     return 3;
 }

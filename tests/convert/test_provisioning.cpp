@@ -85,11 +85,16 @@ private slots:
     void unsafeFolderIsRefused_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("why");
-        QTest::newRow("link") << "link" << "it is a symbolic link";
-        QTest::newRow("group may write") << "group" << "other users may write to it";
-        QTest::newRow("others may write") << "other" << "other users may write to it";
-        QTest::newRow("a file") << "file" << "it is not a folder";
-        QTest::newRow("another user's") << "owner" << "it belongs to another user";
+        QTest::newRow("link") << "link"
+                              << "it is a symbolic link";
+        QTest::newRow("group may write") << "group"
+                                         << "other users may write to it";
+        QTest::newRow("others may write") << "other"
+                                          << "other users may write to it";
+        QTest::newRow("a file") << "file"
+                                << "it is not a folder";
+        QTest::newRow("another user's") << "owner"
+                                        << "it belongs to another user";
     }
     void unsafeFolderIsRefused() {
         QFETCH(QString, kind);
@@ -120,12 +125,14 @@ private slots:
             description = e.description();
         }
         QCOMPARE(number, int(ErrorNumber::PermissionDenied));
-        QCOMPARE(description,
-                 QStringLiteral("The folder %1 is not used for the converter: %2.").arg(folder, why));
+        QCOMPARE(
+            description,
+            QStringLiteral("The folder %1 is not used for the converter: %2.").arg(folder, why));
     }
 
     void converterLookup_data() {
-        QTest::addColumn<QStringList>("present"); // files made executable, relative to the test folder
+        QTest::addColumn<QStringList>(
+            "present"); // files made executable, relative to the test folder
         QTest::addColumn<QString>("found");
         QTest::newRow("beside the program first")
             << QStringList{"program/convert", "bin/magick", "bin/convert"} << "program/convert";
@@ -155,7 +162,8 @@ private slots:
 
     void loadingFollowsLinks() {
         writeFile(path(QStringLiteral("convert-im6")), "the real converter");
-        QVERIFY(QFile::link(path(QStringLiteral("convert-im6")), path(QStringLiteral("bin/convert"))));
+        QVERIFY(
+            QFile::link(path(QStringLiteral("convert-im6")), path(QStringLiteral("bin/convert"))));
         QCOMPARE(LoadConverterResource(), QByteArray("the real converter"));
     }
 
@@ -222,9 +230,10 @@ private slots:
 
         qunsetenv("FAKE_CONVERT_LOG");
         QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
-        QCOMPARE(contents(log), (path(QStringLiteral("cat.jpg")) + QStringLiteral("\t-resize\t24\t") +
-                                 path(QStringLiteral("out/cat.ico")) + QStringLiteral("\n"))
-                                    .toUtf8());
+        QCOMPARE(contents(log),
+                 (path(QStringLiteral("cat.jpg")) + QStringLiteral("\t-resize\t24\t") +
+                  path(QStringLiteral("out/cat.ico")) + QStringLiteral("\n"))
+                     .toUtf8());
         QVERIFY(!QFileInfo::exists(ConverterPath()));
     }
 };

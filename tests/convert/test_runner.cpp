@@ -23,7 +23,9 @@ QString helper(const QString& name) {
     return qEnvironmentVariable("BRINDLEWICK_TEST_HELPERS") + QLatin1Char('/') + name;
 }
 
-QString child() { return helper(QStringLiteral("runner_child")); }
+QString child() {
+    return helper(QStringLiteral("runner_child"));
+}
 
 void touch(const QString& path) {
     QFile f(path);
@@ -206,9 +208,8 @@ private slots:
 
         const int start = startValue.value_or(0);
         const int count = itemCount.value_or(0);
-        const int result =
-            RunAndWait(child(), {"gate", gate, done}, nullptr, &bar, &caption,
-                       startValue ? &start : nullptr, itemCount ? &count : nullptr);
+        const int result = RunAndWait(child(), {"gate", gate, done}, nullptr, &bar, &caption,
+                                      startValue ? &start : nullptr, itemCount ? &count : nullptr);
 
         QCOMPARE(result, 0);
         for (const auto& [poll, want] : expected) {
