@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace ConversionRun {
@@ -99,7 +100,8 @@ void Run::execute() {
         m_trap.at(184, [&] { m_c.dialogs.inform(QStringLiteral("No files added.")); });
         return;
     }
-    // Both operands are evaluated, so the folder is looked at even when it does not matter.
+    // The folder is tested even when the icons go beside their pictures; its answer then
+    // does not matter.
     if (!m_trap.test(106, [&] {
             const bool folderPresent = FolderIsPresent(m_c.text1.text());
             const bool besideSource = option(9);
@@ -265,9 +267,11 @@ QString Run::failureReport() const {
     for (int k = 0; k < m_failures.size() && k < kFailuresInFull; ++k)
         text += QStringLiteral("\r\r") + m_failures.at(k).source + QStringLiteral(":\r") +
                 m_failures.at(k).reason;
-    if (m_failures.size() > kFailuresInFull)
-        text +=
-            QStringLiteral("\r\rand %1 more.").arg(filesText(m_failures.size() - kFailuresInFull));
+    const int more = int(m_failures.size()) - kFailuresInFull;
+    if (more > 0)
+        text += QStringLiteral("\r\rand %1 more %2.")
+                    .arg(more)
+                    .arg(more == 1 ? QStringLiteral("file") : QStringLiteral("files"));
     return text;
 }
 } // namespace

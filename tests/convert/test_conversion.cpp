@@ -372,7 +372,7 @@ private slots:
         for (int k = 1; k <= 3; ++k)
             QVERIFY(box.contains(broken.at(k - 1) + QStringLiteral(":\r")));
         QVERIFY(!box.contains(broken.at(3) + QStringLiteral(":\r")));
-        QVERIFY2(box.endsWith(QStringLiteral("\r\rand 2 files more.")), qPrintable(box));
+        QVERIFY2(box.endsWith(QStringLiteral("\r\rand 2 more files.")), qPrintable(box));
     }
 
     void outputFolderWithoutWritePermission() {
