@@ -11,6 +11,7 @@
 #include "platform/SpecialFolders.h"
 #include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
+#include "convert/ConversionRun.h"
 #include "filelist/AddFiles.h"
 #include "filelist/ClearList.h"
 
@@ -424,7 +425,11 @@ void Form1::PushButton9_Click() { OptionsPanel::browseOutputFolder(m_dialogs, th
 void Form1::PushButton1_Click() { AddFilesFromDialog(m_dialogs, *m_list); }
 
 // The conversion run.
-void Form1::PushButton2_Click() {}
+void Form1::PushButton2_Click() {
+    ConversionRun::PushButton2_Click(
+        {m_dialogs, *this, *m_list, *m_progressBar, m_options, *m_text1, *m_text2},
+        m_isConverting);
+}
 
 // Adding every picture of a folder tree.
 void Form1::PushButton4_Click() {}
