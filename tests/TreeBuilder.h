@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,4 +64,24 @@ public:
 
 private:
     QString m_root;
+};
+
+// While it lives, the process may open no further file: every open fails with EMFILE, a real
+// failure that is neither "cannot read" nor "not there".
+class NoFileDescriptorsLeft {
+public:
+    NoFileDescriptorsLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit tight = m_saved;
+        tight.rlim_cur = rlim_t(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &tight);
+    }
+    ~NoFileDescriptorsLeft() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    NoFileDescriptorsLeft(const NoFileDescriptorsLeft&) = delete;
+    NoFileDescriptorsLeft& operator=(const NoFileDescriptorsLeft&) = delete;
+
+private:
+    rlimit m_saved{};
 };

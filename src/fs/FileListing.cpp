@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 namespace {
-constexpr int kDeviceError = 57;
+constexpr int kAccessError = 75; // "Path/File access error"
 
 QString folded(const QString& text) {
     return text.toCaseFolded();
@@ -53,7 +53,7 @@ bool isQuietOpenFailure(int error) {
 }
 
 [[noreturn]] void raiseListingError(const QString& folder, int error) {
-    raiseError(kDeviceError, QStringLiteral("Device I/O error: cannot list %1 (%2)")
+    raiseError(kAccessError, QStringLiteral("Path/File access error: cannot list %1 (%2)")
                                  .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
 }
 } // namespace

@@ -7,7 +7,7 @@
 // any one character, letters in any case; "*.*" matches every name, with or without a dot),
 // in the order the folder lists them (no sorting). Folders are never listed; hidden files
 // are, and every name is confirmed with IsExistingFile. A folder that is missing, not a
-// folder, or cannot be read gives no names; any other failure of the listing raises 57.
+// folder, or cannot be read gives no names; any other failure of the listing raises 75.
 QStringList GetFilesInFolder(const QString& folder, const QString& pattern);
 
 // True only for an existing regular file (after following links); never opens it and never

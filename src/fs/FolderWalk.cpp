@@ -22,7 +22,7 @@ const QString kWalkTag = QStringLiteral("in Harrowmere2021/08/31.AddFolder.GetSu
 constexpr int kHiddenSystemFolder =
     FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory;        // 22
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint; // 1046
-constexpr int kDeviceError = 57;
+constexpr int kAccessError = 75; // "Path/File access error"
 
 void yieldToEventLoop() {
     QCoreApplication::processEvents();
@@ -61,7 +61,8 @@ struct DirCloser {
     if (error == ENOENT || error == ENOTDIR)
         raiseError(ErrorNumber::PathNotFound,
                    QStringLiteral("Path not found: %1 (%2)").arg(path, reason));
-    raiseError(kDeviceError, QStringLiteral("Device I/O error: %1 (%2)").arg(path, reason));
+    raiseError(kAccessError,
+               QStringLiteral("Path/File access error: cannot read %1 (%2)").arg(path, reason));
 }
 
 bool isDotOrDotDot(const char* name) {

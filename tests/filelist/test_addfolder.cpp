@@ -219,6 +219,26 @@ private slots:
         QVERIFY(!entries().first().contains(QLatin1String("//")));
     }
 
+    void failingStepShowsTheBoxAndTheHandlerGoesOn() {
+        m_tree->file(QStringLiteral("top/a.jpg"));
+        // The walk leaves the process without a free file descriptor, so listing fails.
+        std::unique_ptr<NoFileDescriptorsLeft> exhausted;
+        FolderWalker exhaustingWalk = [&](QStringList&, bool, Dialogs&) {
+            exhausted = std::make_unique<NoFileDescriptorsLeft>();
+        };
+        m_dialogs.inputAnswers << QStringLiteral("jpg");
+        m_dialogs.browseResults << m_tree->path(QStringLiteral("top"));
+        AddAllFilesInFolder(m_dialogs, nullptr, m_pointer, *m_list, exhaustingWalk);
+        exhausted.reset();
+        const QStringList messages = m_dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QLatin1String(
+                     "\r\nin Quillon2021/08/31.Form1.PushButton4_Click at line 122\r\r")),
+                 qPrintable(messages.first()));
+        QCOMPARE(m_list->count(), 0);
+        QCOMPARE(m_pointer.changes, (QList<int>{PointerCode::Busy, PointerCode::Default}));
+    }
+
     void unreadableSubFolderIsLeftOut() {
         if (runAsNobodyIfRoot("unreadableSubFolderIsLeftOut"))
             return;

@@ -6,6 +6,7 @@
 #include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
 #include "platform/FakeDialogs.h"
+#include "platform/RuntimeError.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTemporaryDir>
@@ -391,6 +392,34 @@ private slots:
                  (QSet<QString>{QStringLiteral("A/"), QStringLiteral("A/open/"),
                                 QStringLiteral("A/open2/"), QStringLiteral("A/open/inner/")}));
         QCOMPARE(folders.first(), QStringLiteral("A/"));
+    }
+
+    void otherFailuresShowTheBoxAndTheWalkGoesOn() {
+        m_tree->folder(QStringLiteral("A/B"));
+        QStringList folders{m_tree->path(QStringLiteral("A")) + QLatin1Char('/'),
+                            m_tree->path(QStringLiteral("gone")) + QLatin1Char('/')};
+        {
+            const NoFileDescriptorsLeft exhausted;
+            GetSubDirectories2016(folders, true, m_dialogs);
+        }
+        // The folder that could not be listed stays; nothing below it was found.
+        QCOMPARE(relative(folders), (QStringList{QStringLiteral("A/"), QStringLiteral("gone/")}));
+        const QStringList messages = m_dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(
+            messages.first().contains(QLatin1String(
+                "\r\nin Harrowmere2021/08/31.AddFolder.GetSubDirectories2016 at line 118\r\r")),
+            qPrintable(messages.first()));
+        QVERIFY(messages.first().contains(m_tree->path(QStringLiteral("A"))));
+        QCOMPARE(m_dialogs.shown.first().title, QStringLiteral("Application Error"));
+        m_dialogs.shown.clear();
+    }
+
+    void listingFailureIsRaised() {
+        m_tree->file(QStringLiteral("a.jpg"));
+        const NoFileDescriptorsLeft exhausted;
+        QVERIFY_THROWS_EXCEPTION(RuntimeError,
+                                 GetFilesInFolder(m_tree->root(), QStringLiteral("*.*")));
     }
 
     void yieldsOncePerLookupEntryAndMerge() {
