@@ -1,7 +1,12 @@
 #include "Form1.h"
 
 #include "ErrorTrap.h"
+#include "convert/ConversionRun.h"
 #include "convert/PathHelpers.h"
+#include "filelist/AddFiles.h"
+#include "filelist/AddFolder.h"
+#include "filelist/ClearList.h"
+#include "filelist/FileDrop.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
 #include "filelist/Samples.h"
@@ -11,9 +16,6 @@
 #include "platform/SpecialFolders.h"
 #include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
-#include "convert/ConversionRun.h"
-#include "filelist/AddFiles.h"
-#include "filelist/ClearList.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -228,6 +230,7 @@ void Form1::connectHandlers() {
     connect(m_options[9], &QRadioButton::clicked, this, &Form1::Option9_Click);
     connect(m_text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
     connect(m_text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
+    installFileDrop(m_listView, *m_list, m_dialogs);
 }
 
 void Form1::Form_Load() {
@@ -432,7 +435,7 @@ void Form1::PushButton2_Click() {
 }
 
 // Adding every picture of a folder tree.
-void Form1::PushButton4_Click() {}
+void Form1::PushButton4_Click() { AddAllFilesInFolder(m_dialogs, this, *this, *m_list); }
 
 // Clearing the list.
 void Form1::PushButton6_Click() { ClearList(m_dialogs, *m_list, *this); }

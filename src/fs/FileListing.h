@@ -5,12 +5,25 @@
 
 // The bare names of the files in one folder that match a wildcard pattern ("*" any run, "?"
 // any one character, letters in any case; "*.*" matches every name, with or without a dot),
-// in the order the folder lists them. Folders are never listed; hidden files are. A missing
-// folder gives no names.
+// in the order the folder lists them (no sorting). Folders are never listed; hidden files
+// are, and every name is confirmed with IsExistingFile. A folder that is missing, not a
+// folder, or cannot be read gives no names; any other failure of the listing raises 75.
 QStringList GetFilesInFolder(const QString& folder, const QString& pattern);
 
-// True only for an existing regular file (after following links); never opens it.
+// True only for an existing regular file (after following links); never opens it and never
+// raises.
 bool IsExistingFile(const QString& path);
 
 // Case-insensitive wildcard match of a whole name.
 bool matchesWildcard(const QString& name, const QString& pattern);
+
+// A wildcard pattern prepared once for matching many names.
+class WildcardPattern {
+public:
+    explicit WildcardPattern(const QString& pattern);
+    bool matches(const QString& name) const;
+
+private:
+    QString m_folded;
+    bool m_matchesEverything = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class Dialogs;
+class FileListModel;
+class QAbstractItemView;
+class QMimeData;
+
+// Makes the list view a drop target for files and folders from the file manager. Drops that
+// carry no local files are refused while they are dragged over the list.
+void installFileDrop(QAbstractItemView* view, FileListModel& list, Dialogs& dialogs);
+
+// The local files and folders a drop carries, in the order the source put them.
+QStringList droppedLocalPaths(const QMimeData* data);
+
+// Appends the dropped paths in order: a file as it is; a folder by every file in it and in all
+// folders below it (names beginning with "~" and exactly hidden + archive files left out),
+// each folder of the drop walked and listed once. A failure in the listing of one folder does
+// not stop the others; the first such failure is raised once at the end.
+void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs);
+
+// Watches the list's viewport for drags and drops; installed by installFileDrop.
+class FileDrop : public QObject {
+    Q_OBJECT
+public:
+    FileDrop(FileListModel& list, Dialogs& dialogs, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FileListModel& m_list;
+    Dialogs& m_dialogs;
+};

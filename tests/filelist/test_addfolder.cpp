@@ -1,0 +1,269 @@
+#include "AsNobody.h"
+#include "TestSupport.h"
+#include "TreeBuilder.h"
+
+#include "app/Form1.h"
+#include "filelist/AddFolder.h"
+#include "filelist/FileListModel.h"
+#include "fs/FolderWalk.h"
+#include "platform/FakeDialogs.h"
+#include "settings/Settings.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kPrompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+    "files, etc.)");
+
+// The window's pointer as the handler sets it, with every change remembered.
+class RecordingPointer : public MousePointerOwner {
+public:
+    int mousePointer() const override { return m_code; }
+    void setMousePointer(int code) override {
+        m_code = code;
+        changes << code;
+    }
+    QList<int> changes;
+
+private:
+    int m_code = PointerCode::Default;
+};
+
+QSet<QString> asSet(const QStringList& list) {
+    return QSet<QString>(list.begin(), list.end());
+}
+} // namespace
+
+class TestAddFolder : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TreeBuilder> m_tree;
+    FakeDialogs m_dialogs;
+    RecordingPointer m_pointer;
+    std::unique_ptr<FileListModel> m_list;
+
+    // Answers the prompt and the picker, then runs the handler.
+    void addFolder(const QString& extension, const QString& folder) {
+        m_dialogs.inputAnswers << extension;
+        m_dialogs.browseResults << folder;
+        AddAllFilesInFolder(m_dialogs, nullptr, m_pointer, *m_list);
+    }
+    QStringList entries() const { return m_list->entries(); }
+    QStringList shownKinds() const {
+        QStringList kinds;
+        for (const FakeDialogs::Shown& s : m_dialogs.shown)
+            kinds << s.kind;
+        return kinds;
+    }
+
+    // A tree with every kind of file the handler tells apart.
+    void buildMixedTree() {
+        m_tree->file(QStringLiteral("top/a.jpg"));
+        m_tree->file(QStringLiteral("top/B.JPG"));
+        m_tree->file(QStringLiteral("top/~temp.jpg"));
+        m_tree->file(QStringLiteral("top/.hidden.jpg"));              // hidden + archive: 34
+        m_tree->file(QStringLiteral("top/.hidden locked.jpg"), 0444); // 35
+        m_tree->file(QStringLiteral("top/locked.jpg"), 0444);         // 33
+        m_tree->file(QStringLiteral("top/notes.txt"));
+        m_tree->file(QStringLiteral("top/README"));
+        m_tree->file(QStringLiteral("top/sub/deep.jpg"));
+        m_tree->file(QStringLiteral("top/sub/~lock.txt"));
+        m_tree->file(QStringLiteral("top/.git/hidden folder.jpg"));
+    }
+
+private slots:
+    void init() {
+        clearSettings();
+        m_dialogs = FakeDialogs();
+        m_pointer = RecordingPointer();
+        m_list = std::make_unique<FileListModel>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        TreeBuilder::setMode(m_dir->path(), 0755);
+        m_tree = std::make_unique<TreeBuilder>(m_dir->path());
+    }
+    void cleanup() {
+        m_list.reset();
+        m_tree.reset();
+        m_dir.reset();
+    }
+
+    void asksForTheExtensionAndTheFolder() {
+        Settings::write(Settings::Keys::LastFolder, QStringLiteral("/somewhere/before"));
+        m_tree->file(QStringLiteral("top/a.png"));
+        addFolder(QStringLiteral("png"), m_tree->path(QStringLiteral("top")));
+
+        QCOMPARE(shownKinds(), (QStringList{QStringLiteral("input"), QStringLiteral("browse")}));
+        const FakeDialogs::Shown prompt = m_dialogs.shown.at(0);
+        QCOMPARE(prompt.text, kPrompt);
+        QCOMPARE(prompt.title, Dialogs::applicationTitle());
+        QCOMPARE(prompt.preselect, QStringLiteral("jpg"));
+        const FakeDialogs::Shown picker = m_dialogs.shown.at(1);
+        QCOMPARE(picker.title, QStringLiteral("Please select folder:"));
+        QCOMPARE(picker.preselect, QStringLiteral("/somewhere/before"));
+
+        QCOMPARE(storedSetting(QStringLiteral("Extension")), QStringLiteral("png"));
+        QCOMPARE(storedSetting(QStringLiteral("LastFolder")), m_tree->path(QStringLiteral("top")));
+        QCOMPARE(entries(), QStringList{m_tree->path(QStringLiteral("top/a.png"))});
+        QCOMPARE(m_pointer.changes, (QList<int>{PointerCode::Busy, PointerCode::Default}));
+
+        // The next click offers what was stored.
+        addFolder(QString(), QString());
+        QCOMPARE(m_dialogs.shown.at(2).preselect, QStringLiteral("png"));
+    }
+
+    void noExtensionStopsAtThePrompt() {
+        // Cancelling the prompt and confirming it empty both answer "".
+        Settings::write(Settings::Keys::Extension, QStringLiteral("gif"));
+        m_tree->file(QStringLiteral("top/a.gif"));
+        addFolder(QString(), m_tree->path(QStringLiteral("top")));
+        QCOMPARE(shownKinds(), QStringList{QStringLiteral("input")});
+        QCOMPARE(storedSetting(QStringLiteral("Extension")), QStringLiteral("gif"));
+        QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("<missing>"));
+        QCOMPARE(m_list->count(), 0);
+        QVERIFY(m_pointer.changes.isEmpty());
+    }
+
+    void cancelAtThePickerKeepsTheTypedExtension() {
+        Settings::write(Settings::Keys::LastFolder, QStringLiteral("/kept"));
+        addFolder(QStringLiteral("txt"), QString());
+        QCOMPARE(shownKinds(), (QStringList{QStringLiteral("input"), QStringLiteral("browse")}));
+        QCOMPARE(storedSetting(QStringLiteral("Extension")), QStringLiteral("txt"));
+        QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("/kept"));
+        QCOMPARE(m_list->count(), 0);
+        QVERIFY(m_pointer.changes.isEmpty());
+    }
+
+    void extensionDecidesWhatIsAdded_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("jpg in any case")
+            << "jpg"
+            << QStringList{"top/a.jpg",      "top/B.JPG",        "top/.hidden locked.jpg",
+                           "top/locked.jpg", "top/sub/deep.jpg", "top/.git/hidden folder.jpg"};
+        QTest::newRow("JPG") << "JPG" << QStringList{"top/a.jpg",
+                                                     "top/B.JPG",
+                                                     "top/.hidden locked.jpg",
+                                                     "top/locked.jpg",
+                                                     "top/sub/deep.jpg",
+                                                     "top/.git/hidden folder.jpg"};
+        QTest::newRow("txt") << "txt" << QStringList{"top/notes.txt"};
+        QTest::newRow("* takes names without a dot")
+            << "*" << QStringList{"top/a.jpg",
+                                  "top/B.JPG",
+                                  "top/.hidden locked.jpg",
+                                  "top/locked.jpg",
+                                  "top/notes.txt",
+                                  "top/README",
+                                  "top/sub/deep.jpg",
+                                  "top/.git/hidden folder.jpg"};
+        QTest::newRow("nothing of that kind") << "doc" << QStringList();
+    }
+    void extensionDecidesWhatIsAdded() {
+        QFETCH(QString, extension);
+        QFETCH(QStringList, expected);
+        buildMixedTree();
+        addFolder(extension, m_tree->path(QStringLiteral("top")));
+        QStringList expectedPaths;
+        for (const QString& relative : expected)
+            expectedPaths << m_tree->path(relative);
+        QCOMPARE(asSet(entries()), asSet(expectedPaths));
+        QCOMPARE(m_list->count(), expectedPaths.size());
+        QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    void foldersAreListedBreadthFirst() {
+        m_tree->file(QStringLiteral("A/B/x/3.jpg"));
+        m_tree->file(QStringLiteral("A/B/2.jpg"));
+        m_tree->file(QStringLiteral("A/1.jpg"));
+        addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("A")));
+        QCOMPARE(entries(), (QStringList{m_tree->path(QStringLiteral("A/1.jpg")),
+                                         m_tree->path(QStringLiteral("A/B/2.jpg")),
+                                         m_tree->path(QStringLiteral("A/B/x/3.jpg"))}));
+    }
+
+    void sameFolderTwiceListsItsFilesTwice() {
+        m_tree->file(QStringLiteral("top/a.jpg"));
+        m_tree->file(QStringLiteral("top/sub/b.jpg"));
+        addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")));
+        const QStringList once = entries();
+        QCOMPARE(once.size(), 2);
+        addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")));
+        QCOMPARE(entries(), once + once);
+    }
+
+    void rootGivesSingleSeparators() {
+        // The real "/" is too big to walk in a test: a stand-in walk reports one folder below
+        // the root the way the walk builds it, parent path + name + "/".
+        m_tree->file(QStringLiteral("pictures/a.brindlewick-test"));
+        QStringList walkedFrom;
+        const QString below = m_tree->path(QStringLiteral("pictures")).mid(1);
+        FolderWalker rootWalk = [&](QStringList& folders, bool recurse, Dialogs&) {
+            walkedFrom = folders;
+            QVERIFY(recurse);
+            QCOMPARE(m_pointer.mousePointer(), PointerCode::Busy);
+            folders << folders.first() + below + QLatin1Char('/');
+        };
+        m_dialogs.inputAnswers << QStringLiteral("brindlewick-test");
+        m_dialogs.browseResults << QStringLiteral("/");
+        AddAllFilesInFolder(m_dialogs, nullptr, m_pointer, *m_list, rootWalk);
+        QCOMPARE(walkedFrom, QStringList{QStringLiteral("//")});
+        QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("/"));
+        QCOMPARE(entries(),
+                 QStringList{m_tree->path(QStringLiteral("pictures/a.brindlewick-test"))});
+        QVERIFY(!entries().first().contains(QLatin1String("//")));
+    }
+
+    void failingStepShowsTheBoxAndTheHandlerGoesOn() {
+        m_tree->file(QStringLiteral("top/a.jpg"));
+        // The walk leaves the process without a free file descriptor, so listing fails.
+        std::unique_ptr<NoFileDescriptorsLeft> exhausted;
+        FolderWalker exhaustingWalk = [&](QStringList&, bool, Dialogs&) {
+            exhausted = std::make_unique<NoFileDescriptorsLeft>();
+        };
+        m_dialogs.inputAnswers << QStringLiteral("jpg");
+        m_dialogs.browseResults << m_tree->path(QStringLiteral("top"));
+        AddAllFilesInFolder(m_dialogs, nullptr, m_pointer, *m_list, exhaustingWalk);
+        exhausted.reset();
+        const QStringList messages = m_dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QLatin1String(
+                     "\r\nin Quillon2021/08/31.Form1.PushButton4_Click at line 122\r\r")),
+                 qPrintable(messages.first()));
+        QCOMPARE(m_list->count(), 0);
+        QCOMPARE(m_pointer.changes, (QList<int>{PointerCode::Busy, PointerCode::Default}));
+    }
+
+    void unreadableSubFolderIsLeftOut() {
+        if (runAsNobodyIfRoot("unreadableSubFolderIsLeftOut"))
+            return;
+        m_tree->file(QStringLiteral("top/a.jpg"));
+        m_tree->file(QStringLiteral("top/closed/b.jpg"));
+        m_tree->file(QStringLiteral("top/open/c.jpg"));
+        TreeBuilder::setMode(m_tree->path(QStringLiteral("top/closed")), 0);
+        addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")));
+        TreeBuilder::setMode(m_tree->path(QStringLiteral("top/closed")), 0755);
+        QCOMPARE(asSet(entries()), (QSet<QString>{m_tree->path(QStringLiteral("top/a.jpg")),
+                                                  m_tree->path(QStringLiteral("top/open/c.jpg"))}));
+        QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    void buttonOnTheWindowAddsTheFolder() {
+        m_tree->file(QStringLiteral("top/a.jpg"));
+        FakeDialogs dialogs;
+        dialogs.inputAnswers << QStringLiteral("jpg");
+        dialogs.browseResults << m_tree->path(QStringLiteral("top"));
+        Form1 form(dialogs);
+        form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        QCOMPARE(form.fileList().entries(), QStringList{m_tree->path(QStringLiteral("top/a.jpg"))});
+        QCOMPARE(form.mousePointer(), PointerCode::Default);
+    }
+};
+
+QTEST_MAIN(TestAddFolder)
+#include "test_addfolder.moc"

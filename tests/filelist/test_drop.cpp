@@ -1,0 +1,236 @@
+#include "AsNobody.h"
+#include "TestSupport.h"
+#include "TreeBuilder.h"
+
+#include "app/Form1.h"
+#include "filelist/FileDrop.h"
+#include "filelist/FileListModel.h"
+#include "filelist/ListView.h"
+#include "platform/FakeDialogs.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data->setUrls(urls);
+    return data;
+}
+} // namespace
+
+class TestDrop : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TreeBuilder> m_tree;
+    FakeDialogs m_dialogs;
+    std::unique_ptr<FileListModel> m_list;
+    std::unique_ptr<ListView> m_view;
+
+    QWidget* target() const { return m_view->viewport(); }
+
+    // Drags the data over the list as the window system does: enter, then a move. Returns
+    // whether the list would take it; the list is then the drop's target.
+    bool dragOver(const QMimeData& data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(target(), &enter);
+        QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+        move.setAccepted(false);
+        QCoreApplication::sendEvent(target(), &move);
+        [&] {
+            QCOMPARE(move.isAccepted(), enter.isAccepted());
+            if (enter.isAccepted()) // the effect the source offers stays
+                QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        }();
+        return enter.isAccepted() && move.isAccepted();
+    }
+    // Drags the data off the list again without dropping.
+    bool dragOverAndAway(const QMimeData& data) {
+        const bool taken = dragOver(data);
+        QDragLeaveEvent leave;
+        if (taken)
+            QCoreApplication::sendEvent(target(), &leave);
+        return taken;
+    }
+    // A drop reaches the list only when it took the drag.
+    void drop(const QMimeData& data) {
+        if (!dragOver(data))
+            return;
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target(), &event);
+    }
+    void dropPaths(const QStringList& paths) { drop(*filesData(paths)); }
+    QStringList entries() const { return m_list->entries(); }
+    QStringList paths(const QStringList& relative) const {
+        QStringList result;
+        for (const QString& r : relative)
+            result << m_tree->path(r);
+        return result;
+    }
+
+private slots:
+    void init() {
+        clearSettings();
+        m_dialogs = FakeDialogs();
+        m_list = std::make_unique<FileListModel>();
+        m_view = std::make_unique<ListView>();
+        m_view->setModel(m_list.get());
+        installFileDrop(m_view.get(), *m_list, m_dialogs);
+        m_dir = std::make_unique<QTemporaryDir>();
+        TreeBuilder::setMode(m_dir->path(), 0755);
+        m_tree = std::make_unique<TreeBuilder>(m_dir->path());
+    }
+    void cleanup() {
+        QCOMPARE(m_dialogs.messages(), QStringList());
+        m_view.reset();
+        m_list.reset();
+        m_tree.reset();
+        m_dir.reset();
+    }
+
+    void dropsWithoutLocalFilesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text") << "text";
+        QTest::newRow("web address") << "web";
+        QTest::newRow("no addresses") << "empty";
+    }
+    void dropsWithoutLocalFilesAreRefused() {
+        QFETCH(QString, kind);
+        QMimeData data;
+        if (kind == QLatin1String("text"))
+            data.setText(QStringLiteral("/etc/hostname"));
+        else if (kind == QLatin1String("web"))
+            data.setUrls({QUrl(QStringLiteral("https://example.org/a.jpg"))});
+        else
+            data.setUrls({});
+        QVERIFY(!dragOverAndAway(data));
+        drop(data);
+        QCOMPARE(m_list->count(), 0);
+    }
+
+    void filesAreTakenWithTheOfferedEffect() {
+        const QString file = m_tree->file(QStringLiteral("a.jpg"));
+        QVERIFY(dragOverAndAway(*filesData({file})));
+    }
+
+    void droppedFilesAreAppendedUnchangedInDropOrder() {
+        const QString listed = m_tree->file(QStringLiteral("c.txt"));
+        m_list->AppendPath(listed);
+        const QStringList dropped{listed, m_tree->file(QStringLiteral("b.PNG")),
+                                  QStringLiteral("/no/such/folder/ghost.jpg")};
+        dropPaths(dropped);
+        QCOMPARE(entries(), QStringList{listed} + dropped);
+    }
+
+    void droppedFolderAddsItsTreeButNotTildeNames() {
+        m_tree->file(QStringLiteral("A/picture.jpg"));
+        m_tree->file(QStringLiteral("A/~picture.jpg"));
+        m_tree->file(QStringLiteral("A/notes.txt"));
+        m_tree->file(QStringLiteral("A/sub/more.jpg"));
+        dropPaths({m_tree->path(QStringLiteral("A"))});
+        const QStringList got = entries();
+        QCOMPARE(got.size(), 3);
+        // The folder's own files in the order it lists them, then the sub-folder's.
+        QCOMPARE(QSet<QString>(got.begin(), got.begin() + 2),
+                 (QSet<QString>{m_tree->path(QStringLiteral("A/picture.jpg")),
+                                m_tree->path(QStringLiteral("A/notes.txt"))}));
+        QCOMPARE(got.last(), m_tree->path(QStringLiteral("A/sub/more.jpg")));
+    }
+
+    void hiddenArchiveFilesOfAFolderAreSkipped() {
+        m_tree->file(QStringLiteral("A/.writable.jpg"));      // hidden + archive
+        m_tree->file(QStringLiteral("A/.locked.jpg"), 0444);  // read-only + hidden + archive
+        m_tree->file(QStringLiteral("A/.config/inside.jpg")); // in a dot-folder
+        dropPaths({m_tree->path(QStringLiteral("A"))});
+        QCOMPARE(entries(),
+                 paths({QStringLiteral("A/.locked.jpg"), QStringLiteral("A/.config/inside.jpg")}));
+    }
+
+    void loneFileIsAppendedWhateverItsName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hidden + archive") << ".writable.jpg";
+        QTest::newRow("tilde") << "~picture.jpg";
+    }
+    void loneFileIsAppendedWhateverItsName() {
+        QFETCH(QString, name);
+        const QString file = m_tree->file(name);
+        dropPaths({file});
+        QCOMPARE(entries(), QStringList{file});
+    }
+
+    void emptyFolderAddsNothing() {
+        dropPaths({m_tree->folder(QStringLiteral("empty"))});
+        QCOMPARE(m_list->count(), 0);
+    }
+
+    void everyFolderOfOneDropIsScannedOnce() {
+        m_tree->file(QStringLiteral("A/a1.jpg"));
+        m_tree->file(QStringLiteral("A/sub/a2.jpg"));
+        m_tree->file(QStringLiteral("B/b1.jpg"));
+        const QString between = m_tree->file(QStringLiteral("between.txt"));
+        dropPaths({m_tree->path(QStringLiteral("A")), between, m_tree->path(QStringLiteral("B"))});
+        QCOMPARE(entries(), paths({QStringLiteral("A/a1.jpg"), QStringLiteral("A/sub/a2.jpg"),
+                                   QStringLiteral("between.txt"), QStringLiteral("B/b1.jpg")}));
+    }
+
+    void folderVanishingDuringTheWalkLosesNothingElse() {
+        m_tree->file(QStringLiteral("A/a.jpg"));
+        m_tree->file(QStringLiteral("A/B/b.jpg"));
+        m_tree->file(QStringLiteral("A/C/c.jpg"));
+        m_tree->file(QStringLiteral("A/C/deeper/d.jpg"));
+        // Runs at the walk's first yield, after A was looked up.
+        QTimer::singleShot(0, this,
+                           [&] { QDir(m_tree->path(QStringLiteral("A/C"))).removeRecursively(); });
+        const QString before = m_tree->file(QStringLiteral("before.txt"));
+        dropPaths({before, m_tree->path(QStringLiteral("A"))});
+        QCOMPARE(entries(), paths({QStringLiteral("before.txt"), QStringLiteral("A/a.jpg"),
+                                   QStringLiteral("A/B/b.jpg")}));
+    }
+
+    void folderTurningUnreadableDuringTheWalkLosesNothingElse() {
+        if (runAsNobodyIfRoot("folderTurningUnreadableDuringTheWalkLosesNothingElse"))
+            return;
+        m_tree->file(QStringLiteral("A/a.jpg"));
+        m_tree->file(QStringLiteral("A/B/b.jpg"));
+        m_tree->file(QStringLiteral("A/C/c.jpg"));
+        const QString closed = m_tree->path(QStringLiteral("A/C"));
+        QTimer::singleShot(0, this, [&] { TreeBuilder::setMode(closed, 0); });
+        const QString before = m_tree->file(QStringLiteral("before.txt"));
+        dropPaths({before, m_tree->path(QStringLiteral("A"))});
+        TreeBuilder::setMode(closed, 0755);
+        QCOMPARE(entries(), paths({QStringLiteral("before.txt"), QStringLiteral("A/a.jpg"),
+                                   QStringLiteral("A/B/b.jpg")}));
+    }
+
+    void windowListTakesDrops() {
+        const QString file = m_tree->file(QStringLiteral("a.jpg"));
+        FakeDialogs dialogs;
+        Form1 form(dialogs);
+        auto* view = form.findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
+        QVERIFY(view->viewport()->acceptDrops());
+        const auto data = filesData({file});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+        QCOMPARE(form.fileList().entries(), QStringList{file});
+    }
+};
+
+QTEST_MAIN(TestDrop)
+#include "test_drop.moc"

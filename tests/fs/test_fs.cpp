@@ -1,0 +1,442 @@
+#include "AsNobody.h"
+#include "TestSupport.h"
+#include "TreeBuilder.h"
+
+#include "fs/Attributes.h"
+#include "fs/FileListing.h"
+#include "fs/FolderWalk.h"
+#include "platform/FakeDialogs.h"
+#include "platform/RuntimeError.h"
+
+#include <QAbstractEventDispatcher>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QSet<QString> asSet(const QStringList& list) {
+    return QSet<QString>(list.begin(), list.end());
+}
+} // namespace
+
+class TestFs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TreeBuilder> m_tree;
+    FakeDialogs m_dialogs;
+
+    QStringList walk(const QStringList& relativeStarts, bool recurse = true) {
+        QStringList folders;
+        for (const QString& start : relativeStarts)
+            folders << m_tree->path(start) + QLatin1Char('/');
+        GetSubDirectories2016(folders, recurse, m_dialogs);
+        return relative(folders);
+    }
+    // Folder-list entries relative to the tree, "A/B/" style.
+    QStringList relative(const QStringList& folders) const {
+        QStringList result;
+        for (const QString& f : folders)
+            result << f.mid(m_tree->root().size() + 1);
+        return result;
+    }
+
+private slots:
+    void init() {
+        clearSettings();
+        m_dialogs = FakeDialogs();
+        m_dir = std::make_unique<QTemporaryDir>();
+        // Readable by everyone, so that a check re-run as nobody can build its tree here.
+        TreeBuilder::setMode(m_dir->path(), 0755);
+        m_tree = std::make_unique<TreeBuilder>(m_dir->path());
+    }
+    void cleanup() {
+        QCOMPARE(m_dialogs.messages(), QStringList());
+        m_tree.reset();
+        m_dir.reset();
+    }
+
+    // ---- the attribute word ------------------------------------------------------------
+
+    void attributeWord_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("file") << "plain.jpg" << 32;
+        QTest::newRow("read-only file") << "locked.jpg" << 33;
+        QTest::newRow("dot-file") << ".hidden.jpg" << 34;
+        QTest::newRow("read-only dot-file") << ".locked.jpg" << 35;
+        QTest::newRow("folder") << "folder" << 16;
+        QTest::newRow("dot-folder") << ".dotfolder" << 18;
+        QTest::newRow("read-only folder") << "readonly folder" << 17;
+        QTest::newRow("link to a file") << "link to file" << (1024 | 32);
+        QTest::newRow("link to a folder") << "link to folder" << (1024 | 16);
+        QTest::newRow("dot-link to a file") << ".link" << (1024 | 2 | 32);
+        QTest::newRow("link leading nowhere") << "dangling" << 1024;
+        QTest::newRow("fifo") << "fifo" << 0;
+    }
+    void attributeWord() {
+        QFETCH(QString, name);
+        QFETCH(int, expected);
+        m_tree->file(QStringLiteral("plain.jpg"));
+        m_tree->file(QStringLiteral("locked.jpg"), 0444);
+        m_tree->file(QStringLiteral(".hidden.jpg"));
+        m_tree->file(QStringLiteral(".locked.jpg"), 0444);
+        m_tree->folder(QStringLiteral("folder"));
+        m_tree->folder(QStringLiteral(".dotfolder"));
+        m_tree->folder(QStringLiteral("readonly folder"), 0555);
+        m_tree->link(QStringLiteral("link to file"), m_tree->path(QStringLiteral("plain.jpg")));
+        m_tree->link(QStringLiteral("link to folder"), m_tree->path(QStringLiteral("folder")));
+        m_tree->link(QStringLiteral(".link"), QStringLiteral("plain.jpg"));
+        m_tree->link(QStringLiteral("dangling"), m_tree->path(QStringLiteral("gone")));
+        m_tree->fifo(QStringLiteral("fifo"));
+
+        const PathStatus status = lookUpPath(m_tree->path(name));
+        QVERIFY(status.exists);
+        QCOMPARE(status.attributes, expected);
+        // A trailing separator names the same entry.
+        QCOMPARE(lookUpPath(m_tree->path(name) + QLatin1Char('/')).attributes,
+                 name.contains(QLatin1String("folder")) ? expected : status.attributes);
+    }
+
+    void nothingThereHasNoAttributes() {
+        const PathStatus status = lookUpPath(m_tree->path(QStringLiteral("missing")));
+        QVERIFY(!status.exists);
+        QVERIFY(!status.isFolder);
+        QVERIFY(!status.isRegularFile);
+    }
+
+    // ---- wildcard listing --------------------------------------------------------------
+
+    void wildcard_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("upper-case extension") << "photo.JPG"
+                                              << "*.jpg" << true;
+        QTest::newRow("lower-case extension") << "photo.jpg"
+                                              << "*.JPG" << true;
+        QTest::newRow("longer extension") << "photo.jpeg"
+                                          << "*.jpg" << false;
+        QTest::newRow("extension inside") << "photo.jpg.txt"
+                                          << "*.jpg" << false;
+        QTest::newRow("two extensions") << "photo.txt.jpg"
+                                        << "*.jpg" << true;
+        QTest::newRow("*.* without a dot") << "README"
+                                           << "*.*" << true;
+        QTest::newRow("* without a dot") << "README"
+                                         << "*" << true;
+        QTest::newRow("? one character") << "x.jpg"
+                                         << "?.jpg" << true;
+        QTest::newRow("? not two") << "xy.jpg"
+                                   << "?.jpg" << false;
+        QTest::newRow("? not none") << ".jpg"
+                                    << "?.jpg" << false;
+        QTest::newRow("non-ASCII in any case") << "ÄRGER.txt"
+                                               << "ärger.*" << true;
+        QTest::newRow("brackets are plain") << "a[1].jpg"
+                                            << "a[1].*" << true;
+        QTest::newRow("star goes back") << "aXbYb"
+                                        << "a*b" << true;
+        QTest::newRow("star needs the end") << "aXbYc"
+                                            << "a*b" << false;
+        QTest::newRow("empty pattern") << "a"
+                                       << "" << false;
+    }
+    void wildcard() {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        QCOMPARE(matchesWildcard(name, pattern), matches);
+    }
+
+    void filesInFolder_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList pictures{QStringLiteral("a.jpg"),           QStringLiteral("B.JPG"),
+                                   QStringLiteral(".hidden.jpg"),     QStringLiteral("locked.jpg"),
+                                   QStringLiteral("with space.jpg"),  QStringLiteral("ünïcödé.jpg"),
+                                   QStringLiteral("back\\slash.jpg"), QStringLiteral("what?.jpg"),
+                                   QStringLiteral("star*.jpg"),       QStringLiteral("link.jpg")};
+        QTest::newRow("*.jpg") << "*.jpg" << pictures;
+        QTest::newRow("*.*") << "*.*"
+                             << pictures +
+                                    QStringList{QStringLiteral("noext"), QStringLiteral("c.txt")};
+        QTest::newRow("*") << "*"
+                           << pictures +
+                                  QStringList{QStringLiteral("noext"), QStringLiteral("c.txt")};
+        QTest::newRow("*.txt") << "*.txt" << QStringList{QStringLiteral("c.txt")};
+        QTest::newRow("nothing matches") << "*.doc" << QStringList();
+    }
+    void filesInFolder() {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, expected);
+        for (const char* name : {"a.jpg", "B.JPG", ".hidden.jpg", "with space.jpg", "ünïcödé.jpg",
+                                 "back\\slash.jpg", "what?.jpg", "star*.jpg", "noext", "c.txt"})
+            m_tree->file(QString::fromUtf8(name));
+        m_tree->file(QStringLiteral("locked.jpg"), 0444);
+        m_tree->folder(QStringLiteral("sub.jpg"));
+        m_tree->folder(QStringLiteral("sub.jpg/inner.jpg"));
+        m_tree->link(QStringLiteral("link.jpg"), QStringLiteral("a.jpg"));
+        m_tree->link(QStringLiteral("dangling.jpg"), QStringLiteral("gone.jpg"));
+        m_tree->link(QStringLiteral("folderlink.jpg"), QStringLiteral("sub.jpg"));
+        m_tree->fifo(QStringLiteral("fifo.jpg"));
+
+        const QStringList names = GetFilesInFolder(m_tree->root(), pattern);
+        QCOMPARE(asSet(names), asSet(expected));
+        QCOMPARE(names.size(), expected.size());
+        // In the order the folder lists them, not sorted.
+        QStringList listed =
+            QDir(m_tree->root())
+                .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        listed.removeIf([&](const QString& n) { return !expected.contains(n); });
+        QCOMPARE(names, listed);
+        // With or without the trailing separator.
+        QCOMPARE(GetFilesInFolder(m_tree->root() + QLatin1Char('/'), pattern), names);
+    }
+
+    void foldersWithoutFilesListNothing_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("empty folder") << "empty";
+        QTest::newRow("missing folder") << "missing";
+        QTest::newRow("a file, not a folder") << "file.jpg";
+    }
+    void foldersWithoutFilesListNothing() {
+        QFETCH(QString, folder);
+        m_tree->folder(QStringLiteral("empty"));
+        m_tree->file(QStringLiteral("file.jpg"));
+        QCOMPARE(GetFilesInFolder(m_tree->path(folder), QStringLiteral("*.*")), QStringList());
+    }
+
+    void unreadableFolderListsNothing() {
+        if (runAsNobodyIfRoot("unreadableFolderListsNothing"))
+            return;
+        m_tree->file(QStringLiteral("closed/a.jpg"));
+        TreeBuilder::setMode(m_tree->path(QStringLiteral("closed")), 0);
+        const QStringList names =
+            GetFilesInFolder(m_tree->path(QStringLiteral("closed")), QStringLiteral("*.*"));
+        TreeBuilder::setMode(m_tree->path(QStringLiteral("closed")), 0755);
+        QCOMPARE(names, QStringList());
+    }
+
+    void existingFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file") << "plain.jpg" << true;
+        QTest::newRow("read-only file") << "locked.jpg" << true;
+        QTest::newRow("hidden file") << ".hidden.jpg" << true;
+        QTest::newRow("name with * that exists") << "star*.jpg" << true;
+        QTest::newRow("link to a file") << "link.jpg" << true;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("missing") << "missing.jpg" << false;
+        QTest::newRow("wildcard path") << "*.jpg" << false;
+        QTest::newRow("? path") << "plain.jp?" << false;
+        QTest::newRow("link leading nowhere") << "dangling.jpg" << false;
+        QTest::newRow("fifo") << "fifo" << false;
+        QTest::newRow("empty path") << "" << false;
+    }
+    void existingFile() {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        m_tree->file(QStringLiteral("plain.jpg"));
+        m_tree->file(QStringLiteral("locked.jpg"), 0444);
+        m_tree->file(QStringLiteral(".hidden.jpg"));
+        m_tree->file(QStringLiteral("star*.jpg"));
+        m_tree->folder(QStringLiteral("folder"));
+        m_tree->link(QStringLiteral("link.jpg"), QStringLiteral("plain.jpg"));
+        m_tree->link(QStringLiteral("dangling.jpg"), QStringLiteral("gone.jpg"));
+        m_tree->fifo(QStringLiteral("fifo"));
+        QCOMPARE(IsExistingFile(name.isEmpty() ? QString() : m_tree->path(name)), exists);
+    }
+
+    // ---- the folder walk ---------------------------------------------------------------
+
+    void chainIsWalkedLevelByLevel() {
+        m_tree->folder(QStringLiteral("A/B/C"));
+        QCOMPARE(
+            walk({QStringLiteral("A")}),
+            (QStringList{QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/B/C/")}));
+    }
+
+    void earlierParentsChildrenComeFirst() {
+        m_tree->folder(QStringLiteral("A/B/x"));
+        m_tree->folder(QStringLiteral("A/D/y"));
+        const QStringList children = m_tree->listedFolders(QStringLiteral("A"));
+        QCOMPARE(children.size(), 2);
+        const QString first = children.at(0), second = children.at(1);
+        auto grandchild = [](const QString& child) {
+            return child == QLatin1String("B") ? QStringLiteral("x") : QStringLiteral("y");
+        };
+        QCOMPARE(walk({QStringLiteral("A")}),
+                 (QStringList{QStringLiteral("A/"), "A/" + first + "/", "A/" + second + "/",
+                              "A/" + first + "/" + grandchild(first) + "/",
+                              "A/" + second + "/" + grandchild(second) + "/"}));
+    }
+
+    void severalStartFoldersKeepTheirOrder() {
+        m_tree->folder(QStringLiteral("P/p1"));
+        m_tree->folder(QStringLiteral("Q/q1/q2"));
+        QCOMPARE(walk({QStringLiteral("Q"), QStringLiteral("P")}),
+                 (QStringList{QStringLiteral("Q/"), QStringLiteral("P/"), QStringLiteral("Q/q1/"),
+                              QStringLiteral("P/p1/"), QStringLiteral("Q/q1/q2/")}));
+    }
+
+    void folderWithoutSubFoldersStaysAlone() {
+        m_tree->file(QStringLiteral("A/only a file.jpg"));
+        QCOMPARE(walk({QStringLiteral("A")}), QStringList{QStringLiteral("A/")});
+    }
+
+    void withoutRecursionOnlyDirectChildren() {
+        m_tree->folder(QStringLiteral("A/B/C"));
+        QCOMPARE(walk({QStringLiteral("A")}, false),
+                 (QStringList{QStringLiteral("A/"), QStringLiteral("A/B/")}));
+    }
+
+    void dotFoldersAreWalked() {
+        m_tree->folder(QStringLiteral("A/.config/deep"));
+        QCOMPARE(walk({QStringLiteral("A")}),
+                 (QStringList{QStringLiteral("A/"), QStringLiteral("A/.config/"),
+                              QStringLiteral("A/.config/deep/")}));
+    }
+
+    void folderNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("walked");
+        QTest::newRow("spaces") << "with  spaces " << true;
+        QTest::newRow("non-ASCII letters") << "ünïcödé Ā 日本" << true;
+        QTest::newRow("backslash") << "back\\slash" << true;
+        QTest::newRow("star") << "star*" << true;
+        QTest::newRow("question mark") << "what?" << false;
+        QTest::newRow("control character") << "tab\there" << false;
+        QTest::newRow("C1 control character") << QString::fromUtf8("next\u0085line") << false;
+        QTest::newRow("DEL") << "del\x7f" << false;
+    }
+    void folderNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, walked);
+        m_tree->folder("A/" + name + "/below");
+        const QStringList expected =
+            walked ? QStringList{QStringLiteral("A/"), "A/" + name + "/", "A/" + name + "/below/"}
+                   : QStringList{QStringLiteral("A/")};
+        QCOMPARE(walk({QStringLiteral("A")}), expected);
+    }
+
+    void unusableCharacters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("unusable");
+        QTest::newRow("plain") << "Holiday 2021" << false;
+        QTest::newRow("letters beyond Latin-1") << "Ā日本" << false;
+        QTest::newRow("NBSP and Latin-1 letters") << QString::fromUtf8("a\u00a0é") << false;
+        QTest::newRow("code 31") << "a\x1f" << true;
+        QTest::newRow("code 127") << "a\x7f" << true;
+        QTest::newRow("code 159") << QString::fromUtf8("a\u009f") << true;
+        QTest::newRow("code 160") << QString::fromUtf8("a\u00a0") << false;
+        QTest::newRow("?") << "a?" << true;
+    }
+    void unusableCharacters() {
+        QFETCH(QString, name);
+        QFETCH(bool, unusable);
+        QCOMPARE(HasUnusableCharacters(name), unusable);
+    }
+
+    void attributeFilter_data() {
+        QTest::addColumn<int>("attributes");
+        QTest::addColumn<bool>("isRoot");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("hidden system folder") << 22 << false << false;
+        QTest::newRow("hidden system link") << 1046 << false << false;
+        QTest::newRow("hidden system archive folder") << 54 << false << true;
+        QTest::newRow("hidden folder") << 18 << false << true;
+        QTest::newRow("root, whatever it is") << 22 << true << true;
+    }
+    void attributeFilter() {
+        QFETCH(int, attributes);
+        QFETCH(bool, isRoot);
+        QFETCH(bool, passes);
+        QCOMPARE(passesAttributeFilter(attributes, isRoot), passes);
+    }
+
+    void missingStartFolderStaysInTheList() {
+        m_tree->folder(QStringLiteral("there/child"));
+        QCOMPARE(walk({QStringLiteral("gone"), QStringLiteral("there")}),
+                 (QStringList{QStringLiteral("gone/"), QStringLiteral("there/"),
+                              QStringLiteral("there/child/")}));
+    }
+
+    void linkCyclesEnd() {
+        m_tree->folder(QStringLiteral("A/B"));
+        m_tree->link(QStringLiteral("A/B/up"), QStringLiteral(".."));
+        m_tree->link(QStringLiteral("A/self"), QStringLiteral("."));
+        m_tree->link(QStringLiteral("A/B/outside"), m_tree->path(QStringLiteral("elsewhere")));
+        m_tree->folder(QStringLiteral("elsewhere/deeper"));
+        QCOMPARE(
+            asSet(walk({QStringLiteral("A")})),
+            (QSet<QString>{QStringLiteral("A/"), QStringLiteral("A/B/"),
+                           QStringLiteral("A/B/outside/"), QStringLiteral("A/B/outside/deeper/")}));
+    }
+
+    void unreadableFoldersAreRemoved() {
+        if (runAsNobodyIfRoot("unreadableFoldersAreRemoved"))
+            return;
+        m_tree->folder(QStringLiteral("A/open/inner"));
+        m_tree->folder(QStringLiteral("A/closed/hidden below"));
+        m_tree->folder(QStringLiteral("A/shut/hidden below"));
+        m_tree->folder(QStringLiteral("A/open2"));
+        m_tree->folder(QStringLiteral("Z/below"));
+        for (const char* name : {"A/closed", "A/shut", "Z"})
+            TreeBuilder::setMode(m_tree->path(QString::fromLatin1(name)), 0);
+        const QStringList folders = walk({QStringLiteral("Z"), QStringLiteral("A")});
+        for (const char* name : {"A/closed", "A/shut", "Z"})
+            TreeBuilder::setMode(m_tree->path(QString::fromLatin1(name)), 0755);
+        QCOMPARE(asSet(folders),
+                 (QSet<QString>{QStringLiteral("A/"), QStringLiteral("A/open/"),
+                                QStringLiteral("A/open2/"), QStringLiteral("A/open/inner/")}));
+        QCOMPARE(folders.first(), QStringLiteral("A/"));
+    }
+
+    void otherFailuresShowTheBoxAndTheWalkGoesOn() {
+        m_tree->folder(QStringLiteral("A/B"));
+        QStringList folders{m_tree->path(QStringLiteral("A")) + QLatin1Char('/'),
+                            m_tree->path(QStringLiteral("gone")) + QLatin1Char('/')};
+        {
+            const NoFileDescriptorsLeft exhausted;
+            GetSubDirectories2016(folders, true, m_dialogs);
+        }
+        // The folder that could not be listed stays; nothing below it was found.
+        QCOMPARE(relative(folders), (QStringList{QStringLiteral("A/"), QStringLiteral("gone/")}));
+        const QStringList messages = m_dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(
+            messages.first().contains(QLatin1String(
+                "\r\nin Harrowmere2021/08/31.AddFolder.GetSubDirectories2016 at line 118\r\r")),
+            qPrintable(messages.first()));
+        QVERIFY(messages.first().contains(m_tree->path(QStringLiteral("A"))));
+        QCOMPARE(m_dialogs.shown.first().title, QStringLiteral("Application Error"));
+        m_dialogs.shown.clear();
+    }
+
+    void listingFailureIsRaised() {
+        m_tree->file(QStringLiteral("a.jpg"));
+        const NoFileDescriptorsLeft exhausted;
+        QVERIFY_THROWS_EXCEPTION(RuntimeError,
+                                 GetFilesInFolder(m_tree->root(), QStringLiteral("*.*")));
+    }
+
+    void yieldsOncePerLookupEntryAndMerge() {
+        m_tree->folder(QStringLiteral("A/B/x"));
+        m_tree->folder(QStringLiteral("A/D/y"));
+        m_tree->file(QStringLiteral("A/B/a file.jpg"));
+        int yields = 0;
+        const QMetaObject::Connection counting =
+            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
+                    [&] { ++yields; });
+        walk({QStringLiteral("A")});
+        disconnect(counting);
+        // Looked up: A, B, D, x, y. Entries read: B, D, x, y. Merged: x and y into the
+        // second level, then B, D, x, y into the first.
+        QCOMPARE(yields, 5 + 4 + 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFs)
+#include "test_fs.moc"
