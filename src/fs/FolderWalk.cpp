@@ -148,7 +148,8 @@ private:
             const QString name = QFile::decodeName(entry->d_name); // 122
             if (std::strlen(entry->d_name) >= PATH_MAX)            // 124
                 continue;
-            if (HasUnusableCharacters(name)) // 126, which also covers "?" of 128
+            // 126. A "?" (128) is an ordinary letter in a Linux name, so it is not refused.
+            if (HasUnusableCharacters(name))
                 continue;
             newFolders.append(path + name + QLatin1Char('/')); // 132, 134
         }
@@ -172,7 +173,7 @@ private:
 
 bool HasUnusableCharacters(const QString& name) {
     for (const char32_t c : name.toUcs4())
-        if (c < 32 || (c >= 127 && c <= 159) || c == U'?')
+        if (c < 32 || (c >= 127 && c <= 159))
             return true;
     return false;
 }

@@ -16,7 +16,7 @@ class Dialogs;
 // folder merged.
 void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);
 
-// True when a character of name is a control character (below 32 or 127 to 159) or "?".
+// True when a character of name is a control character (below 32 or 127 to 159).
 bool HasUnusableCharacters(const QString& name);
 
 // The hidden-system-folder filter: exactly 22 or 1046 is left out, unless it is the root.

@@ -306,7 +306,7 @@ private slots:
         QTest::newRow("non-ASCII letters") << "ünïcödé Ā 日本" << true;
         QTest::newRow("backslash") << "back\\slash" << true;
         QTest::newRow("star") << "star*" << true;
-        QTest::newRow("question mark") << "what?" << false;
+        QTest::newRow("question mark") << "what?" << true;
         QTest::newRow("control character") << "tab\there" << false;
         QTest::newRow("C1 control character") << QString::fromUtf8("next\u0085line") << false;
         QTest::newRow("DEL") << "del\x7f" << false;
@@ -331,7 +331,7 @@ private slots:
         QTest::newRow("code 127") << "a\x7f" << true;
         QTest::newRow("code 159") << QString::fromUtf8("a\u009f") << true;
         QTest::newRow("code 160") << QString::fromUtf8("a\u00a0") << false;
-        QTest::newRow("?") << "a?" << true;
+        QTest::newRow("?") << "a?" << false;
     }
     void unusableCharacters() {
         QFETCH(QString, name);
