@@ -68,6 +68,8 @@ Dialogs::Answer QtDialogs::messageBox(const QString& text, const QString& title,
                     buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                               : QMessageBox::Ok,
                     m_parent);
+    // A one-word message ("Done.") would otherwise give a box too narrow for its own title.
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 220px; }"));
     const int result = box.exec();
     if (buttons == Buttons::Ok)
         return Answer::Ok;
