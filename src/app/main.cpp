@@ -14,9 +14,10 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     Form1 window(dialogs);
     dialogs.setParent(&window);
-    window.Form_Load();
+    // Centred before start-up, so that a box start-up shows is centred over it as well.
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            window.screen()->availableGeometry()));
+    window.Form_Load();
     window.show();
     return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -68,8 +69,15 @@ Dialogs::Answer QtDialogs::messageBox(const QString& text, const QString& title,
                     buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                               : QMessageBox::Ok,
                     m_parent);
-    // A one-word message ("Done.") would otherwise give a box too narrow for its own title.
-    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 220px; }"));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // error texts can be copied
+    // Wide enough for a one-word message to show its title, and for paths (which never wrap)
+    // to show whole, up to most of a small screen.
+    int longestLine = 0;
+    const QFontMetrics metrics(box.font());
+    for (const QString& line : box.text().split(QLatin1Char('\n')))
+        longestLine = qMax(longestLine, metrics.horizontalAdvance(line));
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }")
+                          .arg(qBound(220, longestLine + 8, 760)));
     const int result = box.exec();
     if (buttons == Buttons::Ok)
         return Answer::Ok;
