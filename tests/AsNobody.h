@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 // Root reads every folder whatever its permissions, so a permission check run as root proves
 // nothing. A test that needs the denial calls runAsNobodyIfRoot() first: as root it runs the
 // same test function again in this program as the user nobody and reports that run's result.
@@ -32,7 +34,7 @@ inline bool runAsNobodyIfRoot(const char* testFunction) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--clear-groups"), programCopyForOtherUsers(),
                  QString::fromLatin1(testFunction)});
     child.waitForFinished(-1);
     const QByteArray output = child.readAll();

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 QSettings store() {
@@ -18,4 +21,18 @@ QString storedSetting(const QString& key) {
     QSettings s = store();
     s.beginGroup(QStringLiteral("Brindlewick"));
     return s.value(key, QStringLiteral("<missing>")).toString();
+}
+
+QString programCopyForOtherUsers() {
+    static QTemporaryDir folder(QStringLiteral("/tmp/brindlewick-test-XXXXXX"));
+    const QString copy = folder.filePath(QStringLiteral("program"));
+    if (!QFile::exists(copy)) {
+        const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QFile::setPermissions(folder.path(), everyone);
+        QFile::copy(QCoreApplication::applicationFilePath(), copy);
+        QFile::setPermissions(copy, everyone);
+    }
+    return copy;
 }

@@ -414,7 +414,7 @@ private slots:
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QStringLiteral("setpriv"),
                     {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                     QCoreApplication::applicationFilePath(),
+                     programCopyForOtherUsers(),
                      QStringLiteral("outputFolderWithoutWritePermission")});
         QVERIFY(child.waitForFinished(120000));
         const QByteArray said = child.readAll();

@@ -205,7 +205,7 @@ private slots:
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                QCoreApplication::applicationFilePath(),
+                                programCopyForOtherUsers(),
                                 "entriesTheUserCannotReachAreAbsent"});
         QVERIFY(child.waitForFinished(60000));
         const QByteArray output = child.readAll();
