@@ -13,7 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 #include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "convert/PathHelpers.h"
 #include "platform/RuntimeError.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "platform/CursorPosition.h"
 #include "platform/MousePointer.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "app/Form1.h"
 #include "platform/FakeDialogs.h"
 #include "platform/RuntimeError.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 #include "settings/Settings.h"
 
 #include <QGroupBox>

@@ -5,7 +5,7 @@
 #include "filelist/FileListModel.h"
 #include "platform/FakeDialogs.h"
 #include "platform/ProgressBar.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 #include "filelist/FileListModel.h"
 #include "platform/FakeDialogs.h"
 #include "platform/RuntimeError.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "platform/FakeDialogs.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FakeDialogs.h"
 #include "platform/RuntimeError.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 
 #include <QAbstractItemModelTester>
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/Samples.h"
 #include "platform/FakeDialogs.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 #include "settings/Settings.h"
 
 #include <QtTest>
