@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -85,3 +86,8 @@ public:
 private:
     rlimit m_saved{};
 };
+
+// Order-free comparison of listings whose order the file system chooses.
+inline QSet<QString> asSet(const QStringList& list) {
+    return QSet<QString>(list.begin(), list.end());
+}

@@ -101,15 +101,16 @@ void WriteResourceFile(const QByteArray& bytes, const QString& path) {
     // Written beside and renamed into place, so that an interrupted write never leaves a
     // truncated converter that a later run would take as present.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto cannotWrite = [&] {
         raiseError(ErrorNumber::PermissionDenied, QStringLiteral("The converter cannot be "
                                                                  "written to %1: %2")
                                                       .arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        cannotWrite();
     file.write(bytes);
     if (!file.commit())
-        raiseError(ErrorNumber::PermissionDenied, QStringLiteral("The converter cannot be "
-                                                                 "written to %1: %2")
-                                                      .arg(path, file.errorString()));
+        cannotWrite();
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     if (!QFile::setPermissions(path, ownerOnly)) {
         QFile::remove(path);

@@ -64,8 +64,7 @@ void AddAllFilesInFolder(Dialogs& dialogs, QWidget* owner, MousePointerOwner& po
     });
     if (trap.test(106, [&] { return chosen.isEmpty(); }))
         return;
-    if (trap.test(333, [&] { return !chosen.isEmpty(); }))
-        trap.at(334, [&] { Settings::write(Settings::Keys::LastFolder, chosen); });
+    trap.at(334, [&] { Settings::write(Settings::Keys::LastFolder, chosen); }); // 333, 334
 
     trap.at(112, [&] { pointer.setMousePointer(PointerCode::Busy); });
     QStringList folders;

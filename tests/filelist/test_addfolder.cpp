@@ -34,9 +34,6 @@ private:
     int m_code = PointerCode::Default;
 };
 
-QSet<QString> asSet(const QStringList& list) {
-    return QSet<QString>(list.begin(), list.end());
-}
 } // namespace
 
 class TestAddFolder : public QObject {

@@ -14,12 +14,6 @@
 
 #include <memory>
 
-namespace {
-QSet<QString> asSet(const QStringList& list) {
-    return QSet<QString>(list.begin(), list.end());
-}
-} // namespace
-
 class TestFs : public QObject {
     Q_OBJECT
 
