@@ -5,7 +5,8 @@
 #include "app/Form1.h"
 #include "convert/ConverterTool.h"
 #include "filelist/FileListModel.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,7 +88,7 @@ double programRun(Form1& form, FakeDialogs& dialogs) {
 double plainLoop(const QStringList& pictures, const QString& outFolder) {
     // The same converter copy the program runs, in the same place.
     const QString converter = ConverterPath();
-    WriteResourceFile(LoadConverterResource(), converter);
+    WriteResourceFile(LoadConverterResource(Environment::real().programFolder), converter);
     QElapsedTimer timer;
     timer.start();
     for (const QString& picture : pictures) {
@@ -116,7 +117,8 @@ int main(int argc, char* argv[]) {
     const QString outFolder = dir.filePath(QStringLiteral("out"));
 
     FakeDialogs dialogs;
-    Form1 form(dialogs);
+    const Environment environment = Environment::real();
+    Form1 form(dialogs, environment);
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(outFolder);
     form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option3")), true);
     form.fileList().appendPaths(pictures);

@@ -3,7 +3,8 @@
 // Last line: "folder: ratio R peak_mb M", R = program time / find time.
 #include "app/Form1.h"
 #include "filelist/FileListModel.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
                 pictures);
 
     FakeDialogs dialogs;
-    Form1 form(dialogs);
+    const Environment environment = Environment::real();
+    Form1 form(dialogs, environment);
     form.show();
     QApplication::processEvents();
 

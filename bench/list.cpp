@@ -9,6 +9,7 @@
 
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,7 +59,8 @@ int runPhase(int argc, char** argv, bool oneAtATime) {
     const QStringList paths = makePaths();
 
     FileListModel list;
-    ListView view;
+    const Environment environment = Environment::real();
+    ListView view(environment);
     view.setModel(&list);
     view.resize(520, 169); // the list's size in the window
     view.show();

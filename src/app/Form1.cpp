@@ -1,6 +1,6 @@
 #include "Form1.h"
 
-#include "ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "convert/ConversionRun.h"
 #include "convert/PathHelpers.h"
 #include "filelist/AddFiles.h"
@@ -11,6 +11,7 @@
 #include "filelist/ListView.h"
 #include "filelist/Samples.h"
 #include "platform/Dialogs.h"
+#include "platform/Environment.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellFolders.h"
@@ -40,16 +41,6 @@ namespace {
 const QString kProductName = QStringLiteral("Brindlewick");
 const QString kFormLoadTag = QStringLiteral("in Quillon2021/08/31.Form1.Form_Load ");
 constexpr int kTwipsPerPixel = 15;
-
-void endProgramNow() {
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-std::function<void()>& exitFunction() {
-    static std::function<void()> f = endProgramNow;
-    return f;
-}
 
 // Places a control from its designed position in twips.
 void place(QWidget* w, int left, int top, int width, int height) {
@@ -107,7 +98,8 @@ QString DesktopFolderPath() {
     return desktop + QLatin1Char('/');
 }
 
-Form1::Form1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), m_dialogs(dialogs) {
+Form1::Form1(Dialogs& dialogs, const Environment& environment, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_environment(environment) {
     initResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -166,7 +158,7 @@ void Form1::buildControls() {
         m_options[n]->setObjectName(QStringLiteral("Option%1").arg(n));
 
     m_list = new FileListModel(this);
-    m_listView = new ListView(this);
+    m_listView = new ListView(m_environment, this);
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_listView->setModel(m_list);
     m_listView->setPointerOwner(this);
@@ -236,13 +228,13 @@ void Form1::connectHandlers() {
 void Form1::Form_Load() {
     ErrorTrap trap(m_dialogs, kFormLoadTag);
     trap.at(100, [&] { ApplySkin(); });
-    const QString handFile = programFolder() + QStringLiteral("/HAND-M.CUR");
+    const QString handFile = m_environment.programFolder + QStringLiteral("/HAND-M.CUR");
     if (trap.test(102, [&] { return FileIsPresent(handFile); }))
         trap.at(104, [&] { loadHandPointer(handFile); });
     if (trap.test(106, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
-        trap.at(106, [&] { BuildSampleList(); });
+        trap.at(106, [&] { BuildSampleList(m_environment.programFolder); });
     if (trap.test(124, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
-        trap.at(124, [&] { BuildSampleList(); });
+        trap.at(124, [&] { BuildSampleList(m_environment.programFolder); });
     trap.at(126, [&] {
         setWindowTitle(kProductName);
         setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
@@ -284,7 +276,7 @@ void Form1::restoreSizeOption() {
 }
 
 void Form1::ApplySkin() {
-    const QString skin = programFolder() + QStringLiteral("/x/o.cjs");
+    const QString skin = m_environment.programFolder + QStringLiteral("/x/o.cjs");
     if (!QFileInfo(skin).isFile())
         return;
     const QColor buttonFace = QPalette().color(QPalette::Button);
@@ -382,11 +374,7 @@ void Form1::raiseOptionClick(QRadioButton* option) {
         Option9_Click();
 }
 
-void Form1::setExitFunction(std::function<void()> exitProgram) {
-    exitFunction() = exitProgram ? std::move(exitProgram) : endProgramNow;
-}
-
-void Form1::Form_Unload() { exitFunction()(); }
+void Form1::Form_Unload() { m_environment.exitProgram(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
@@ -430,7 +418,7 @@ void Form1::PushButton1_Click() { AddFilesFromDialog(m_dialogs, *m_list); }
 // The conversion run.
 void Form1::PushButton2_Click() {
     ConversionRun::PushButton2_Click(
-        {m_dialogs, *this, *m_list, *m_progressBar, m_options, *m_text1, *m_text2},
+        {m_dialogs, *this, *m_list, *m_progressBar, m_options, *m_text1, *m_text2, m_environment.programFolder},
         m_isConverting);
 }
 
@@ -441,4 +429,4 @@ void Form1::PushButton4_Click() { AddAllFilesInFolder(m_dialogs, this, *this, *m
 void Form1::PushButton6_Click() { ClearList(m_dialogs, *m_list, *this); }
 
 // The sample pictures.
-void Form1::PushButton7_Click() { loadSamplesClicked(*m_list, m_dialogs); }
+void Form1::PushButton7_Click() { loadSamplesClicked(*m_list, m_dialogs, m_environment.programFolder); }

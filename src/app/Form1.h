@@ -9,6 +9,7 @@
 #include <functional>
 
 class Dialogs;
+struct Environment;
 class FileListModel;
 class ListView;
 class ProgressBar;
@@ -23,7 +24,7 @@ class QRadioButton;
 class Form1 : public QWidget, public MousePointerOwner {
     Q_OBJECT
 public:
-    explicit Form1(Dialogs& dialogs, QWidget* parent = nullptr);
+    Form1(Dialogs& dialogs, const Environment& environment, QWidget* parent = nullptr);
     ~Form1() override;
 
     static constexpr int kClientWidth = 536;
@@ -41,9 +42,6 @@ public:
 
     Dialogs& dialogs() { return m_dialogs; }
     FileListModel& fileList() { return *m_list; }
-
-    // What Form_Unload does to end the program; tests replace it.
-    static void setExitFunction(std::function<void()> exitProgram);
 
     // Sets an option button in code, raising its click as a user's click would.
     void setOptionValue(QRadioButton* option, bool value);
@@ -78,6 +76,7 @@ private:
     void hoverHand();
 
     Dialogs& m_dialogs;
+    const Environment& m_environment;
     int m_mousePointer = PointerCode::Default;
     QCursor m_handPointer{Qt::PointingHandCursor};
     bool m_hasCustomPointer = false;

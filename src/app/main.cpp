@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "platform/Dialogs.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -12,7 +13,8 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     QtDialogs dialogs;
-    Form1 window(dialogs);
+    const Environment environment = Environment::real();
+    Form1 window(dialogs, environment);
     dialogs.setParent(&window);
     // Centred before start-up, so that a box start-up shows is centred over it as well.
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),

@@ -1,6 +1,6 @@
 #include "ConversionRun.h"
 
-#include "app/ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "convert/ConverterTool.h"
 #include "convert/PathHelpers.h"
 #include "convert/ProcessRunner.h"
@@ -136,7 +136,7 @@ void Run::provision(const std::function<void()>& step) {
 }
 
 void Run::prepareConverter() {
-    m_trap.at(108, [&] { provision([&] { m_resourceBytes = LoadConverterResource(); }); });
+    m_trap.at(108, [&] { provision([&] { m_resourceBytes = LoadConverterResource(m_c.programFolder); }); });
     m_trap.at(110, [&] {
         provision([&] {
             const QString path = ConverterPath();

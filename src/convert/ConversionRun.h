@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 
 class Dialogs;
@@ -20,6 +22,7 @@ struct Controls {
     const std::array<QRadioButton*, 10>& options; // Option1..Option9 at [1]..[9]
     const QLineEdit& text1;                       // the output folder
     const QLineEdit& text2;                       // the user-defined size
+    const QString& programFolder;
 };
 
 // "Start Converting": runs the converter once per listed picture, in list order, and writes

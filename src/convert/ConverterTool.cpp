@@ -36,8 +36,8 @@ bool isExecutableFile(const QString& path) {
 }
 } // namespace
 
-QString FindConverter() {
-    const QString beside = programFolder() + QLatin1Char('/') + kToolName;
+QString FindConverter(const QString& programFolder) {
+    const QString beside = programFolder + QLatin1Char('/') + kToolName;
     if (isExecutableFile(beside))
         return beside;
     for (const QString& name : {QStringLiteral("magick"), kToolName}) {
@@ -48,8 +48,8 @@ QString FindConverter() {
     return {};
 }
 
-QByteArray LoadConverterResource() {
-    const QString found = FindConverter();
+QByteArray LoadConverterResource(const QString& programFolder) {
+    const QString found = FindConverter(programFolder);
     if (found.isEmpty())
         raiseError(ErrorNumber::FileNotFound,
                    QStringLiteral("ImageMagick was not found: there is no \"convert\" beside the "

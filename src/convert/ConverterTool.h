@@ -9,11 +9,11 @@
 
 // Where the converter is found: a "convert" beside the program, else "magick" (ImageMagick 7)
 // or "convert" (ImageMagick 6) on PATH. "" when there is none.
-QString FindConverter();
+QString FindConverter(const QString& programFolder);
 
 // The converter's bytes (links followed). Raises FileNotFound when no converter is installed,
 // PermissionDenied when it cannot be read.
-QByteArray LoadConverterResource();
+QByteArray LoadConverterResource(const QString& programFolder);
 
 // The private folder <temp>/brindlewick-<uid>, created with mode 0700 when missing. It is used
 // only when it is a real folder (not a link) owned by this user that nobody else may write to;

@@ -2,7 +2,7 @@
 
 #include "FileListModel.h"
 
-#include "app/ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "convert/PathHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"

@@ -1,7 +1,7 @@
 #include "AddFolder.h"
 
 #include "FileListModel.h"
-#include "app/ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "convert/PathHelpers.h"
 #include "fs/Attributes.h"
 #include "fs/FileListing.h"

@@ -2,7 +2,7 @@
 
 #include "FileListModel.h"
 
-#include "app/ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "platform/MousePointer.h"
 
 void ClearList(Dialogs& dialogs, FileListModel& list, const MousePointerOwner& window) {

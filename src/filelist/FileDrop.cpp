@@ -2,7 +2,7 @@
 
 #include "AddFolder.h"
 #include "FileListModel.h"
-#include "app/ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "fs/Attributes.h"
 #include "fs/FileListing.h"
 #include "fs/FolderWalk.h"

@@ -2,9 +2,8 @@
 
 #include "FileListModel.h"
 
-#include "platform/CursorPosition.h"
+#include "platform/Environment.h"
 #include "platform/MousePointer.h"
-#include "platform/ShellFolders.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,7 +29,8 @@ bool isMouseEvent(QEvent::Type type) {
 }
 } // namespace
 
-ListView::ListView(QWidget* parent) : QTreeView(parent) {
+ListView::ListView(const Environment& environment, QWidget* parent)
+    : QTreeView(parent), m_environment(environment) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true); // keeps appends and scrolling cheap with very long lists
@@ -177,7 +177,7 @@ void ListView::selectWithoutScrolling(const QModelIndex& entry) {
 
 void ListView::scrollNeighbourIntoView(int hoveredPosition) {
     // The rule goes by the pointer's row on the whole screen, not by its place in the list.
-    const int screenY = cursorScreenPosition().y();
+    const int screenY = m_environment.cursorPosition().y();
     const int count = fileList()->count();
     if (screenY < kScrollUpBelowY && hoveredPosition - 1 > 0)
         scrollTo(model()->index(hoveredPosition - 2, 0));
@@ -196,7 +196,7 @@ void ListView::setListPointer(int code) {
 QCursor ListView::loadDragPointer() const {
     // Read on every click, so a replaced "drag.ico" beside the program shows at once; without
     // a usable one the list falls back on its built-in picture, then on a standard pointer.
-    QPixmap picture(programFolder() + QStringLiteral("/drag.ico"));
+    QPixmap picture(m_environment.programFolder + QStringLiteral("/drag.ico"));
     if (picture.isNull())
         picture = QPixmap(QStringLiteral(":/drag.ico"));
     if (picture.isNull())

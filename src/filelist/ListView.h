@@ -12,13 +12,15 @@ class MousePointerOwner;
 // Besides showing the list it edits it: Delete or a double-click removes the selected entry,
 // and an entry can be moved up or down by clicking it and dragging with the button held (its
 // text is exchanged with the text under the pointer, one entry at a time).
+struct Environment;
+
 class ListView : public QTreeView {
     Q_OBJECT
 public:
     // The list's own pointer: the arrow, or the drag pointer once an entry has been clicked.
     enum ListPointer { Arrow = 1, DragPointer = 99 };
 
-    explicit ListView(QWidget* parent = nullptr);
+    explicit ListView(const Environment& environment, QWidget* parent = nullptr);
 
     FileListModel* fileList() const;
 
@@ -58,6 +60,7 @@ private:
     void setListPointer(int code);
     QCursor loadDragPointer() const;
 
+    const Environment& m_environment;
     MousePointerOwner* m_pointerOwner = nullptr;
     bool m_listMouseDown = false;
     // The entry being dragged. It follows its row when entries above it are removed and

@@ -10,18 +10,18 @@ class FileListModel;
 inline const QString kSampleKey = QStringLiteral("marigold");
 
 // The "Samples" folder beside the program.
-QString sampleFolder();
+QString sampleFolder(const QString& programFolder);
 
 // Records the pictures of the "Samples" folder, joined with "|" and scrambled, in the
 // "Snapshot" setting (the empty text when there are none).
-void BuildSampleList();
+void BuildSampleList(const QString& programFolder);
 
 // Appends the recorded samples that still exist and are not listed yet, then offers to open the
 // "Samples" folder in the file manager.
-void LoadSampleFiles(FileListModel& list, Dialogs& dialogs);
+void LoadSampleFiles(FileListModel& list, Dialogs& dialogs, const QString& programFolder);
 
 // The "Load Sample/Example Files" button: LoadSampleFiles under the handler's error trap.
-void loadSamplesClicked(FileListModel& list, Dialogs& dialogs);
+void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& programFolder);
 
 // The record's light scrambling, byte by byte with the key wrapping around: sums over 255 lose
 // 255, differences under 1 gain 255. Texts are scrambled as UTF-8 and each resulting byte is

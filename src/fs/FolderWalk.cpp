@@ -1,7 +1,7 @@
 #include "FolderWalk.h"
 
 #include "Attributes.h"
-#include "app/ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "OptionsPanel.h"
 
 #include "Settings.h"
-#include "app/ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "fs/FolderBrowser.h"
 
 #include <QLineEdit>

@@ -1,9 +1,10 @@
 #include "TestSupport.h"
 
-#include "app/ErrorTrap.h"
+#include "platform/ErrorTrap.h"
 #include "app/Form1.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 #include "platform/RuntimeError.h"
+#include "platform/Environment.h"
 #include "platform/ShellFolders.h"
 #include "settings/Settings.h"
 
@@ -28,7 +29,7 @@ class TestApp : public QObject {
     std::unique_ptr<Form1> m_form;
 
     Form1& loadForm() {
-        m_form = std::make_unique<Form1>(m_dialogs);
+        m_form = std::make_unique<Form1>(m_dialogs, testEnv());
         m_form->Form_Load();
         return *m_form;
     }
@@ -47,7 +48,7 @@ class TestApp : public QObject {
 private slots:
     void initTestCase() {
         setSpecialFolderResolver([](int) { return kDesktop; });
-        setProgramFolderForTesting(QDir::tempPath() + QStringLiteral("/no-such-program-folder"));
+        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
     }
     void init() {
         clearSettings();
@@ -262,9 +263,9 @@ private slots:
     void shippedHandPointerIsLoaded() {
         QTemporaryDir dir;
         QVERIFY(QFile::copy(QStringLiteral(":/HAND-M.CUR"), dir.filePath("HAND-M.CUR")));
-        setProgramFolderForTesting(dir.path());
+        testEnv().programFolder = dir.path();
         Form1& form = loadForm();
-        setProgramFolderForTesting(QDir::tempPath() + QStringLiteral("/no-such-program-folder"));
+        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
         QVERIFY(form.hasCustomPointer());
         QVERIFY(m_dialogs.messages().isEmpty());
     }
@@ -275,9 +276,9 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a cursor");
         bad.close();
-        setProgramFolderForTesting(dir.path());
+        testEnv().programFolder = dir.path();
         Form1& form = loadForm();
-        setProgramFolderForTesting(QDir::tempPath() + QStringLiteral("/no-such-program-folder"));
+        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
         QVERIFY(!form.hasCustomPointer());
         QCOMPARE(m_dialogs.messages().size(), 1);
         QVERIFY(m_dialogs.messages().first().contains(QStringLiteral("Form_Load at line 104")));
@@ -290,9 +291,9 @@ private slots:
         QVERIFY(skin.open(QIODevice::WriteOnly));
         skin.write("QPushButton { color: navy; }");
         skin.close();
-        setProgramFolderForTesting(dir.path());
+        testEnv().programFolder = dir.path();
         Form1& form = loadForm();
-        setProgramFolderForTesting(QDir::tempPath() + QStringLiteral("/no-such-program-folder"));
+        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
         QCOMPARE(form.styleSheet(), QStringLiteral("QPushButton { color: navy; }"));
         QVERIFY(form.palette().color(QPalette::Window) != QColor(Qt::white));
     }
@@ -340,12 +341,12 @@ private slots:
 
     void closingEndsTheProgram() {
         bool ended = false;
-        Form1::setExitFunction([&] { ended = true; });
+        testEnv().exitProgram = [&] { ended = true; };
         Form1& form = loadForm();
         form.show();
         form.close();
         QVERIFY(ended);
-        Form1::setExitFunction(nullptr);
+        testEnv().exitProgram = testEnvironment().exitProgram;
     }
 };
 

@@ -3,8 +3,9 @@
 #include "app/Form1.h"
 #include "convert/ProcessRunner.h"
 #include "filelist/FileListModel.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 #include "platform/ProgressBar.h"
+#include "platform/Environment.h"
 #include "platform/ShellFolders.h"
 
 #include <QApplication>
@@ -133,7 +134,7 @@ private slots:
         QVERIFY(m_base.isValid());
         m_savedTmpDir = qgetenv("TMPDIR");
         // No converter beside the test program: the installed ImageMagick is found on PATH.
-        setProgramFolderForTesting(m_base.filePath(QStringLiteral("no-program-folder")));
+        testEnv().programFolder = m_base.filePath(QStringLiteral("no-program-folder"));
     }
     void init() {
         clearSettings();
@@ -144,7 +145,7 @@ private slots:
             QVERIFY(QDir(m_work->path()).mkdir(QString::fromLatin1(folder)));
         // A temporary folder of each test's own holds the private converter folder.
         qputenv("TMPDIR", QFile::encodeName(work(QStringLiteral("tmp"))));
-        m_form = std::make_unique<Form1>(m_dialogs);
+        m_form = std::make_unique<Form1>(m_dialogs, testEnv());
     }
     void cleanup() {
         m_form.reset();
@@ -559,7 +560,8 @@ void TestConversion::checkUnwritableOutputFolder(const QString& folder) {
 // returning from here is a failure.
 static int closeDuringRun(const QString& folder) {
     FakeDialogs dialogs;
-    Form1 form(dialogs);
+    testEnv().exitProgram = Environment::real().exitProgram;
+    Form1 form(dialogs, testEnv());
     form.fileList().AppendPath(folder + QStringLiteral("/src/big.jpg"));
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(folder + QStringLiteral("/out"));
     form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option3")), true);

@@ -3,8 +3,9 @@
 #include "app/Form1.h"
 #include "convert/ConverterTool.h"
 #include "filelist/FileListModel.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 #include "platform/RuntimeError.h"
+#include "platform/Environment.h"
 #include "platform/ShellFolders.h"
 
 #include <QDir>
@@ -61,10 +62,10 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("bin")));
         qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
         qputenv("PATH", QFile::encodeName(path(QStringLiteral("bin"))));
-        setProgramFolderForTesting(path(QStringLiteral("program")));
+        testEnv().programFolder = path(QStringLiteral("program"));
     }
     void cleanup() {
-        setProgramFolderForTesting(QString());
+        testEnv().programFolder = testEnvironment().programFolder;
         qputenv("PATH", m_savedPath);
         if (m_savedTmpDir.isNull())
             qunsetenv("TMPDIR");
@@ -146,17 +147,17 @@ private slots:
         QFETCH(QString, found);
         for (const QString& file : present)
             writeFile(path(file), file.toUtf8());
-        QCOMPARE(FindConverter(), found.isEmpty() ? QString() : path(found));
+        QCOMPARE(FindConverter(testEnv().programFolder), found.isEmpty() ? QString() : path(found));
         if (found.isEmpty()) {
             int number = 0;
             try {
-                LoadConverterResource();
+                LoadConverterResource(testEnv().programFolder);
             } catch (const RuntimeError& e) {
                 number = e.number();
             }
             QCOMPARE(number, int(ErrorNumber::FileNotFound));
         } else {
-            QCOMPARE(LoadConverterResource(), found.toUtf8());
+            QCOMPARE(LoadConverterResource(testEnv().programFolder), found.toUtf8());
         }
     }
 
@@ -164,7 +165,7 @@ private slots:
         writeFile(path(QStringLiteral("convert-im6")), "the real converter");
         QVERIFY(
             QFile::link(path(QStringLiteral("convert-im6")), path(QStringLiteral("bin/convert"))));
-        QCOMPARE(LoadConverterResource(), QByteArray("the real converter"));
+        QCOMPARE(LoadConverterResource(testEnv().programFolder), QByteArray("the real converter"));
     }
 
     void writeResourceFileWritesTheBytesOnce() {
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(QDir().mkpath(path(QStringLiteral("out"))));
 
         FakeDialogs dialogs;
-        Form1 form(dialogs);
+        Form1 form(dialogs, testEnv());
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(path(QStringLiteral("out")));
         form.fileList().AppendPath(path(QStringLiteral("cat.jpg")));
         form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();

@@ -3,9 +3,10 @@
 #include "app/Form1.h"
 #include "convert/ProcessRunner.h"
 #include "filelist/FileListModel.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
+#include "platform/Environment.h"
 #include "platform/ShellFolders.h"
 
 #include <QDir>
@@ -247,7 +248,7 @@ private slots:
         QTemporaryDir programDir;
         QVERIFY(QFile::copy(helper(QStringLiteral("fake_convert")),
                             programDir.filePath(QStringLiteral("convert"))));
-        setProgramFolderForTesting(programDir.path());
+        testEnv().programFolder = programDir.path();
         QTemporaryDir tempDir;
         qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
         const QString gate = path(QStringLiteral("gate-click"));
@@ -257,7 +258,7 @@ private slots:
         QDir(m_dir.path()).mkdir(QStringLiteral("out"));
 
         FakeDialogs dialogs;
-        Form1 form(dialogs);
+        Form1 form(dialogs, testEnv());
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(path(QStringLiteral("out")));
         form.fileList().appendPaths({path(QStringLiteral("a.jpg")), path(QStringLiteral("b.jpg"))});
         auto* start = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
@@ -277,7 +278,7 @@ private slots:
         qunsetenv("FAKE_CONVERT_GATE");
         qunsetenv("FAKE_CONVERT_LOG");
         qunsetenv("TMPDIR");
-        setProgramFolderForTesting(QString());
+        testEnv().programFolder = testEnvironment().programFolder;
         QCOMPARE(pointerDuringRun, 11);
         QCOMPARE(boxesDuringRun, 0);
         QFile logFile(log);

@@ -6,7 +6,7 @@
 #include "filelist/AddFolder.h"
 #include "filelist/FileListModel.h"
 #include "fs/FolderWalk.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 #include "settings/Settings.h"
 
 #include <QPushButton>
@@ -255,7 +255,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.inputAnswers << QStringLiteral("jpg");
         dialogs.browseResults << m_tree->path(QStringLiteral("top"));
-        Form1 form(dialogs);
+        Form1 form(dialogs, testEnv());
         form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
         QCOMPARE(form.fileList().entries(), QStringList{m_tree->path(QStringLiteral("top/a.jpg"))});
         QCOMPARE(form.mousePointer(), PointerCode::Default);

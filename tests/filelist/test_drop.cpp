@@ -6,7 +6,7 @@
 #include "filelist/FileDrop.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -86,7 +86,7 @@ private slots:
         clearSettings();
         m_dialogs = FakeDialogs();
         m_list = std::make_unique<FileListModel>();
-        m_view = std::make_unique<ListView>();
+        m_view = std::make_unique<ListView>(testEnv());
         m_view->setModel(m_list.get());
         installFileDrop(m_view.get(), *m_list, m_dialogs);
         m_dir = std::make_unique<QTemporaryDir>();
@@ -218,7 +218,7 @@ private slots:
     void windowListTakesDrops() {
         const QString file = m_tree->file(QStringLiteral("a.jpg"));
         FakeDialogs dialogs;
-        Form1 form(dialogs);
+        Form1 form(dialogs, testEnv());
         auto* view = form.findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
         QVERIFY(view->viewport()->acceptDrops());
         const auto data = filesData({file});

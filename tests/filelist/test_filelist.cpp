@@ -4,10 +4,11 @@
 #include "filelist/AddFiles.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
-#include "platform/CursorPosition.h"
+#include "platform/Environment.h"
 #include "platform/Dialogs.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 #include "platform/RuntimeError.h"
+#include "platform/Environment.h"
 #include "platform/ShellFolders.h"
 
 #include <QAbstractItemModelTester>
@@ -52,7 +53,7 @@ class TestFileList : public QObject {
     int m_screenRow = kQuietScreenRow;
 
     Form1& showForm(const QStringList& entries = {}) {
-        m_form = std::make_unique<Form1>(m_dialogs);
+        m_form = std::make_unique<Form1>(m_dialogs, testEnv());
         m_form->Form_Load();
         m_form->show();
         if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -105,8 +106,8 @@ class TestFileList : public QObject {
 private slots:
     void initTestCase() {
         setSpecialFolderResolver([](int) { return kDesktop; });
-        setProgramFolderForTesting(QDir::tempPath() + QStringLiteral("/no-such-program-folder"));
-        setCursorPositionSource([this] { return QPoint(100, m_screenRow); });
+        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
+        testEnv().cursorPosition = [this] { return QPoint(100, m_screenRow); };
     }
     void init() {
         clearSettings();
@@ -166,7 +167,7 @@ private slots:
     void viewsStayConsistentWithTheEntries() {
         FileListModel l;
         QAbstractItemModelTester tester(&l, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        ListView v;
+        ListView v(testEnv());
         v.setModel(&l);
         v.show();
         for (const QString& p : pictures(5))
@@ -472,14 +473,14 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a picture");
         }
-        setProgramFolderForTesting(programDir.path());
+        testEnv().programFolder = programDir.path();
         showForm(pictures(3));
         QCOMPARE(view()->listPointer(), int(ListView::Arrow));
         QTest::mousePress(viewport(), Qt::LeftButton, {}, entryRect(2).center());
         const QCursor during = viewport()->cursor();
         const int codeDuring = view()->listPointer();
         QTest::mouseRelease(viewport(), Qt::LeftButton, {}, entryRect(2).center());
-        setProgramFolderForTesting(QDir::tempPath() + QStringLiteral("/no-such-program-folder"));
+        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
 
         QCOMPARE(codeDuring, int(ListView::DragPointer));
         QCOMPARE(during.shape(), Qt::BitmapCursor);

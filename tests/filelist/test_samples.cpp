@@ -3,7 +3,8 @@
 #include "app/Form1.h"
 #include "filelist/FileListModel.h"
 #include "filelist/Samples.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
+#include "platform/Environment.h"
 #include "platform/ShellFolders.h"
 #include "settings/Settings.h"
 
@@ -32,7 +33,7 @@ class TestSamples : public QObject {
         QVERIFY(QDir().mkpath(m_program.filePath(QStringLiteral("Samples"))));
         for (const QString& name : names)
             touch(m_program.filePath(QStringLiteral("Samples/") + name));
-        setProgramFolderForTesting(m_program.path());
+        testEnv().programFolder = m_program.path();
     }
     QString sample(const QString& name) {
         return m_program.path() + QStringLiteral("/Samples/") + name;
@@ -100,7 +101,7 @@ private slots:
         makeSamples({QStringLiteral("a.jpg"), QStringLiteral("b c.jpg")});
         FakeDialogs dialogs;
         {
-            Form1 form(dialogs);
+            Form1 form(dialogs, testEnv());
             form.Form_Load();
         }
         const QStringList recorded =
@@ -110,7 +111,7 @@ private slots:
                  QSet<QString>({sample(QStringLiteral("a.jpg")), sample(QStringLiteral("b c.jpg"))}));
         // A picture added later is not recorded: the record is kept while it holds something.
         touch(sample(QStringLiteral("later.jpg")));
-        Form1 again(dialogs);
+        Form1 again(dialogs, testEnv());
         again.Form_Load();
         QCOMPARE(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).count('|'), 1);
         QVERIFY(dialogs.messages().isEmpty());
@@ -128,7 +129,7 @@ private slots:
             QVERIFY(QDir(m_program.filePath(QStringLiteral("Samples"))).removeRecursively());
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No;
-        Form1 form(dialogs);
+        Form1 form(dialogs, testEnv());
         form.Form_Load();
         QVERIFY(Settings::contains(Settings::Keys::Snapshot));
         QCOMPARE(Settings::read(Settings::Keys::Snapshot), QString());
@@ -143,7 +144,7 @@ private slots:
         makeSamples({QStringLiteral("one.jpg"), QStringLiteral("two.jpg"), QStringLiteral("gone.jpg")});
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No << Dialogs::Answer::No;
-        Form1 form(dialogs);
+        Form1 form(dialogs, testEnv());
         form.Form_Load();
         QVERIFY(QFile::remove(sample(QStringLiteral("gone.jpg"))));
         form.PushButton7_Click();
@@ -159,12 +160,12 @@ private slots:
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::Yes << Dialogs::Answer::No;
         FileListModel list;
-        BuildSampleList();
-        LoadSampleFiles(list, dialogs);
+        BuildSampleList(testEnv().programFolder);
+        LoadSampleFiles(list, dialogs, testEnv().programFolder);
         QCOMPARE(dialogs.shown.last().kind, QStringLiteral("openFolder"));
         QCOMPARE(dialogs.shown.last().text, m_program.path() + QStringLiteral("/Samples/"));
         const int shownBefore = dialogs.shown.size();
-        LoadSampleFiles(list, dialogs);
+        LoadSampleFiles(list, dialogs, testEnv().programFolder);
         QCOMPARE(dialogs.shown.size(), shownBefore + 1);
         QCOMPARE(dialogs.shown.last().kind, QStringLiteral("message"));
     }
@@ -174,7 +175,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No;
         FileListModel list;
-        LoadSampleFiles(list, dialogs);
+        LoadSampleFiles(list, dialogs, testEnv().programFolder);
         QCOMPARE(list.count(), 0);
         QCOMPARE(dialogs.messages(), QStringList{kQuestion});
     }

@@ -5,7 +5,7 @@
 #include "fs/Attributes.h"
 #include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 #include "platform/RuntimeError.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 #include "platform/RuntimeError.h"
 #include "settings/OptionsPanel.h"
 #include "settings/Settings.h"

@@ -1,6 +1,6 @@
 #include "FakeDialogs.h"
 
-#include "RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 void FakeDialogs::record(const Shown& s) {
     shown << s;

@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include "platform/Environment.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QtTest>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -35,4 +39,18 @@ QString programCopyForOtherUsers() {
         QFile::setPermissions(copy, everyone);
     }
     return copy;
+}
+
+Environment testEnvironment() {
+    Environment e = Environment::real();
+    e.programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
+    e.cursorPosition = [] { return QPoint(0, 0); };
+    e.exitProgram = [] { QFAIL("the program tried to exit"); };
+    e.pollIntervalMs = 1;
+    return e;
+}
+
+Environment& testEnv() {
+    static Environment environment = testEnvironment();
+    return environment;
 }

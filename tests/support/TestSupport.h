@@ -11,3 +11,13 @@ QString storedSetting(const QString& key);
 // A copy of this test program in a folder every user can reach, for re-running a check as an
 // unprivileged user: the build folder itself may sit where that user cannot go.
 QString programCopyForOtherUsers();
+
+struct Environment;
+
+// An environment for tests: a program folder that does not exist (so nothing beside the test
+// program is picked up), the pointer at the top left, an exit that fails the test, a 1 ms poll.
+Environment testEnvironment();
+
+// The environment every window and view of a test program is built with; a test changes its
+// fields where it needs another program folder, pointer or exit.
+Environment& testEnv();

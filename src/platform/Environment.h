@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+// What the program takes from the machine around it. main() builds the real one and hands it to
+// the window, which hands it on; tests build their own (another program folder, a pointer they
+// place, an exit they can see, a quicker poll).
+struct Environment {
+    // The folder that holds the program (its real location, also when started through a link).
+    QString programFolder;
+    // Where the pointer is on the whole screen, in screen pixels from the top left.
+    std::function<QPoint()> cursorPosition;
+    // Ends the process at once; closing the window calls it.
+    std::function<void()> exitProgram;
+    // The converter wait's poll, which drives the waiting text.
+    int pollIntervalMs = 100;
+    // A monotonic clock in milliseconds.
+    std::function<qint64()> clockMs;
+
+    // The running program's own environment.
+    static Environment real();
+};
