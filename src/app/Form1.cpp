@@ -39,7 +39,6 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 const QString kProductName = QStringLiteral("Brindlewick");
-const QString kFormLoadTag = QStringLiteral("in Quillon2021/08/31.Form1.Form_Load ");
 constexpr int kTwipsPerPixel = 15;
 
 // Places a control from its designed position in twips.
@@ -76,6 +75,10 @@ QPoint cursorHotSpot(const QString& file) {
     return {word(10), word(12)};
 }
 } // namespace
+
+QString handlerTag(const QString& handler) {
+    return QStringLiteral("in Quillon2021/08/31.Form1.") + handler + QLatin1Char(' ');
+}
 
 QString applicationTitleFor(const QString& productName) {
     QString title = productName;
@@ -226,7 +229,7 @@ void Form1::connectHandlers() {
 }
 
 void Form1::Form_Load() {
-    ErrorTrap trap(m_dialogs, kFormLoadTag);
+    ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("Form_Load")));
     trap.at(100, [&] { ApplySkin(); });
     const QString handFile = m_environment.programFolder + QStringLiteral("/HAND-M.CUR");
     if (trap.test(102, [&] { return FileIsPresent(handFile); }))
@@ -262,7 +265,7 @@ void Form1::Form_Load() {
 
 void Form1::restoreSizeOption() {
     // The first stored size that matches selects its option; each test reads the store again.
-    ErrorTrap trap(m_dialogs, kFormLoadTag);
+    ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("Form_Load")));
     for (int n = 1; n <= 7; ++n) {
         const int testLine = 136 + (n - 1) * 6;
         if (trap.test(testLine, [&] {

@@ -99,6 +99,10 @@ private:
     QPushButton* m_pushButton9 = nullptr;
 };
 
+// The error box's tag for one of the window's handlers: "in Quillon2021/08/31.Form1." followed by
+// the handler's name and a blank.
+QString handlerTag(const QString& handler);
+
 // "Brindlewick" -> the title every box without one of its own carries: the product name loses
 // its last word, and more while it is longer than 40 characters; a single word stays whole.
 QString applicationTitleFor(const QString& productName);
