@@ -29,3 +29,15 @@ printf '\x0b\x00\x01\x00' | dd of=HAND-M.CUR bs=1 seek=10 conv=notrunc status=no
 convert -size 32x32 xc:none -fill '#2d6cdf' -stroke white -strokewidth 1 \
   -draw 'polygon 16,1 24,11 19,11 19,21 24,21 16,31 8,21 13,21 13,11 8,11' \
   drag.ico
+
+# The list's marks after a run, used where the desktop's icon theme has none: a green disc
+# with a tick for a converted picture, a red disc with a cross for one that failed.
+mkdir -p marks
+convert -size 32x32 xc:none -fill '#2e9b48' -draw 'circle 16,16 16,2' \
+  -stroke white -strokewidth 4 -fill none \
+  -draw 'stroke-linecap round stroke-linejoin round polyline 9,16 14,22 23,10' -depth 8 \
+  marks/converted.png
+convert -size 32x32 xc:none -fill '#d4302b' -draw 'circle 16,16 16,2' \
+  -stroke white -strokewidth 4 \
+  -draw 'stroke-linecap round line 10,10 22,22 line 22,10 10,22' -depth 8 \
+  marks/failed.png

@@ -38,6 +38,8 @@ ListView::ListView(const Environment& environment, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The file name at the end of a long path matters most; the middle gives way.
+    setTextElideMode(Qt::ElideMiddle);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     // Entries are moved by exchanging texts, never dragged out of the list.
@@ -142,6 +144,9 @@ void ListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ListView::dragOver(const QPoint& position) {
+    // A conversion reads the list while it yields; its order must not change under it.
+    if (isWindowBusy())
+        return;
     FileListModel* list = fileList();
     const QModelIndex hovered = entryAt(position);
     if (!list || !hovered.isValid() || !m_draggedEntry.isValid())
@@ -151,9 +156,7 @@ void ListView::dragOver(const QPoint& position) {
     // Equal texts: still over the dragged entry (or over a duplicate of it).
     if (list->text(draggedPosition) == list->text(hoveredPosition))
         return;
-    const QString kept = list->text(draggedPosition);
-    list->setText(draggedPosition, list->text(hoveredPosition));
-    list->setText(hoveredPosition, kept);
+    list->exchange(draggedPosition, hoveredPosition);
     selectWithoutScrolling(hovered);
     m_draggedEntry = hovered;
     scrollNeighbourIntoView(hoveredPosition);

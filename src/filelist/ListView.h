@@ -11,7 +11,9 @@ class MousePointerOwner;
 //
 // Besides showing the list it edits it: Delete or a double-click removes the selected entry,
 // and an entry can be moved up or down by clicking it and dragging with the button held (its
-// text is exchanged with the text under the pointer, one entry at a time).
+// text is exchanged with the text under the pointer, one entry at a time). None of these
+// change the list while the window is busy. Long paths lose their middle, not their file name;
+// each row's tool tip is the whole path (and its mark after a run).
 struct Environment;
 
 class ListView : public QTreeView {

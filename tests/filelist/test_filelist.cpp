@@ -6,6 +6,7 @@
 #include "filelist/ListView.h"
 #include "platform/Environment.h"
 #include "platform/Dialogs.h"
+#include "platform/PathBytes.h"
 #include "FakeDialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/Environment.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -371,15 +373,22 @@ private slots:
         QCOMPARE(entries(), before);
     }
 
-    void dragWorksWhileBusy() {
+    // A conversion reads the list while it yields: dragging must not reorder it under it.
+    void dragIsRefusedWhileBusy() {
         Form1& form = showForm(pictures(3));
         form.setMousePointer(PointerCode::Busy);
-        clickEntry(1);
-        QTest::mousePress(viewport(), Qt::LeftButton, {}, entryRect(1).center());
-        QTest::mouseMove(viewport(), pointOn(2));
-        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(2));
-        QCOMPARE(entries().at(1), pictures(3).at(0));
+        auto drag = [this] {
+            clickEntry(1);
+            QTest::mousePress(viewport(), Qt::LeftButton, {}, entryRect(1).center());
+            QTest::mouseMove(viewport(), pointOn(2));
+            QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(2));
+        };
+        drag();
+        QCOMPARE(entries(), pictures(3));
         QCOMPARE(form.mousePointer(), PointerCode::Busy);
+        form.setMousePointer(PointerCode::Default);
+        drag(); // the same drag once the window is idle again
+        QCOMPARE(entries().at(1), pictures(3).at(0));
     }
 
     void autoScroll_data() {
@@ -430,6 +439,111 @@ private slots:
         QCOMPARE(view()->verticalScrollBar()->value() != scrolledBefore, scrolls);
         if (scrolls)
             QVERIFY(fullyVisible(neighbour));
+    }
+
+    // ---- marks after a run, tool tips ----
+
+    void marksShowTheOutcome() {
+        FileListModel l;
+        QAbstractItemModelTester tester(&l, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        l.appendPaths(pictures(3));
+        l.setOutcome(1, FileListModel::Outcome::Converted);
+        l.setOutcome(3, FileListModel::Outcome::Failed, "improper image header");
+        auto icon = [&](int row) { return l.index(row).data(Qt::DecorationRole).value<QIcon>(); };
+        auto tip = [&](int row) { return l.index(row).data(Qt::ToolTipRole).toString(); };
+        QVERIFY(!icon(0).isNull());
+        QVERIFY(icon(1).isNull());
+        QVERIFY(!icon(2).isNull());
+        QVERIFY(icon(0).cacheKey() != icon(2).cacheKey());
+        QCOMPARE(tip(0), pictures(3).at(0) + "\nConverted");
+        QCOMPARE(tip(1), pictures(3).at(1));
+        QCOMPARE(tip(2), pictures(3).at(2) + "\nNot converted: improper image header");
+        QCOMPARE(l.index(2).data(Qt::AccessibleDescriptionRole).toString(), tip(2));
+        QCOMPARE(l.outcome(3), FileListModel::Outcome::Failed);
+        QCOMPARE(l.outcomeReason(3), QStringLiteral("improper image header"));
+
+        l.clearOutcomes();
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(icon(row).isNull());
+            QCOMPARE(tip(row), pictures(3).at(row));
+        }
+        try {
+            l.setOutcome(4, FileListModel::Outcome::Failed);
+            QFAIL("no error");
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.number(), ErrorNumber::InvalidArgument);
+        }
+    }
+
+    // A mark belongs to its picture: it moves with exchanges and removals, and goes with a new
+    // text or a cleared list.
+    void marksTravelWithTheirEntries() {
+        using O = FileListModel::Outcome;
+        FileListModel l;
+        QAbstractItemModelTester tester(&l, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QStringList p = pictures(5);
+        for (const QString& path : p)
+            l.AppendPath(path); // marks may come before the views heard of the entries
+        l.setOutcome(2, O::Failed, "r2");
+        l.setOutcome(4, O::Converted);
+        auto outcomes = [&] {
+            QList<O> all;
+            for (int i = 1; i <= l.count(); ++i)
+                all << l.outcome(i);
+            return all;
+        };
+        l.exchange(2, 3);
+        QCOMPARE(l.text(3), p[1]);
+        QCOMPARE(outcomes(), QList<O>({O::None, O::None, O::Failed, O::Converted, O::None}));
+        QCOMPARE(l.outcomeReason(3), QStringLiteral("r2"));
+        l.removeAt(1);
+        QCOMPARE(outcomes(), QList<O>({O::None, O::Failed, O::Converted, O::None}));
+        l.removeAt(2);
+        QCOMPARE(outcomes(), QList<O>({O::None, O::Converted, O::None}));
+        l.setText(2, "another picture");
+        l.AppendPath("new");
+        QCOMPARE(outcomes(), QList<O>({O::None, O::None, O::None, O::None}));
+        l.setOutcome(4, O::Failed, "r4");
+        l.clear();
+        l.AppendPath("after the clear");
+        QCOMPARE(outcomes(), QList<O>({O::None}));
+    }
+
+    void aDraggedEntryTakesItsMarkAlong() {
+        showForm(pictures(3));
+        list().setOutcome(1, FileListModel::Outcome::Failed, "damaged");
+        clickEntry(1);
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, entryRect(1).center());
+        QTest::mouseMove(viewport(), pointOn(2));
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(2));
+        QCOMPARE(list().text(2), pictures(3).at(0));
+        QCOMPARE(list().outcome(2), FileListModel::Outcome::Failed);
+        QCOMPARE(list().outcome(1), FileListModel::Outcome::None);
+    }
+
+    // Each row's tool tip is its whole path, readable also when the name is not UTF-8; the
+    // list's own tip stays on the empty area. Long paths give way in the middle.
+    void rowToolTipsShowTheWholePath() {
+        const QString longPath = QStringLiteral("/home/ann/Pictures/") + QString(120, 'x') +
+                                 QStringLiteral("/Lighthouse at dawn.jpg");
+        const QString notUtf8 = pathFromBytes("/home/ann/caf\xe9/Sunset.jpg");
+        showForm({longPath, notUtf8});
+        list().setOutcome(2, FileListModel::Outcome::Failed, "improper image header");
+        auto toolTipAt = [&](const QPoint& at) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, at, viewport()->mapToGlobal(at));
+            QApplication::sendEvent(viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(toolTipAt(pointOn(1)), longPath);
+        QCOMPARE(toolTipAt(pointOn(2)),
+                 QStringLiteral("/home/ann/caf\uFFFD/Sunset.jpg\nNot converted: improper image "
+                                "header"));
+        QCOMPARE(toolTipAt(emptySpaceBelowEntries()), view()->toolTip());
+        QVERIFY(view()->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
+        QCOMPARE(view()->textElideMode(), Qt::ElideMiddle);
+        QCOMPARE(list().text(2), notUtf8); // what is shown is not what is kept
+        QToolTip::hideText();
     }
 
     // ---- pointers ----
