@@ -19,11 +19,13 @@
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -76,6 +78,48 @@ QPoint cursorHotSpot(const QString& file) {
 }
 } // namespace
 
+QPalette readablePalette() {
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    // Dark enough on white and on the button face to read, light enough to look disabled.
+    const QColor disabledText(0x6e, 0x6e, 0x6e);
+    const QColor buttonFace(0xef, 0xef, 0xef);
+    struct Role {
+        QPalette::ColorRole role;
+        QColor active;
+        QColor disabled;
+    };
+    const Role roles[] = {
+        {QPalette::Window, white, white},
+        {QPalette::WindowText, black, disabledText},
+        {QPalette::Base, white, QColor(0xf4, 0xf4, 0xf4)},
+        {QPalette::AlternateBase, QColor(0xf7, 0xf7, 0xf7), QColor(0xf7, 0xf7, 0xf7)},
+        {QPalette::Text, black, disabledText},
+        {QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x6e), QColor(0x9a, 0x9a, 0x9a)},
+        {QPalette::Button, buttonFace, buttonFace},
+        {QPalette::ButtonText, black, disabledText},
+        {QPalette::BrightText, white, white},
+        {QPalette::Light, white, white},
+        {QPalette::Midlight, QColor(0xe3, 0xe3, 0xe3), QColor(0xe3, 0xe3, 0xe3)},
+        {QPalette::Mid, QColor(0xb8, 0xb8, 0xb8), QColor(0xb8, 0xb8, 0xb8)},
+        {QPalette::Dark, QColor(0x9f, 0x9f, 0x9f), QColor(0xbe, 0xbe, 0xbe)},
+        {QPalette::Shadow, QColor(0x76, 0x76, 0x76), QColor(0xb1, 0xb1, 0xb1)},
+        {QPalette::Highlight, QColor(0x30, 0x8c, 0xc6), QColor(0x91, 0x91, 0x91)},
+        {QPalette::HighlightedText, white, white},
+        {QPalette::Link, QColor(0x00, 0x00, 0xee), QColor(0x6e, 0x6e, 0xb0)},
+        {QPalette::LinkVisited, QColor(0x55, 0x1a, 0x8b), QColor(0x90, 0x70, 0xa8)},
+        {QPalette::ToolTipBase, QColor(0xff, 0xff, 0xdc), QColor(0xff, 0xff, 0xdc)},
+        {QPalette::ToolTipText, black, black},
+    };
+    QPalette palette;
+    for (const Role& r : roles) {
+        palette.setColor(QPalette::Active, r.role, r.active);
+        palette.setColor(QPalette::Inactive, r.role, r.active);
+        palette.setColor(QPalette::Disabled, r.role, r.disabled);
+    }
+    return palette;
+}
+
 QString handlerTag(const QString& handler) {
     return QStringLiteral("in Quillon2021/08/31.Form1.") + handler + QLatin1Char(' ');
 }
@@ -96,8 +140,8 @@ QString DesktopFolderPath() {
     const QString desktop = GetSpecialFolderPath(0);
     if (desktop.isEmpty())
         raiseError(ErrorNumber::InvalidArgument,
-                   QStringLiteral("Invalid procedure call or argument: the desktop folder "
-                                  "cannot be found"));
+                   QCoreApplication::translate("Form1", "Invalid procedure call or argument: "
+                                                        "the desktop folder cannot be found"));
     return desktop + QLatin1Char('/');
 }
 
@@ -110,12 +154,11 @@ Form1::Form1(Dialogs& dialogs, const Environment& environment, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
     setFont(controlFont());
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    setPalette(readablePalette());
     setAutoFillBackground(true);
     setMouseTracking(true);
     buildControls();
+    nameControlsForScreenReaders();
     setTabOrder();
     connectHandlers();
 }
@@ -123,7 +166,7 @@ Form1::Form1(Dialogs& dialogs, const Environment& environment, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::buildControls() {
-    m_frame5 = new QGroupBox(QStringLiteral("Save Option"), this);
+    m_frame5 = new QGroupBox(tr("Save Option"), this);
     m_frame5->setObjectName(QStringLiteral("Frame5"));
     place(m_frame5, 120, 4560, 7800, 1815);
     m_frame3 = new QGroupBox(m_frame5);
@@ -135,14 +178,13 @@ void Form1::buildControls() {
     m_pushButton9 = new QPushButton(QStringLiteral("..."), m_frame3);
     m_pushButton9->setObjectName(QStringLiteral("PushButton9"));
     place(m_pushButton9, 6000, 300, 600, 345);
-    m_options[8] = new QRadioButton(QStringLiteral("Save results to this folder:"), m_frame5);
+    m_options[8] = new QRadioButton(tr("Save results to this folder:"), m_frame5);
     place(m_options[8], 240, 300, 3615, 255);
-    m_options[9] =
-        new QRadioButton(QStringLiteral("Save results in folder of original file"), m_frame5);
+    m_options[9] = new QRadioButton(tr("Save results in folder of original file"), m_frame5);
     place(m_options[9], 240, 1410, 3615, 255);
     m_options[8]->setChecked(true);
 
-    m_frame1 = new QGroupBox(QStringLiteral("Maximum Pixel Size (For Icon Output File)"), this);
+    m_frame1 = new QGroupBox(tr("Maximum Pixel Size (For Icon Output File)"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     place(m_frame1, 120, 3730, 7800, 765);
     const char* sizes[] = {"16", "24", "32", "48", "64", "72"};
@@ -150,7 +192,7 @@ void Form1::buildControls() {
         m_options[n] = new QRadioButton(QString::fromLatin1(sizes[n - 1]), m_frame1);
         place(m_options[n], 240 + (n - 1) * 600, 300, 600, 255);
     }
-    m_options[7] = new QRadioButton(QStringLiteral("User-Defined:"), m_frame1);
+    m_options[7] = new QRadioButton(tr("User-Defined:"), m_frame1);
     place(m_options[7], 3960, 300, 1455, 255);
     m_options[2]->setChecked(true);
     m_text2 = new QLineEdit(m_frame1);
@@ -165,14 +207,13 @@ void Form1::buildControls() {
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_listView->setModel(m_list);
     m_listView->setPointerOwner(this);
-    m_listView->setToolTip(
-        QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
-                       "right and out of window to reveal full names."));
+    m_listView->setToolTip(tr("Drag and drop files here. Double-click item to remove it. Move | "
+                              "line to right and out of window to reveal full names."));
     place(m_listView, 120, 120, 7800, 2535);
 
     m_progressBar = new ProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar->setText(QStringLiteral("Progress Bar"));
+    m_progressBar->setText(tr("Progress Bar"));
     place(m_progressBar, 120, 7020, 7800, 405);
 
     auto button = [this](const char* name, const QString& caption, int l, int t, int w, int h) {
@@ -181,13 +222,12 @@ void Form1::buildControls() {
         place(b, l, t, w, h);
         return b;
     };
-    m_pushButton1 = button("PushButton1", QStringLiteral("Add JPG File(s)"), 120, 2740, 3840, 405);
-    m_pushButton4 = button("PushButton4", QStringLiteral("Add All JPG File(s) In Folder"), 4080,
-                           2740, 3840, 405);
-    m_pushButton2 = button("PushButton2", QStringLiteral("Start Converting"), 120, 6500, 7800, 405);
-    m_pushButton6 = button("PushButton6", QStringLiteral("Clear List"), 120, 3250, 3840, 405);
-    m_pushButton7 =
-        button("PushButton7", QStringLiteral("Load Sample/Example Files"), 4080, 3250, 3840, 405);
+    m_pushButton1 = button("PushButton1", tr("Add JPG File(s)"), 120, 2740, 3840, 405);
+    m_pushButton4 =
+        button("PushButton4", tr("Add All JPG File(s) In Folder"), 4080, 2740, 3840, 405);
+    m_pushButton2 = button("PushButton2", tr("Start Converting"), 120, 6500, 7800, 405);
+    m_pushButton6 = button("PushButton6", tr("Clear List"), 120, 3250, 3840, 405);
+    m_pushButton7 = button("PushButton7", tr("Load Sample/Example Files"), 4080, 3250, 3840, 405);
 
     for (QPushButton* b : {m_pushButton1, m_pushButton2, m_pushButton4, m_pushButton6,
                            m_pushButton7, m_pushButton9}) {
@@ -199,6 +239,22 @@ void Form1::buildControls() {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
+}
+
+void Form1::nameControlsForScreenReaders() {
+    // Controls without a caption of their own get a name a screen reader can say; the progress
+    // bar's changing text is its description (kept up to date by the bar itself).
+    m_text1->setAccessibleName(tr("Output folder"));
+    m_text1->setAccessibleDescription(tr("The folder the icons are saved to"));
+    m_text2->setAccessibleName(tr("User-defined size"));
+    m_text2->setAccessibleDescription(
+        tr("The icon size in pixels, or a size ImageMagick understands such as 64x48"));
+    m_pushButton9->setAccessibleName(tr("Choose output folder"));
+    m_pushButton9->setAccessibleDescription(tr("Picks the folder the icons are saved to"));
+    m_frame3->setAccessibleName(tr("Folder to save to"));
+    m_listView->setAccessibleName(tr("Pictures to convert"));
+    m_listView->setAccessibleDescription(m_listView->toolTip());
+    m_progressBar->setAccessibleName(tr("Progress"));
 }
 
 void Form1::setTabOrder() {
@@ -225,6 +281,7 @@ void Form1::connectHandlers() {
     connect(m_options[9], &QRadioButton::clicked, this, &Form1::Option9_Click);
     connect(m_text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
     connect(m_text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
+    connect(this, &Form1::conversionStarted, this, [this] { m_stopRequested = false; });
     installFileDrop(m_listView, *m_list, m_dialogs);
 }
 
@@ -243,7 +300,7 @@ void Form1::Form_Load() {
         setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
         Dialogs::setApplicationTitle(applicationTitleFor(kProductName));
     });
-    trap.at(128, [&] { m_list->setHeader(QStringLiteral("JPG File(s)")); });
+    trap.at(128, [&] { m_list->setHeader(tr("JPG File(s)")); });
     trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
     trap.at(132, [&] {
         m_text1->setText(Settings::read(Settings::Keys::Text1, DesktopFolderPath()));
@@ -282,7 +339,8 @@ void Form1::ApplySkin() {
     const QString skin = m_environment.programFolder + QStringLiteral("/x/o.cjs");
     if (!QFileInfo(skin).isFile())
         return;
-    const QColor buttonFace = QPalette().color(QPalette::Button);
+    // The button face of the window's own light palette: the desktop's may be a dark one.
+    const QColor buttonFace = palette().color(QPalette::Button);
     QPalette p = palette();
     p.setColor(QPalette::Window, buttonFace);
     setPalette(p);
@@ -296,14 +354,14 @@ void Form1::ApplySkin() {
     QFile file(skin);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         raiseError(ErrorNumber::PermissionDenied,
-                   QStringLiteral("Cannot read the skin %1: %2").arg(skin, file.errorString()));
+                   tr("Cannot read the skin %1: %2").arg(skin, file.errorString()));
     setStyleSheet(QString::fromUtf8(file.readAll()));
 }
 
 void Form1::loadHandPointer(const QString& file) {
     const QPixmap picture(file);
     if (picture.isNull())
-        raiseError(481, QStringLiteral("Invalid picture: %1").arg(file));
+        raiseError(481, tr("Invalid picture: %1").arg(file));
     const QPoint hot = cursorHotSpot(file);
     m_handPointer = QCursor(picture, hot.x(), hot.y());
     m_hasCustomPointer = true;
@@ -335,6 +393,16 @@ void Form1::hoverHand() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Enter on a focused button presses it, as Space does; with Ctrl it is "Start".
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (button && plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseMove) {
         if (qobject_cast<QPushButton*>(watched))
             hoverHand();
@@ -378,6 +446,11 @@ void Form1::raiseOptionClick(QRadioButton* option) {
 }
 
 void Form1::Form_Unload() { m_environment.exitProgram(); }
+
+void Form1::stopConverting() {
+    m_stopRequested = true;
+    emit stopRequested();
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();

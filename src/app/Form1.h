@@ -3,6 +3,7 @@
 #include "platform/MousePointer.h"
 
 #include <QCursor>
+#include <QPalette>
 #include <QWidget>
 
 #include <array>
@@ -46,7 +47,19 @@ public:
     // Sets an option button in code, raising its click as a user's click would.
     void setOptionValue(QRadioButton* option, bool value);
 
+    // True from a request to stop until the next run starts.
+    bool isStopRequested() const { return m_stopRequested; }
+
+signals:
+    // A conversion run began / ended; the menu offers "Stop" in between.
+    void conversionStarted();
+    void conversionFinished();
+    // The user asked the running conversion to stop after the picture in hand.
+    void stopRequested();
+
 public slots:
+    void stopConverting();
+
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton4_Click();
@@ -66,6 +79,7 @@ protected:
 
 private:
     void buildControls();
+    void nameControlsForScreenReaders();
     void setTabOrder();
     void connectHandlers();
     void ApplySkin();
@@ -81,6 +95,7 @@ private:
     QCursor m_handPointer{Qt::PointingHandCursor};
     bool m_hasCustomPointer = false;
     bool m_isConverting = false;
+    bool m_stopRequested = false;
 
     FileListModel* m_list = nullptr;
     ListView* m_listView = nullptr;
@@ -98,6 +113,10 @@ private:
     QPushButton* m_pushButton7 = nullptr;
     QPushButton* m_pushButton9 = nullptr;
 };
+
+// Light colours for every role and state, so the white window stays readable whatever palette
+// the desktop hands out (a dark one would otherwise give white text on the white background).
+QPalette readablePalette();
 
 // The error box's tag for one of the window's handlers: "in Quillon2021/08/31.Form1." followed by
 // the handler's name and a blank.

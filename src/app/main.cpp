@@ -1,24 +1,22 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
+#include "app/Translations.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 
 #include <QApplication>
-#include <QScreen>
-#include <QStyle>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlewick"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    const Translations translations; // the system's language
 
     QtDialogs dialogs;
     const Environment environment = Environment::real();
-    Form1 window(dialogs, environment);
+    MainWindow window(dialogs, environment);
     dialogs.setParent(&window);
-    // Centred before start-up, so that a box start-up shows is centred over it as well.
-    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                           window.screen()->availableGeometry()));
+    window.centreOnScreen();
     window.Form_Load();
     window.show();
     return QApplication::exec();

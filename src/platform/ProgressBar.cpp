@@ -18,5 +18,7 @@ void ProgressBar::setValue(double value) {
 
 void ProgressBar::setText(const QString& text) {
     m_text = text;
+    // Screen readers read the text ("Processing: ...") as the bar's description.
+    setAccessibleDescription(text);
     update();
 }

@@ -32,18 +32,22 @@ wait_for_window() { # title pattern [count wanted]; prints the window ids
   return 1
 }
 
-click_in() { # window x y, inside its client area
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+# The designed coordinates are the client area's, which sits below the menu bar: $client_top
+# pixels down in the main window.
+click_in() { # window x y, inside the client area
+  xdotool mousemove --window "$1" "$2" "$(($3 + client_top))" click 1
 }
 
-start_program() { # sets $main to the main window's id
+start_program() { # [command...], the program by default; sets $main to the main window's id
+  [ $# -gt 0 ] || set -- "$program"
   openbox >/dev/null 2>&1 &
   pids+=($!)
   sleep 0.5
-  "$program" >"$work/program.log" 2>&1 &
+  "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=($program_pid)
   main=$(wait_for_window '^Brindlewick$' | head -n1) || fail "the window did not appear"
+  client_top=$(($(xwininfo -id "$main" | awk '/Height:/{print $2}') - 503))
 }
 
 # Waits for a message box over the main window (it carries the same title) and prints its id.

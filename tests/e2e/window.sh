@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb with a fresh settings folder and checks that its window
-# appears with a 536 x 503 client area and that start-up stored the output folder.
+# appears 536 wide, with a menu bar above the 503 pixels of the client area, and that start-up
+# stored the output folder.
 set -euo pipefail
 program=$1
 if [ -z "${INSIDE_XVFB:-}" ]; then
@@ -24,6 +25,9 @@ done
 [ -n "$id" ] || { echo "the window did not appear"; exit 1; }
 size=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 echo "window size: $size"
-[ "$size" = "536x503" ] || { echo "expected a 536x503 client area"; exit 1; }
+width=${size%x*}
+menu=$((${size#*x} - 503))
+[ "$width" = 536 ] && [ "$menu" -ge 16 ] && [ "$menu" -le 48 ] ||
+  { echo "expected 536 x 503 below a menu bar"; exit 1; }
 grep -q '^Text1=' "$XDG_CONFIG_HOME/Marrowfen.conf" || { echo "Text1 was not stored"; exit 1; }
 echo "1 passed, 0 failed"

@@ -1,0 +1,237 @@
+#include "MainWindow.h"
+
+#include "Form1.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+
+#ifndef BRINDLEWICK_VERSION
+#define BRINDLEWICK_VERSION "unknown"
+#endif
+
+namespace {
+// The menu's choices, stored as "True"/"False" beside the window's own settings; all off by
+// default, so a fresh start converts exactly as the window alone does.
+const QString kSeveralSizesKey = QStringLiteral("Several Sizes");
+const QString kSquareIconsKey = QStringLiteral("Square Icons");
+const QString kOneAtATimeKey = QStringLiteral("One At A Time");
+
+Settings::Key choiceKey(const QString& name) {
+    return {name, QStringLiteral("False")};
+}
+
+// How long the About box waits for "-version" before it says the converter did not answer.
+constexpr int kVersionAnswerMs = 5000;
+
+// ImageMagick 7 calls itself "magick"; ImageMagick 6 only has "convert".
+QString findImageMagick() {
+    for (const char* name : {"magick", "convert"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// "Version: ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25 https://imagemagick.org" ->
+// "ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25": the label and the web address go.
+QString versionLine(const QByteArray& output) {
+    QString line = QString::fromLocal8Bit(output).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString label = QStringLiteral("Version:");
+    if (line.startsWith(label))
+        line = line.mid(label.size()).trimmed();
+    const int address = line.indexOf(QLatin1String(" http"));
+    return address < 0 ? line : line.left(address);
+}
+} // namespace
+
+MainWindow::MainWindow(Dialogs& dialogs, const Environment& environment, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("MainWindow"));
+    // As the client area was designed: a fixed size, minimise but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setPalette(readablePalette());
+
+    m_form = new Form1(dialogs, environment);
+    setCentralWidget(m_form); // from here on a child, no longer a window of its own
+    connect(m_form, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    connect(m_form, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
+
+    menuBar()->setAccessibleName(tr("Menu bar"));
+    buildFileMenu();
+    buildIconMenu();
+    buildConvertMenu();
+    buildHelpMenu();
+
+    const int menuHeight = menuBar()->heightForWidth(Form1::kClientWidth);
+    setFixedSize(Form1::kClientWidth,
+                 Form1::kClientHeight +
+                     (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::addButtonAction(QMenu* menu, const QString& text, const char* buttonName) {
+    QAction* action = menu->addAction(text);
+    connect(action, &QAction::triggered, this, [this, buttonName] {
+        if (auto* button = m_form->findChild<QPushButton*>(QString::fromLatin1(buttonName)))
+            button->click();
+    });
+    return action;
+}
+
+QAction* MainWindow::addStoredChoice(QMenu* menu, const QString& text, const QString& key) {
+    QAction* action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setData(key);
+    // Stored the moment it changes, like every other choice of the window.
+    connect(action, &QAction::triggered, this, [this, key](bool checked) {
+        runGuarded(m_dialogs, key + QStringLiteral("_Click"),
+                   [&] { Settings::write(choiceKey(key), Settings::fromBoolean(checked)); });
+    });
+    m_storedChoices << action;
+    return action;
+}
+
+void MainWindow::buildFileMenu() {
+    QMenu* menu = menuBar()->addMenu(tr("&File"));
+    menu->setPalette(readablePalette());
+    addButtonAction(menu, tr("&Add JPG File(s)..."), "PushButton1")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    addButtonAction(menu, tr("Add All JPG File(s) In &Folder..."), "PushButton4")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    addButtonAction(menu, tr("Load &Sample/Example Files"), "PushButton7");
+    addButtonAction(menu, tr("&Clear List"), "PushButton6");
+    menu->addSeparator();
+    QAction* quit = menu->addAction(tr("&Quit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::buildIconMenu() {
+    QMenu* menu = menuBar()->addMenu(tr("&Icon"));
+    menu->setPalette(readablePalette());
+    addStoredChoice(menu, tr("Several &sizes in one icon"), kSeveralSizesKey);
+    addStoredChoice(menu, tr("S&quare icons"), kSquareIconsKey);
+}
+
+void MainWindow::buildConvertMenu() {
+    QMenu* menu = menuBar()->addMenu(tr("&Convert"));
+    menu->setPalette(readablePalette());
+    addButtonAction(menu, tr("&Start"), "PushButton2")
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    m_stopAction = menu->addAction(tr("S&top"));
+    m_stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_stopAction->setEnabled(false); // only while a run is going
+    connect(m_stopAction, &QAction::triggered, m_form, &Form1::stopConverting);
+    connect(m_form, &Form1::conversionStarted, m_stopAction,
+            [this] { m_stopAction->setEnabled(true); });
+    connect(m_form, &Form1::conversionFinished, m_stopAction,
+            [this] { m_stopAction->setEnabled(false); });
+    menu->addSeparator();
+    addStoredChoice(menu, tr("&One picture at a time"), kOneAtATimeKey);
+}
+
+void MainWindow::buildHelpMenu() {
+    QMenu* menu = menuBar()->addMenu(tr("&Help"));
+    menu->setPalette(readablePalette());
+    QAction* about = menu->addAction(tr("&About Brindlewick..."));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::Form_Load() {
+    m_form->Form_Load();
+    restoreStoredChoices();
+}
+
+void MainWindow::restoreStoredChoices() {
+    for (QAction* action : std::as_const(m_storedChoices)) {
+        const QString key = action->data().toString();
+        // A stored text that is no Boolean is reported and leaves the choice off.
+        runGuarded(m_dialogs, QStringLiteral("Form_Load"), [&] {
+            action->setChecked(Settings::toBoolean(Settings::read(choiceKey(key))));
+        });
+    }
+}
+
+void MainWindow::centreOnScreen() {
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    screen()->availableGeometry()));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_form->Form_Unload();
+}
+
+QString MainWindow::aboutText(const QString& imageMagickVersion) const {
+    return tr("Brindlewick %1\n\nTurns JPEG pictures into icons.\n\nImageMagick: %2\nLicence: "
+              "MIT\nSettings file: %3")
+        .arg(QStringLiteral(BRINDLEWICK_VERSION), imageMagickVersion, Settings::fileName());
+}
+
+void MainWindow::showAbout() {
+    if (m_aboutPending)
+        return; // the box is on its way
+    m_aboutPending = true;
+    if (m_imageMagickVersion.isEmpty())
+        probeImageMagickVersion();
+    else
+        imageMagickVersionKnown(m_imageMagickVersion, true);
+}
+
+// Asks the converter for its version without waiting on it: the box shows once it answered.
+void MainWindow::probeImageMagickVersion() {
+    const QString program = findImageMagick();
+    if (program.isEmpty()) {
+        imageMagickVersionKnown(tr("not found"), false);
+        return;
+    }
+    auto* probe = new QProcess(this);
+    probe->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(probe, &QProcess::finished, this, [this, probe, program] {
+        const QString line = versionLine(probe->readAllStandardOutput());
+        probe->deleteLater();
+        if (line.isEmpty())
+            imageMagickVersionKnown(tr("unknown (%1 gave no version)").arg(program), false);
+        else
+            imageMagickVersionKnown(QStringLiteral("%1 (%2)").arg(line, program), true);
+    });
+    connect(probe, &QProcess::errorOccurred, this,
+            [this, probe, program](QProcess::ProcessError e) {
+                if (e != QProcess::FailedToStart)
+                    return; // a crash still ends in finished()
+                probe->deleteLater();
+                imageMagickVersionKnown(tr("%1 cannot be started").arg(program), false);
+            });
+    QTimer::singleShot(kVersionAnswerMs, probe, [this, program] {
+        imageMagickVersionKnown(tr("%1 did not answer").arg(program), false);
+    });
+    probe->start(program, {QStringLiteral("-version")});
+}
+
+void MainWindow::imageMagickVersionKnown(const QString& version, bool keep) {
+    if (keep)
+        m_imageMagickVersion = version;
+    if (!m_aboutPending)
+        return;
+    m_aboutPending = false;
+    m_dialogs.messageBox(aboutText(version), tr("About Brindlewick"), Dialogs::Buttons::Ok,
+                         Dialogs::Icon::None);
+}

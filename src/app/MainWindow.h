@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class Dialogs;
+struct Environment;
+class Form1;
+class QAction;
+class QMenu;
+
+// The program's top-level window: a menu bar above the client area, which is Form1 unchanged
+// (536 x 503, every control where the design puts it). The menus reach the same handlers as
+// the buttons, hold the icon and conversion choices, and show the About box.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(Dialogs& dialogs, const Environment& environment, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Form1& form() { return *m_form; }
+
+    // Start-up: the client area's own start-up, then the stored menu choices.
+    void Form_Load();
+    // Puts the window in the middle of its screen; before start-up, so that a box start-up
+    // shows is centred over it too.
+    void centreOnScreen();
+
+    // The About box's text, with the ImageMagick version as found.
+    QString aboutText(const QString& imageMagickVersion) const;
+
+public slots:
+    void showAbout();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildFileMenu();
+    void buildIconMenu();
+    void buildConvertMenu();
+    void buildHelpMenu();
+    QAction* addButtonAction(QMenu* menu, const QString& text, const char* buttonName);
+    QAction* addStoredChoice(QMenu* menu, const QString& text, const QString& key);
+    void restoreStoredChoices();
+    void probeImageMagickVersion();
+    void imageMagickVersionKnown(const QString& version, bool keep);
+
+    Dialogs& m_dialogs;
+    Form1* m_form = nullptr;
+    QAction* m_stopAction = nullptr;
+    QList<QAction*> m_storedChoices; // each one's settings key is its data()
+    QString m_imageMagickVersion;    // empty until the converter has answered
+    bool m_aboutPending = false;
+};

@@ -1,0 +1,30 @@
+// The real window as the program builds it, under a dark desktop palette that the end-to-end
+// scripts cannot set from outside. The program's folder (for its samples and pointers) is the
+// first argument.
+
+#include "DarkPalette.h"
+#include "app/MainWindow.h"
+#include "app/Translations.h"
+#include "platform/Dialogs.h"
+#include "platform/Environment.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brindlewick"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(darkDesktopPalette());
+    const Translations translations;
+
+    QtDialogs dialogs;
+    Environment environment = Environment::real();
+    if (argc > 1)
+        environment.programFolder = QString::fromLocal8Bit(argv[1]);
+    MainWindow window(dialogs, environment);
+    dialogs.setParent(&window);
+    window.centreOnScreen();
+    window.Form_Load();
+    window.show();
+    return QApplication::exec();
+}
