@@ -99,7 +99,7 @@ QAction* MainWindow::addStoredChoice(QMenu* menu, const QString& text, const QSt
     action->setData(key);
     // Stored the moment it changes, like every other choice of the window.
     connect(action, &QAction::triggered, this, [this, key](bool checked) {
-        runGuarded(m_dialogs, key + QStringLiteral("_Click"),
+        runGuarded(m_dialogs, QString(key).remove(QLatin1Char(' ')) + QStringLiteral("_Click"),
                    [&] { Settings::write(choiceKey(key), Settings::fromBoolean(checked)); });
     });
     m_storedChoices << action;
