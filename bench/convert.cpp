@@ -87,8 +87,7 @@ double programRun(Form1& form, FakeDialogs& dialogs) {
 
 double plainLoop(const QStringList& pictures, const QString& outFolder) {
     // The same converter copy the program runs, in the same place.
-    const QString converter = ConverterPath();
-    WriteResourceFile(LoadConverterResource(Environment::real().programFolder), converter);
+    const QString converter = FindConverter(Environment::real().programFolder);
     QElapsedTimer timer;
     timer.start();
     for (const QString& picture : pictures) {
@@ -101,7 +100,6 @@ double plainLoop(const QStringList& pictures, const QString& outFolder) {
         }
     }
     const double ms = timer.nsecsElapsed() / 1e6;
-    DeleteFileQuietly(converter);
     return ms;
 }
 } // namespace

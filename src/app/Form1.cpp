@@ -1,7 +1,7 @@
 #include "Form1.h"
 
 #include "platform/ErrorTrap.h"
-#include "convert/ConversionRun.h"
+#include "convert/ConversionEngine.h"
 #include "convert/PathHelpers.h"
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"
@@ -29,6 +29,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,44 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 namespace {
 const QString kProductName = QStringLiteral("Brindlewick");
 constexpr int kTwipsPerPixel = 15;
+
+// Optional icon and run choices of the menu bar, off unless stored otherwise.
+const Settings::Key kSeveralSizesKey{QStringLiteral("Several Sizes"), QStringLiteral("False")};
+const Settings::Key kSquareIconsKey{QStringLiteral("Square Icons"), QStringLiteral("False")};
+const Settings::Key kOneAtATimeKey{QStringLiteral("One At A Time"), QStringLiteral("False")};
+
+bool storedFlag(const Settings::Key& key) {
+    try {
+        return Settings::toBoolean(Settings::read(key));
+    } catch (const RuntimeError&) {
+        return false; // a value edited by hand into nonsense counts as off
+    }
+}
+
+// What a run reads afresh for each picture: the list, the save options and the output folder.
+class WindowRunInput : public RunInput {
+public:
+    WindowRunInput(const FileListModel& list, const QRadioButton& toFolder,
+                   const QRadioButton& beside, const QLineEdit& folder)
+        : m_list(list), m_toFolder(toFolder), m_beside(beside), m_folder(folder) {}
+    int entryCount() const override { return m_list.count(); }
+    QString entry(int position) const override { return m_list.text(position); }
+    SaveRule saveRule() const override {
+        SaveRule rule;
+        rule.folder = m_folder.text();
+        if (m_toFolder.isChecked())
+            rule.mode = SaveRule::Mode::OutputFolder;
+        else if (m_beside.isChecked())
+            rule.mode = SaveRule::Mode::BesideSource;
+        return rule;
+    }
+
+private:
+    const FileListModel& m_list;
+    const QRadioButton& m_toFolder;
+    const QRadioButton& m_beside;
+    const QLineEdit& m_folder;
+};
 
 // Places a control from its designed position in twips.
 void place(QWidget* w, int left, int top, int width, int height) {
@@ -145,9 +184,8 @@ void Form1::buildControls() {
     m_frame1 = new QGroupBox(QStringLiteral("Maximum Pixel Size (For Icon Output File)"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     place(m_frame1, 120, 3730, 7800, 765);
-    const char* sizes[] = {"16", "24", "32", "48", "64", "72"};
     for (int n = 1; n <= 6; ++n) {
-        m_options[n] = new QRadioButton(QString::fromLatin1(sizes[n - 1]), m_frame1);
+        m_options[n] = new QRadioButton(QString::number(kPresetSizes[n - 1]), m_frame1);
         place(m_options[n], 240 + (n - 1) * 600, 300, 600, 255);
     }
     m_options[7] = new QRadioButton(QStringLiteral("User-Defined:"), m_frame1);
@@ -418,11 +456,77 @@ void Form1::PushButton9_Click() { OptionsPanel::browseOutputFolder(m_dialogs, th
 // Adding pictures through the file dialog.
 void Form1::PushButton1_Click() { AddFilesFromDialog(m_dialogs, *m_list); }
 
-// The conversion run.
+// The conversion run: the engine converts; the window hands it what the controls and the
+// settings say and shows how it ended.
 void Form1::PushButton2_Click() {
-    ConversionRun::PushButton2_Click(
-        {m_dialogs, *this, *m_list, *m_progressBar, m_options, *m_text1, *m_text2, m_environment.programFolder},
-        m_isConverting);
+    ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("PushButton2_Click")));
+    if (trap.test(100, [&] { return m_isConverting; }))
+        return;
+    trap.at(102, [&] { m_isConverting = true; });
+    emit conversionStarted();
+    WindowRunInput input(*m_list, *m_options[8], *m_options[9], *m_text1);
+    ConversionEngine engine(trap, input, *m_progressBar, *this, runOptions());
+    connect(&engine, &ConversionEngine::pictureStarted, this, &Form1::pictureStarted);
+    connect(&engine, &ConversionEngine::pictureFinished, this, &Form1::markEntry);
+    m_engine = &engine;
+    const RunReport report = engine.execute();
+    m_engine = nullptr;
+    showRunOutcome(trap, report);
+    trap.at(186, [&] { m_isConverting = false; });
+    emit conversionFinished();
+}
+
+void Form1::stopConverting() {
+    if (m_engine)
+        m_engine->stop();
+}
+
+IconSize Form1::selectedIconSize() const {
+    // The first selected size option, in the order of the options.
+    for (int n = 1; n <= 6; ++n)
+        if (m_options[n]->isChecked())
+            return IconSize::preset(kPresetSizes[n - 1]);
+    if (m_options[7]->isChecked())
+        return IconSize::typed(m_text2->text()); // as typed: no trimming, no test
+    return IconSize::none();
+}
+
+RunOptions Form1::runOptions() const {
+    RunOptions options;
+    options.size = selectedIconSize();
+    options.shape.severalSizes = storedFlag(kSeveralSizesKey);
+    options.shape.square = storedFlag(kSquareIconsKey);
+    options.converters = storedFlag(kOneAtATimeKey) ? 1 : std::max(1, QThread::idealThreadCount());
+    options.programFolder = m_environment.programFolder;
+    options.pollIntervalMs = m_environment.pollIntervalMs;
+    return options;
+}
+
+void Form1::showRunOutcome(ErrorTrap& trap, const RunReport& report) {
+    switch (report.end) {
+    case RunReport::End::NoFiles:
+        trap.at(184, [&] { m_dialogs.inform(QStringLiteral("No files added.")); });
+        return;
+    case RunReport::End::FolderMissing:
+        trap.at(182, [&] {
+            m_dialogs.inform(
+                QStringLiteral("Folder does not exist. Please select another folder."));
+        });
+        return;
+    case RunReport::End::Ran:
+        break;
+    }
+    trap.at(180, [&] {
+        const QString text = reportText(report);
+        if (text == QStringLiteral("Done."))
+            m_dialogs.inform(text);
+        else
+            m_dialogs.warnWithDetails(text, reportDetails(report));
+    });
+}
+
+void Form1::markEntry(const PictureResult& result) {
+    Q_UNUSED(result); // the list shows outcomes once it can
 }
 
 // Adding every picture of a folder tree.

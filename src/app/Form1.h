@@ -8,7 +8,13 @@
 #include <array>
 #include <functional>
 
+class ConversionEngine;
 class Dialogs;
+struct IconSize;
+struct PictureResult;
+struct RunOptions;
+struct RunReport;
+class ErrorTrap;
 struct Environment;
 class FileListModel;
 class ListView;
@@ -46,6 +52,15 @@ public:
     // Sets an option button in code, raising its click as a user's click would.
     void setOptionValue(QRadioButton* option, bool value);
 
+    bool isConverting() const { return m_isConverting; }
+
+signals:
+    // A run has begun / ended (also when it ended at once: no files, no folder).
+    void conversionStarted();
+    void conversionFinished();
+    // A converter was started for the entry at position (1-based).
+    void pictureStarted(int position, const QString& source);
+
 public slots:
     void PushButton1_Click();
     void PushButton2_Click();
@@ -58,6 +73,8 @@ public slots:
     void sizeOptionClick(int n);
     void Text1_Change();
     void Text2_Change();
+    // The running conversion starts no more pictures; those in hand are finished.
+    void stopConverting();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +91,10 @@ private:
     void raiseOptionClick(QRadioButton* option);
     void hoverArrow();
     void hoverHand();
+    IconSize selectedIconSize() const;
+    RunOptions runOptions() const;
+    void showRunOutcome(ErrorTrap& trap, const RunReport& report);
+    void markEntry(const PictureResult& result);
 
     Dialogs& m_dialogs;
     const Environment& m_environment;
@@ -81,6 +102,7 @@ private:
     QCursor m_handPointer{Qt::PointingHandCursor};
     bool m_hasCustomPointer = false;
     bool m_isConverting = false;
+    ConversionEngine* m_engine = nullptr; // the running conversion, while there is one
 
     FileListModel* m_list = nullptr;
     ListView* m_listView = nullptr;

@@ -35,6 +35,9 @@ public:
 
     // The plain "OK" box with the application title and no icon.
     void inform(const QString& text);
+    // A warning with the application title whose details (every line of a long report) the
+    // user can unfold. Without a way to show details, the text alone is shown.
+    virtual void warnWithDetails(const QString& text, const QString& details);
 };
 
 // Joins one dialog selection into the result shape described above.
@@ -54,7 +57,11 @@ public:
     QString browseForFolder(QWidget* owner, const QString& title,
                             const QString& preselect) override;
     void openFolder(const QString& folder) override;
+    void warnWithDetails(const QString& text, const QString& details) override;
 
 private:
+    Answer showBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                   const QString& details);
+
     QWidget* m_parent;
 };
