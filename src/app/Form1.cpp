@@ -476,6 +476,11 @@ void Form1::PushButton2_Click() {
     emit conversionFinished();
 }
 
+void Form1::addPaths(const QStringList& paths) {
+    runGuarded(m_dialogs, QStringLiteral("ListView1_OLEDragDrop"),
+               [&] { DropPaths(paths, *m_list, m_dialogs); });
+}
+
 void Form1::stopConverting() {
     if (m_engine)
         m_engine->stop();

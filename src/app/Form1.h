@@ -53,6 +53,8 @@ public:
     void setOptionValue(QRadioButton* option, bool value);
 
     bool isConverting() const { return m_isConverting; }
+    // Adds pictures and folders (walked) as a drop on the list would.
+    void addPaths(const QStringList& paths);
 
 signals:
     // A run has begun / ended (also when it ended at once: no files, no folder).
