@@ -10,6 +10,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
 #include "filelist/Samples.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/ProgressBar.h"
@@ -269,13 +270,13 @@ void Form1::connectHandlers() {
 void Form1::Form_Load() {
     ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("Form_Load")));
     trap.at(100, [&] { ApplySkin(); });
-    const QString handFile = m_environment.programFolder + QStringLiteral("/HAND-M.CUR");
+    const QString handFile = findDataFile(m_environment, QStringLiteral("HAND-M.CUR"));
     if (trap.test(102, [&] { return FileIsPresent(handFile); }))
         trap.at(104, [&] { loadHandPointer(handFile); });
     if (trap.test(106, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
-        trap.at(106, [&] { BuildSampleList(m_environment.programFolder); });
+        trap.at(106, [&] { BuildSampleList(sampleFolder(m_environment)); });
     if (trap.test(124, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
-        trap.at(124, [&] { BuildSampleList(m_environment.programFolder); });
+        trap.at(124, [&] { BuildSampleList(sampleFolder(m_environment)); });
     trap.at(126, [&] {
         setWindowTitle(kProductName);
         setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
@@ -317,7 +318,7 @@ void Form1::restoreSizeOption() {
 }
 
 void Form1::ApplySkin() {
-    const QString skin = m_environment.programFolder + QStringLiteral("/x/o.cjs");
+    const QString skin = findDataFile(m_environment, QStringLiteral("x/o.cjs"));
     if (!QFileInfo(skin).isFile())
         return;
     const QColor buttonFace = QPalette().color(QPalette::Button);
@@ -541,4 +542,6 @@ void Form1::PushButton4_Click() { AddAllFilesInFolder(m_dialogs, this, *this, *m
 void Form1::PushButton6_Click() { ClearList(m_dialogs, *m_list, *this); }
 
 // The sample pictures.
-void Form1::PushButton7_Click() { loadSamplesClicked(*m_list, m_dialogs, m_environment.programFolder); }
+void Form1::PushButton7_Click() {
+    loadSamplesClicked(*m_list, m_dialogs, sampleFolder(m_environment));
+}
