@@ -11,6 +11,7 @@
 #include "platform/PathBytes.h"
 #include "settings/Settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
@@ -654,6 +655,58 @@ private slots:
         QVERIFY(box.contains(source(QStringLiteral("bad1.jpg")) + QStringLiteral(":\r")));
         QVERIFY(box.contains(source(QStringLiteral("bad2.jpg")) + QStringLiteral(":\r")));
         QCOMPARE(namesIn(work(QStringLiteral("out"))).size(), 6);
+    }
+
+    void busyStaysBusyWhileAFolderIsAddedDuringARun() {
+        // A converter that waits for a gate, so that the run is held open while the user adds
+        // a folder and then tries to clear the list and delete an entry.
+        QTemporaryDir programDir;
+        QVERIFY(QFile::copy(qEnvironmentVariable("BRINDLEWICK_TEST_HELPERS") +
+                                QStringLiteral("/fake_convert"),
+                            programDir.filePath(QStringLiteral("convert"))));
+        const QString savedProgramFolder = testEnv().programFolder;
+        testEnv().programFolder = programDir.path();
+        const QString gate = work(QStringLiteral("gate"));
+        const QString log = work(QStringLiteral("convert.log"));
+        qputenv("FAKE_CONVERT_GATE", QFile::encodeName(gate));
+        qputenv("FAKE_CONVERT_LOG", QFile::encodeName(log));
+        setFlag(QStringLiteral("One At A Time"), true);
+        const QStringList listed = pictures(3);
+        QVERIFY(QDir().mkpath(work(QStringLiteral("more"))));
+        makePicture(work(QStringLiteral("more/extra.jpg")), 64, 48);
+        m_dialogs.inputAnswers << QStringLiteral("jpg");
+        m_dialogs.browseResults << work(QStringLiteral("more"));
+        prepare(listed);
+        m_form->show();
+        auto* view = m_form->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
+        QStringList duringRun;
+        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
+            if (position == 1) {
+                m_form->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+                m_form->findChild<QPushButton*>(QStringLiteral("PushButton6"))->click();
+                view->setCurrentIndex(view->model()->index(0, 0));
+                QTest::keyClick(view, Qt::Key_Delete);
+                duringRun = m_form->fileList().entries();
+            }
+            writeBytes(gate, "open");
+        });
+
+        startConverting();
+
+        qunsetenv("FAKE_CONVERT_GATE");
+        qunsetenv("FAKE_CONVERT_LOG");
+        testEnv().programFolder = savedProgramFolder;
+        // The folder's picture was added; nothing was cleared or deleted under the run.
+        QCOMPARE(duringRun, listed + QStringList{work(QStringLiteral("more/extra.jpg"))});
+        QCOMPARE(m_form->fileList().entries(), duringRun);
+        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        // Each listed picture was converted once, the one added during the run not at all.
+        QFile logFile(log);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        QCOMPARE(logFile.readAll().count('\n'), 3);
+        QCOMPARE(namesIn(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico"),
+                              QStringLiteral("p3.ico")}));
     }
 
     void stopFinishesThePictureInHand_data() {
