@@ -211,7 +211,7 @@ void Form1::buildControls() {
 
     m_progressBar = new ProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar->setText(QStringLiteral("Progress Bar"));
+    m_progressBar->setText(kIdleProgressText);
     place(m_progressBar, 120, 7020, 7800, 405);
 
     auto button = [this](const char* name, const QString& caption, int l, int t, int w, int h) {

@@ -46,7 +46,6 @@ public:
     void setMousePointer(int code) override;
     bool hasCustomPointer() const { return m_hasCustomPointer; }
 
-    Dialogs& dialogs() { return m_dialogs; }
     FileListModel& fileList() { return *m_list; }
 
     // Sets an option button in code, raising its click as a user's click would.

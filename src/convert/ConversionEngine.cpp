@@ -19,7 +19,6 @@
 #include <exception>
 
 namespace {
-const QString kIdleText = QStringLiteral("Progress Bar");
 // The final box shows this many failures with the converter's own words, then a count.
 constexpr int kFailuresInFull = 3;
 constexpr int kLongestReason = 600;
@@ -405,5 +404,5 @@ void ConversionEngine::finish() {
     // 172: the converter runs where it is installed; there is nothing to remove.
     m_trap.at(174, [&] { m_pointer.setMousePointer(PointerCode::Default); });
     m_trap.at(176, [&] { m_progress.setValue(0); });
-    m_trap.at(178, [&] { m_progress.setText(kIdleText); });
+    m_trap.at(178, [&] { m_progress.setText(kIdleProgressText); });
 }

@@ -15,7 +15,6 @@
 
 namespace {
 constexpr int kValueSteps = 10;
-const QString kIdleText = QStringLiteral("Progress Bar");
 
 // The classic error numbers for a program that could not be started.
 int startErrorNumber(const QString& program) {
@@ -137,7 +136,7 @@ void WaitingIndicator::poll(bool show) {
 }
 
 void WaitingIndicator::finish() {
-    m_display.setText(m_wait.caption.isEmpty() ? kIdleText : m_wait.caption);
+    m_display.setText(m_wait.caption.isEmpty() ? kIdleProgressText : m_wait.caption);
 }
 
 RunResult RunAndWait(const RunRequest& request) {

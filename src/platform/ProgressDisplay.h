@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// What the bar shows when nothing is being converted.
+inline const QString kIdleProgressText = QStringLiteral("Progress Bar");
+
 // What a conversion shows of its progress: a value in percent (real values, above 100 allowed)
 // and a text. The window's progress bar is one; the command line prints to the terminal.
 class ProgressDisplay {
