@@ -168,8 +168,7 @@ struct ProgramRun {
 };
 
 ProgramRun programRun(Form1& form, FakeDialogs& dialogs, bool oneAtATime) {
-    Settings::write(Settings::Key{QStringLiteral("One At A Time"), QStringLiteral("False")},
-                    oneAtATime ? QStringLiteral("True") : QStringLiteral("False"));
+    Settings::setOneAtATime(oneAtATime);
     dialogs.shown.clear();
     ProgramRun run;
     QElapsedTimer sinceTick;

@@ -2,8 +2,6 @@
 
 #include "convert/ConversionEngine.h"
 #include "convert/PathHelpers.h"
-#include "filelist/AddFolder.h"
-#include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -146,19 +144,12 @@ private:
     SaveRule m_rule;
 };
 
-QString storedText(const Settings::Key& key) {
+// A stored choice, or the fallback when the stored text does not convert.
+template <typename T> T stored(T (*read)(), T fallback) {
     try {
-        return Settings::read(key);
+        return read();
     } catch (const RuntimeError&) {
-        return key.defaultText;
-    }
-}
-
-bool storedFlag(const QString& name) {
-    try {
-        return Settings::toBoolean(Settings::read(Settings::Key{name, QStringLiteral("False")}));
-    } catch (const RuntimeError&) {
-        return false;
+        return fallback;
     }
 }
 
@@ -169,15 +160,12 @@ IconSize sizeFrom(const CommandLine& line) {
                 return IconSize::preset(kPresetSizes[n].toInt());
         return IconSize::typed(*line.size);
     }
-    try {
-        const int option = Settings::toInteger(storedText(Settings::Keys::IconSize));
-        if (option >= 1 && option <= 6)
-            return IconSize::preset(kPresetSizes[option - 1].toInt());
-        if (option == 7)
-            return IconSize::typed(storedText(Settings::Keys::Text2));
-    } catch (const RuntimeError&) {
-    }
-    return IconSize::preset(24); // as a fresh window starts
+    const int option = stored(Settings::iconSize, 2);
+    if (option >= 1 && option <= 6)
+        return IconSize::preset(kPresetSizes[option - 1].toInt());
+    if (option == 7)
+        return IconSize::typed(Settings::userSize());
+    return IconSize::none();
 }
 
 SaveRule saveRuleFrom(const CommandLine& line) {
@@ -188,13 +176,11 @@ SaveRule saveRuleFrom(const CommandLine& line) {
     } else if (line.beside) {
         rule.mode = SaveRule::Mode::BesideSource;
     } else {
-        rule.folder = storedText(Settings::Keys::Text1);
-        bool beside = false;
-        try {
-            beside = Settings::toBoolean(storedText(Settings::Keys::Option9));
-        } catch (const RuntimeError&) {
-        }
-        rule.mode = beside ? SaveRule::Mode::BesideSource : SaveRule::Mode::OutputFolder;
+        rule.folder = Settings::outputFolder(QString());
+        if (stored(Settings::saveToFolder, true))
+            rule.mode = SaveRule::Mode::OutputFolder;
+        else if (stored(Settings::saveBesideSource, false))
+            rule.mode = SaveRule::Mode::BesideSource;
     }
     if (rule.folder.size() > 1 && rule.folder.endsWith(QLatin1Char('/')))
         rule.folder.chop(1);
@@ -209,18 +195,8 @@ QStringList picturesFrom(const QStringList& paths, const QString& extension, Dia
             pictures << path;
             continue;
         }
-        QStringList folders{NormalizeBackslashes(path + QLatin1Char('/'))};
-        GetSubDirectories2016(folders, true, dialogs);
-        for (const QString& entry : std::as_const(folders)) {
-            const QString folder = entry.chopped(1);
-            try {
-                pictures << folderFilesToList(
-                    folder, GetFilesInFolder(folder, QStringLiteral("*.") + extension));
-            } catch (const RuntimeError& e) {
-                dialogs.messageBox(e.description(), {}, Dialogs::Buttons::Ok,
-                                   Dialogs::Icon::Warning);
-            }
-        }
+        pictures << picturesInTree({NormalizeBackslashes(path + QLatin1Char('/'))},
+                                   QStringLiteral("*.") + extension, dialogs);
     }
     return pictures;
 }
@@ -331,12 +307,11 @@ int runHeadlessConversion(const CommandLine& commandLine) {
 
     RunOptions options;
     options.size = sizeFrom(commandLine);
-    options.shape.severalSizes = commandLine.severalSizes || storedFlag(QStringLiteral("Several Sizes"));
-    options.shape.square = commandLine.square || storedFlag(QStringLiteral("Square Icons"));
-    options.converters = commandLine.jobs ? *commandLine.jobs
-                         : storedFlag(QStringLiteral("One At A Time"))
-                             ? 1
-                             : std::max(1, QThread::idealThreadCount());
+    options.shape.severalSizes = commandLine.severalSizes || stored(Settings::severalSizes, false);
+    options.shape.square = commandLine.square || stored(Settings::squareIcons, false);
+    options.converters = commandLine.jobs                           ? *commandLine.jobs
+                         : stored(Settings::oneAtATime, false) ? 1
+                                                                : std::max(1, QThread::idealThreadCount());
     const Environment environment = Environment::real();
     options.programFolder = environment.programFolder;
     options.pollIntervalMs = environment.pollIntervalMs;

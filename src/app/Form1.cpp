@@ -43,16 +43,13 @@ namespace {
 const QString kProductName = QStringLiteral("Brindlewick");
 constexpr int kTwipsPerPixel = 15;
 
-// Optional icon and run choices of the menu bar, off unless stored otherwise.
-const Settings::Key kSeveralSizesKey{QStringLiteral("Several Sizes"), QStringLiteral("False")};
-const Settings::Key kSquareIconsKey{QStringLiteral("Square Icons"), QStringLiteral("False")};
-const Settings::Key kOneAtATimeKey{QStringLiteral("One At A Time"), QStringLiteral("False")};
-
-bool storedFlag(const Settings::Key& key) {
+// The optional icon and run choices of the menu bar; a value edited by hand into nonsense
+// counts as off.
+bool storedFlag(bool (*read)()) {
     try {
-        return Settings::toBoolean(Settings::read(key));
+        return read();
     } catch (const RuntimeError&) {
-        return false; // a value edited by hand into nonsense counts as off
+        return false;
     }
 }
 
@@ -273,9 +270,9 @@ void Form1::Form_Load() {
     const QString handFile = findDataFile(m_environment, QStringLiteral("HAND-M.CUR"));
     if (trap.test(102, [&] { return FileIsPresent(handFile); }))
         trap.at(104, [&] { loadHandPointer(handFile); });
-    if (trap.test(106, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
+    if (trap.test(106, [&] { return Settings::snapshot().isEmpty(); }))
         trap.at(106, [&] { BuildSampleList(sampleFolder(m_environment)); });
-    if (trap.test(124, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
+    if (trap.test(124, [&] { return Settings::snapshot().isEmpty(); }))
         trap.at(124, [&] { BuildSampleList(sampleFolder(m_environment)); });
     trap.at(126, [&] {
         setWindowTitle(kProductName);
@@ -285,15 +282,15 @@ void Form1::Form_Load() {
     trap.at(128, [&] { m_list->setHeader(QStringLiteral("JPG File(s)")); });
     trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
     trap.at(132, [&] {
-        m_text1->setText(Settings::read(Settings::Keys::Text1, DesktopFolderPath()));
+        m_text1->setText(Settings::outputFolder(DesktopFolderPath()));
     });
-    trap.at(134, [&] { m_text2->setText(Settings::read(Settings::Keys::Text2)); });
+    trap.at(134, [&] { m_text2->setText(Settings::userSize()); });
     restoreSizeOption();
     trap.at(178, [&] {
-        setOptionValue(m_options[8], Settings::toBoolean(Settings::read(Settings::Keys::Option8)));
+        setOptionValue(m_options[8], Settings::saveToFolder());
     });
     trap.at(180, [&] {
-        setOptionValue(m_options[9], Settings::toBoolean(Settings::read(Settings::Keys::Option9)));
+        setOptionValue(m_options[9], Settings::saveBesideSource());
     });
     if (trap.test(182, [&] { return m_options[8]->isChecked(); }))
         trap.at(184, [&] { m_frame3->setEnabled(true); });
@@ -308,7 +305,7 @@ void Form1::restoreSizeOption() {
     for (int n = 1; n <= 7; ++n) {
         const int testLine = 136 + (n - 1) * 6;
         if (trap.test(testLine, [&] {
-                return Settings::toInteger(Settings::read(Settings::Keys::IconSize)) == n;
+                return Settings::iconSize() == n;
             })) {
             trap.at(testLine + 2, [&] { setOptionValue(m_options[n], true); });
             trap.at(testLine + 4, [&] { m_text2->setEnabled(n == 7); });
@@ -425,20 +422,20 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::sizeOptionClick(int n) {
     runGuarded(m_dialogs, QStringLiteral("Option%1_Click").arg(n),
-               [&] { OptionsPanel::sizeOptionClicked(n, m_text2); });
+               [&] { m_text2->setEnabled(OptionsPanel::sizeOptionClicked(n)); });
 }
 
 void Form1::Option8_Click() {
     runGuarded(m_dialogs, QStringLiteral("Option8_Click"), [&] {
-        OptionsPanel::saveOptionClicked(m_options[8]->isChecked(), m_options[9]->isChecked(),
-                                        m_frame3);
+        m_frame3->setEnabled(OptionsPanel::saveOptionClicked(m_options[8]->isChecked(),
+                                                             m_options[9]->isChecked()));
     });
 }
 
 void Form1::Option9_Click() {
     runGuarded(m_dialogs, QStringLiteral("Option9_Click"), [&] {
-        OptionsPanel::saveOptionClicked(m_options[8]->isChecked(), m_options[9]->isChecked(),
-                                        m_frame3);
+        m_frame3->setEnabled(OptionsPanel::saveOptionClicked(m_options[8]->isChecked(),
+                                                             m_options[9]->isChecked()));
     });
 }
 
@@ -452,10 +449,16 @@ void Form1::Text2_Change() {
                [&] { OptionsPanel::userSizeChanged(m_text2->text()); });
 }
 
-void Form1::PushButton9_Click() { OptionsPanel::browseOutputFolder(m_dialogs, this, m_text1); }
+void Form1::PushButton9_Click() {
+    if (const auto text = OptionsPanel::browseOutputFolder(
+            m_dialogs, handlerTag(QStringLiteral("PushButton9_Click"))))
+        m_text1->setText(*text);
+}
 
 // Adding pictures through the file dialog.
-void Form1::PushButton1_Click() { AddFilesFromDialog(m_dialogs, *m_list); }
+void Form1::PushButton1_Click() {
+    AddFilesFromDialog(m_dialogs, handlerTag(QStringLiteral("PushButton1_Click")), *m_list);
+}
 
 // The conversion run: the engine converts; the window hands it what the controls and the
 // settings say and shows how it ended.
@@ -500,9 +503,10 @@ IconSize Form1::selectedIconSize() const {
 RunOptions Form1::runOptions() const {
     RunOptions options;
     options.size = selectedIconSize();
-    options.shape.severalSizes = storedFlag(kSeveralSizesKey);
-    options.shape.square = storedFlag(kSquareIconsKey);
-    options.converters = storedFlag(kOneAtATimeKey) ? 1 : std::max(1, QThread::idealThreadCount());
+    options.shape.severalSizes = storedFlag(Settings::severalSizes);
+    options.shape.square = storedFlag(Settings::squareIcons);
+    options.converters =
+        storedFlag(Settings::oneAtATime) ? 1 : std::max(1, QThread::idealThreadCount());
     options.programFolder = m_environment.programFolder;
     options.pollIntervalMs = m_environment.pollIntervalMs;
     return options;
@@ -536,10 +540,14 @@ void Form1::markEntry(const PictureResult& result) {
 }
 
 // Adding every picture of a folder tree.
-void Form1::PushButton4_Click() { AddAllFilesInFolder(m_dialogs, this, *this, *m_list); }
+void Form1::PushButton4_Click() {
+    AddAllFilesInFolder(m_dialogs, handlerTag(QStringLiteral("PushButton4_Click")), *this, *m_list);
+}
 
 // Clearing the list.
-void Form1::PushButton6_Click() { ClearList(m_dialogs, *m_list, *this); }
+void Form1::PushButton6_Click() {
+    ClearList(m_dialogs, handlerTag(QStringLiteral("PushButton6_Click")), *m_list, *this);
+}
 
 // The sample pictures.
 void Form1::PushButton7_Click() {

@@ -1,16 +1,14 @@
 #include "AddFiles.h"
 
 #include "FileListModel.h"
-
-#include "platform/ErrorTrap.h"
 #include "convert/PathHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
 #include "platform/RuntimeError.h"
 
 #include <QStringList>
 
 namespace {
-const QString kTag = QStringLiteral("in Quillon2021/08/31.Form1.PushButton1_Click ");
 const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
 const QString kFilter = QStringLiteral("JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
 // The dialog's whole result, separators included, must fit into this many characters.
@@ -19,8 +17,8 @@ const QString kTooManyFiles = QStringLiteral("You've selected too many files to 
                                              "Please try adding via the \"Add All\" button.");
 } // namespace
 
-void AddFilesFromDialog(Dialogs& dialogs, FileListModel& list) {
-    ErrorTrap trap(dialogs, kTag);
+void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list) {
+    ErrorTrap trap(dialogs, tag);
     // A selection the dialog cannot hand over is no program fault: point the user at the
     // folder button instead and add nothing of it.
     trap.setFilter([&dialogs](const RuntimeError& error) {

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "PathBytes.h"
 #include "RuntimeError.h"
 
 #include <QDesktopServices>
@@ -109,9 +110,13 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
 }
 
 QString QtDialogs::openFileNames(const QString& title, const QString& filter, int maxLength) {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        m_parent, title, QString(), qtFilterFrom(filter), nullptr,
-        QFileDialog::DontUseNativeDialog);
+    QStringList files = QFileDialog::getOpenFileNames(m_parent, title, QString(),
+                                                      qtFilterFrom(filter), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    // The dialog decodes names that are not UTF-8 with U+FFFD; each goes back to the file it
+    // names.
+    for (QString& file : files)
+        file = pathFromQtName(file);
     const QString result = joinSelection(files);
     if (result.size() > maxLength)
         raiseError(ErrorNumber::DialogBufferTooSmall);

@@ -19,7 +19,8 @@ public:
     // Returns the typed answer, or "" when the user cancels.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultAnswer) = 0;
-    // Returns "" on cancel, one full path, or folder NUL name NUL name ... for several files.
+    // Returns "" on cancel, one full path, or folder NUL name NUL name ... for several files,
+    // each name as its file's bytes say (see PathBytes.h).
     // Throws error 20476 when that text would be longer than maxLength characters.
     virtual QString openFileNames(const QString& title, const QString& filter,
                                   int maxLength) = 0;

@@ -166,8 +166,13 @@ class TestConversion : public QObject {
         m_form->findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
     }
     void setFlag(const QString& key, bool on) {
-        Settings::write(Settings::Key{key, QStringLiteral("False")},
-                        on ? QStringLiteral("True") : QStringLiteral("False"));
+        if (key == QLatin1String("Several Sizes"))
+            Settings::setSeveralSizes(on);
+        else if (key == QLatin1String("Square Icons"))
+            Settings::setSquareIcons(on);
+        else
+            Settings::setOneAtATime(on);
+        QCOMPARE(storedSetting(key), on ? QStringLiteral("True") : QStringLiteral("False"));
     }
 
     // The usual run: pictures listed, output folder chosen, icons at most 32 pixels.

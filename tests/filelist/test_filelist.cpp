@@ -648,7 +648,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.openResults << joined;
         FileListModel list;
-        AddFilesFromDialog(dialogs, list);
+        AddFilesFromDialog(dialogs, handlerTag(QStringLiteral("PushButton1_Click")), list);
         QCOMPARE(list.entries(), files);
     }
 };
