@@ -1,3 +1,4 @@
+#include "AsNobody.h"
 #include "TestSupport.h"
 
 #include "app/Form1.h"
@@ -567,36 +568,16 @@ private slots:
             return;
         }
         // Root writes anywhere, so the check runs again as nobody: the pictures readable, the
-        // output folder root's own, and a settings folder nobody may use.
+        // output folder root's own.
         const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                               QFile::ExeOther;
-        const auto everyone = readable | QFile::WriteGroup | QFile::WriteOther;
         for (const QString& path : {m_base.path(), m_work->path(), work(QStringLiteral("src")),
                                     work(QStringLiteral("out")), source(QStringLiteral("cat.jpg"))})
             QVERIFY(QFile::setPermissions(path, readable));
-        QVERIFY(QDir().mkpath(work(QStringLiteral("nobody/config"))));
-        for (const QString& path :
-             {work(QStringLiteral("nobody")), work(QStringLiteral("nobody/config"))})
-            QVERIFY(QFile::setPermissions(path, everyone));
-
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kAsNobody), m_work->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("nobody/config")));
-        env.insert(QStringLiteral("HOME"), work(QStringLiteral("nobody")));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("setpriv"),
-                    {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                     programCopyForOtherUsers(),
-                     QStringLiteral("outputFolderWithoutWritePermission")});
-        QVERIFY(child.waitForFinished(120000));
-        const QByteArray said = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 said.constData());
-        QVERIFY2(said.contains("PASS   : TestConversion::outputFolderWithoutWritePermission()"),
-                 said.constData());
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kAsNobody), m_work->path());
+        QVERIFY(runAsNobodyIfRoot(extra));
     }
 
     void noConverterAvailable() {
