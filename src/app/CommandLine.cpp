@@ -27,37 +27,37 @@ const QString kPresetSizes[] = {"16", "24", "32", "48", "64", "72"};
 
 struct Options {
     QCommandLineOption convert{QStringLiteral("convert"),
-                               QStringLiteral("Convert the pictures without opening the window.")};
+                               QCoreApplication::translate("CommandLine", "Convert the pictures without opening the window.")};
     QCommandLineOption size{QStringLiteral("size"),
-                            QStringLiteral("Largest icon size: 16, 24, 32, 48, 64, 72, or any "
+                            QCoreApplication::translate("CommandLine", "Largest icon size: 16, 24, 32, 48, 64, 72, or any "
                                            "size ImageMagick understands (40, 64x48)."),
                             QStringLiteral("size")};
     QCommandLineOption output{QStringLiteral("output"),
-                              QStringLiteral("Save the icons in this folder."),
+                              QCoreApplication::translate("CommandLine", "Save the icons in this folder."),
                               QStringLiteral("folder")};
     QCommandLineOption beside{QStringLiteral("beside"),
-                              QStringLiteral("Save each icon in the folder of its picture.")};
+                              QCoreApplication::translate("CommandLine", "Save each icon in the folder of its picture.")};
     QCommandLineOption extension{QStringLiteral("ext"),
-                                 QStringLiteral("In folders, take files with this extension "
+                                 QCoreApplication::translate("CommandLine", "In folders, take files with this extension "
                                                 "(default jpg; * for every file)."),
                                  QStringLiteral("extension"), QStringLiteral("jpg")};
     QCommandLineOption jobs{QStringLiteral("jobs"),
-                            QStringLiteral("Run this many converters at once (default: one per "
+                            QCoreApplication::translate("CommandLine", "Run this many converters at once (default: one per "
                                            "core)."),
                             QStringLiteral("n")};
     QCommandLineOption severalSizes{QStringLiteral("several-sizes"),
-                                    QStringLiteral("Put every standard size up to the largest "
+                                    QCoreApplication::translate("CommandLine", "Put every standard size up to the largest "
                                                    "in each icon.")};
     QCommandLineOption square{QStringLiteral("square"),
-                              QStringLiteral("Make square icons with transparent margins.")};
+                              QCoreApplication::translate("CommandLine", "Make square icons with transparent margins.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
-                            QStringLiteral("Show this help and exit.")};
+                            QCoreApplication::translate("CommandLine", "Show this help and exit.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               QStringLiteral("Show the version and exit.")};
+                               QCoreApplication::translate("CommandLine", "Show the version and exit.")};
 
     void addTo(QCommandLineParser& parser) const {
         parser.setApplicationDescription(
-            QStringLiteral("Turns pictures into icon (.ico) files, many at a time.\n\n"
+            QCoreApplication::translate("CommandLine", "Turns pictures into icon (.ico) files, many at a time.\n\n"
                            "Without --convert the window opens with the named pictures and "
                            "folders in its list.\nWith --convert the pictures are converted "
                            "here, and the choices not given on the command line are the ones "
@@ -65,7 +65,7 @@ struct Options {
         parser.addOptions({convert, size, output, beside, extension, jobs, severalSizes, square,
                            help, version});
         parser.addPositionalArgument(QStringLiteral("paths"),
-                                     QStringLiteral("Pictures, and folders to search for them."),
+                                     QCoreApplication::translate("CommandLine", "Pictures, and folders to search for them."),
                                      QStringLiteral("[PATH...]"));
     }
 };
@@ -264,7 +264,7 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
         const int jobs = parser.value(options.jobs).toInt(&ok);
         if (!ok || jobs < 1) {
             result.mode = CommandLine::Mode::UsageError;
-            result.error = QStringLiteral("--jobs takes a number of at least 1.");
+            result.error = QCoreApplication::translate("CommandLine", "--jobs takes a number of at least 1.");
             return result;
         }
         result.jobs = jobs;
@@ -274,14 +274,14 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
                              parser.isSet(options.extension);
     QString problem;
     if (!converting && convertOnly)
-        problem = QStringLiteral("--size, --output, --beside, --ext, --jobs, --several-sizes "
+        problem = QCoreApplication::translate("CommandLine", "--size, --output, --beside, --ext, --jobs, --several-sizes "
                                  "and --square go with --convert.");
     else if (result.output && result.beside)
-        problem = QStringLiteral("--output and --beside cannot go together.");
+        problem = QCoreApplication::translate("CommandLine", "--output and --beside cannot go together.");
     else if (converting && result.paths.isEmpty())
-        problem = QStringLiteral("--convert needs at least one picture or folder.");
+        problem = QCoreApplication::translate("CommandLine", "--convert needs at least one picture or folder.");
     else if (result.extension.isEmpty())
-        problem = QStringLiteral("--ext needs an extension.");
+        problem = QCoreApplication::translate("CommandLine", "--ext needs an extension.");
     if (!problem.isEmpty()) {
         result.mode = CommandLine::Mode::UsageError;
         result.error = problem;
@@ -293,10 +293,10 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     ConsoleDialogs dialogs;
     const SaveRule rule = saveRuleFrom(commandLine);
     if (rule.mode == SaveRule::Mode::OutputFolder && rule.folder.isEmpty())
-        return usageError(QStringLiteral("no folder for the icons is stored yet: give --output "
+        return usageError(QCoreApplication::translate("CommandLine", "no folder for the icons is stored yet: give --output "
                                          "FOLDER or --beside."));
     if (rule.mode == SaveRule::Mode::OutputFolder && !FolderIsPresent(rule.folder))
-        return usageError(QStringLiteral("the folder \"%1\" does not exist.")
+        return usageError(QCoreApplication::translate("CommandLine", "the folder \"%1\" does not exist.")
                               .arg(displayPath(rule.folder)));
 
     const QStringList pictures = picturesFrom(commandLine.paths, commandLine.extension, dialogs);

@@ -527,11 +527,10 @@ void Form1::showRunOutcome(ErrorTrap& trap, const RunReport& report) {
         break;
     }
     trap.at(180, [&] {
-        const QString text = reportText(report);
-        if (text == QStringLiteral("Done."))
-            m_dialogs.inform(text);
+        if (isPlainlyDone(report))
+            m_dialogs.inform(reportText(report));
         else
-            m_dialogs.warnWithDetails(text, reportDetails(report));
+            m_dialogs.warnWithDetails(reportText(report), reportDetails(report));
     });
 }
 
@@ -551,5 +550,6 @@ void Form1::PushButton6_Click() {
 
 // The sample pictures.
 void Form1::PushButton7_Click() {
-    loadSamplesClicked(*m_list, m_dialogs, sampleFolder(m_environment));
+    loadSamplesClicked(*m_list, m_dialogs, sampleFolder(m_environment),
+                       handlerTag(QStringLiteral("PushButton7_Click")));
 }

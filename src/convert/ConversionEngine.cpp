@@ -34,13 +34,13 @@ QString shortened(const QString& text) {
 }
 
 QString filesText(int count) {
-    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+    return count == 1 ? QCoreApplication::translate("ConversionEngine", "1 file") : QCoreApplication::translate("ConversionEngine", "%1 files").arg(count);
 }
 
 QString moreText(int more) {
-    return QStringLiteral("and %1 more %2.")
+    return QCoreApplication::translate("ConversionEngine", "and %1 more %2.")
         .arg(more)
-        .arg(more == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+        .arg(more == 1 ? QCoreApplication::translate("ConversionEngine", "file") : QCoreApplication::translate("ConversionEngine", "files"));
 }
 
 QString failureLine(const PictureResult& failure) {
@@ -51,9 +51,11 @@ QString renamedLine(const PictureResult& picture) {
     return displayPath(picture.source) + QStringLiteral(" -> ") + displayPath(picture.icon);
 }
 
-const QString kRenamedHeading =
-    QStringLiteral("These icons got a new name, as an earlier picture of this run had taken "
-                   "theirs:");
+QString renamedHeading() {
+    return QCoreApplication::translate("ConversionEngine",
+                                       "These icons got a new name, as an earlier picture of "
+                                       "this run had taken theirs:");
+}
 } // namespace
 
 QString converterWords(const QString& errors) {
@@ -71,18 +73,22 @@ QString converterWords(const QString& errors) {
     return shortened(lines.join(QLatin1Char('\n')));
 }
 
+bool isPlainlyDone(const RunReport& report) {
+    return report.allConverted() && report.renamed.isEmpty() && report.converterProblem.isEmpty();
+}
+
 QString reportText(const RunReport& report) {
-    if (report.allConverted() && report.renamed.isEmpty() && report.converterProblem.isEmpty())
-        return QStringLiteral("Done.");
+    if (isPlainlyDone(report))
+        return QCoreApplication::translate("ConversionEngine", "Done.");
     QString text;
     if (report.stopped)
-        text = QStringLiteral("Stopped: %1 of %2 were converted.")
+        text = QCoreApplication::translate("ConversionEngine", "Stopped: %1 of %2 were converted.")
                    .arg(report.converted)
                    .arg(filesText(report.total));
     else if (report.allConverted())
-        text = QStringLiteral("Done.");
+        text = QCoreApplication::translate("ConversionEngine", "Done.");
     else
-        text = QStringLiteral("%1 of %2 could not be converted.")
+        text = QCoreApplication::translate("ConversionEngine", "%1 of %2 could not be converted.")
                    .arg(report.pictures - report.converted)
                    .arg(filesText(report.pictures));
     if (!report.converterProblem.isEmpty())
@@ -92,7 +98,7 @@ QString reportText(const RunReport& report) {
     if (report.failures.size() > kFailuresInFull)
         text += QStringLiteral("\r\r") + moreText(int(report.failures.size()) - kFailuresInFull);
     if (!report.renamed.isEmpty()) {
-        text += QStringLiteral("\r\r") + kRenamedHeading;
+        text += QStringLiteral("\r\r") + renamedHeading();
         for (int k = 0; k < report.renamed.size() && k < kFailuresInFull; ++k)
             text += QStringLiteral("\r") + renamedLine(report.renamed.at(k));
         if (report.renamed.size() > kFailuresInFull)
@@ -106,7 +112,7 @@ QString reportDetails(const RunReport& report) {
     for (const PictureResult& failure : report.failures)
         parts << displayPath(failure.source) + QStringLiteral(":\n") + failure.reason;
     if (!report.renamed.isEmpty()) {
-        QStringList lines{kRenamedHeading};
+        QStringList lines{renamedHeading()};
         for (const PictureResult& picture : report.renamed)
             lines << renamedLine(picture);
         parts << lines.join(QLatin1Char('\n'));
@@ -226,7 +232,7 @@ void ConversionEngine::convertItem(int i) {
         return;
     m_trap.at(148, [&] { m_progress.setValue(valueFor(i)); });
     m_trap.at(150, [&] {
-        m_latestCaption = QStringLiteral("Processing: ") + displayPath(FileNamePart(source));
+        m_latestCaption = QCoreApplication::translate("ConversionEngine", "Processing: ") + displayPath(FileNamePart(source));
         m_progress.setText(m_latestCaption);
     });
     m_trap.at(152, [] { QCoreApplication::processEvents(); });
@@ -247,7 +253,7 @@ void ConversionEngine::convertItem(int i) {
         return;
     }
     if (picture.icon.isEmpty()) {
-        picture.reason = QStringLiteral("no folder for the icon is chosen");
+        picture.reason = QCoreApplication::translate("ConversionEngine", "no folder for the icon is chosen");
         record(picture);
         return;
     }
@@ -260,7 +266,7 @@ void ConversionEngine::convertItem(int i) {
     SourcePicture bytes;
     m_trap.at(164, [&] { bytes = readSourcePicture(source); });
     if (!bytes.problem.isEmpty() || bytes.bytes.isEmpty()) {
-        picture.reason = bytes.problem.isEmpty() ? QStringLiteral("the file cannot be read")
+        picture.reason = bytes.problem.isEmpty() ? QCoreApplication::translate("ConversionEngine", "the file cannot be read")
                                                  : bytes.problem;
         record(picture);
         return;
@@ -294,7 +300,7 @@ void ConversionEngine::startConverter(PictureResult picture, const QByteArray& b
     }
     if (!job->child->start()) {
         // The converter itself cannot run, so no later picture can be converted either.
-        m_converterProblem = QStringLiteral("The converter %1 could not be started: %2")
+        m_converterProblem = QCoreApplication::translate("ConversionEngine", "The converter %1 could not be started: %2")
                                  .arg(m_program, job->child->outcome().errors);
         m_report.converterProblem = m_converterProblem;
         job->picture.reason = m_converterProblem;
@@ -320,12 +326,12 @@ void ConversionEngine::jobFinished(Job* job) {
     if (outcome.status != 0) {
         const QString words = converterWords(outcome.errors);
         picture.reason = words.isEmpty()
-                             ? QStringLiteral("the converter ended with status %1")
+                             ? QCoreApplication::translate("ConversionEngine", "the converter ended with status %1")
                                    .arg(outcome.status)
                              : words;
     } else if (!isReadableIcon(outcome.output)) {
         const QString words = converterWords(outcome.errors);
-        picture.reason = QStringLiteral("the converter gave no readable icon");
+        picture.reason = QCoreApplication::translate("ConversionEngine", "the converter gave no readable icon");
         if (!words.isEmpty())
             picture.reason += QStringLiteral(": ") + words;
     } else {

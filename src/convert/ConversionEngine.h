@@ -66,6 +66,8 @@ struct RunReport {
     bool allConverted() const { return converted == pictures && !stopped; }
 };
 
+// True when the run ends with the plain "Done." box.
+bool isPlainlyDone(const RunReport& report);
 // The final message: "Done." when every picture converted; otherwise how many of how many
 // failed (or were converted before a stop), the converter's problem, the first failures with
 // their reasons, and the icons that got a new name.

@@ -2,6 +2,7 @@
 
 #include "platform/RuntimeError.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -29,12 +30,14 @@ QString FindConverter(const QString& programFolder) {
 void CheckConverter(const QString& program) {
     if (program.isEmpty() || !QFileInfo::exists(program))
         raiseError(ErrorNumber::FileNotFound,
-                   QStringLiteral("ImageMagick was not found: there is no \"convert\" beside the "
-                                  "program and no \"magick\" or \"convert\" on the PATH. Please "
-                                  "install ImageMagick."));
+                   QCoreApplication::translate(
+                       "ConverterTool",
+                       "ImageMagick was not found: there is no \"convert\" beside the program and "
+                       "no \"magick\" or \"convert\" on the PATH. Please install ImageMagick."));
     if (!isExecutableFile(program))
         raiseError(ErrorNumber::PermissionDenied,
-                   QStringLiteral("The converter %1 cannot be run: it is not an executable "
-                                  "file.")
+                   QCoreApplication::translate("ConverterTool",
+                                               "The converter %1 cannot be run: it is not an "
+                                               "executable file.")
                        .arg(program));
 }

@@ -3,6 +3,7 @@
 #include "convert/PathHelpers.h"
 #include "platform/PathBytes.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -26,14 +27,14 @@ quint32 littleEndian(const QByteArray& bytes, int at, int size) {
 
 QString notRegularReason(mode_t mode) {
     if (S_ISDIR(mode))
-        return QStringLiteral("this is a folder, not a picture");
+        return QCoreApplication::translate("IconFile", "this is a folder, not a picture");
     if (S_ISFIFO(mode))
-        return QStringLiteral("this is a pipe (FIFO), not a picture file");
+        return QCoreApplication::translate("IconFile", "this is a pipe (FIFO), not a picture file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("this is a device, not a picture file");
+        return QCoreApplication::translate("IconFile", "this is a device, not a picture file");
     if (S_ISSOCK(mode))
-        return QStringLiteral("this is a socket, not a picture file");
-    return QStringLiteral("this is not a regular file");
+        return QCoreApplication::translate("IconFile", "this is a socket, not a picture file");
+    return QCoreApplication::translate("IconFile", "this is not a regular file");
 }
 
 // Closes the descriptor when the scope ends.
@@ -73,14 +74,14 @@ SourcePicture readSourcePicture(const QString& path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused right after.
     Descriptor file{::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
-        picture.problem = errno == ENOENT ? QStringLiteral("the file is not there (any more)")
-                                          : QStringLiteral("the file cannot be opened: ") +
+        picture.problem = errno == ENOENT ? QCoreApplication::translate("IconFile", "the file is not there (any more)")
+                                          : QCoreApplication::translate("IconFile", "the file cannot be opened: ") +
                                                 systemReason();
         return picture;
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {
-        picture.problem = QStringLiteral("the file cannot be read: ") + systemReason();
+        picture.problem = QCoreApplication::translate("IconFile", "the file cannot be read: ") + systemReason();
         return picture;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -96,7 +97,7 @@ SourcePicture readSourcePicture(const QString& path) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            picture.problem = QStringLiteral("the file cannot be read: ") + systemReason();
+            picture.problem = QCoreApplication::translate("IconFile", "the file cannot be read: ") + systemReason();
             return picture;
         }
         if (n == 0)
@@ -105,7 +106,7 @@ SourcePicture readSourcePicture(const QString& path) {
     }
     bytes.truncate(got);
     if (bytes.isEmpty()) {
-        picture.problem = QStringLiteral("the file is empty");
+        picture.problem = QCoreApplication::translate("IconFile", "the file is empty");
         return picture;
     }
     picture.bytes = bytes;
@@ -136,7 +137,7 @@ QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
     Descriptor file{::open(temporary.constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
     if (file.fd < 0)
-        return QStringLiteral("the icon cannot be written in that folder: ") + systemReason();
+        return QCoreApplication::translate("IconFile", "the icon cannot be written in that folder: ") + systemReason();
     const bool complete = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0;
     const QString writeProblem = complete ? QString() : systemReason();
     const int closed = ::close(file.fd);
@@ -144,12 +145,12 @@ QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
     if (!complete || closed != 0) {
         const QString why = complete ? systemReason() : writeProblem;
         ::unlink(temporary.constData());
-        return QStringLiteral("the icon could not be written: ") + why;
+        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const QString why = systemReason();
         ::unlink(temporary.constData());
-        return QStringLiteral("the icon could not be put in place: ") + why;
+        return QCoreApplication::translate("IconFile", "the icon could not be put in place: ") + why;
     }
     return {};
 }

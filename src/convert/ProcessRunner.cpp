@@ -3,6 +3,7 @@
 #include "platform/ProgressDisplay.h"
 #include "platform/RuntimeError.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -30,7 +31,7 @@ int startErrorNumber(const QString& program) {
 
 QString waitingText(const QString& caption, int waited) {
     return caption + (caption.isEmpty() ? QString() : QStringLiteral(", ")) +
-           QStringLiteral("Please wait.. ") + QString::number(waited);
+           QCoreApplication::translate("ProcessRunner", "Please wait.. ") + QString::number(waited);
 }
 
 // The bar creeps forward one step every 150 polls from the start value and stops at the limit,

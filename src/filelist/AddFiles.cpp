@@ -6,15 +6,22 @@
 #include "platform/ErrorTrap.h"
 #include "platform/RuntimeError.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
-const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
-const QString kFilter = QStringLiteral("JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
+QString dialogTitle() {
+    return QCoreApplication::translate("AddFiles", "Add File(s) - Hold Ctrl to select multiple files");
+}
+QString dialogFilter() {
+    return QCoreApplication::translate("AddFiles", "JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
+}
 // The dialog's whole result, separators included, must fit into this many characters.
 constexpr int kMaxFileNameLength = 30000;
-const QString kTooManyFiles = QStringLiteral("You've selected too many files to add.\r\r"
+QString tooManyFilesText() {
+    return QCoreApplication::translate("AddFiles", "You've selected too many files to add.\r\r"
                                              "Please try adding via the \"Add All\" button.");
+}
 } // namespace
 
 void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list) {
@@ -24,7 +31,7 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
     trap.setFilter([&dialogs](const RuntimeError& error) {
         if (error.number() != ErrorNumber::DialogBufferTooSmall)
             return false;
-        dialogs.inform(kTooManyFiles);
+        dialogs.inform(tooManyFilesText());
         return true;
     });
 
@@ -33,8 +40,8 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
     QString filter;
     trap.at(104, [&] { fileName.clear(); });
     // 106: the dialog is always the multiple-selection kind with long names.
-    trap.at(108, [&] { title = kTitle; });
-    trap.at(110, [&] { filter = kFilter; });
+    trap.at(108, [&] { title = dialogTitle(); });
+    trap.at(110, [&] { filter = dialogFilter(); });
     trap.at(112, [&] { fileName = dialogs.openFileNames(title, filter, kMaxFileNameLength); });
     if (trap.stopped())
         return;

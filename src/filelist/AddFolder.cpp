@@ -8,11 +8,19 @@
 #include "platform/MousePointer.h"
 #include "settings/Settings.h"
 
+
+#include <QCoreApplication>
+
 namespace {
-const QString kPrompt =
-    QStringLiteral("Enter file extension to load:") + QStringLiteral("\r\r") +
-    QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)");
-const QString kPickerTitle = QStringLiteral("Please select folder:");
+QString promptText() {
+    return QCoreApplication::translate("AddFolder", "Enter file extension to load:") +
+           QStringLiteral("\r\r") +
+           QCoreApplication::translate(
+               "AddFolder", "(* for all files, txt for all txt files, doc for all doc files, etc.)");
+}
+QString pickerTitle() {
+    return QCoreApplication::translate("AddFolder", "Please select folder:");
+}
 } // namespace
 
 void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner& pointer,
@@ -25,7 +33,7 @@ void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner
     ErrorTrap trap(dialogs, tag);
     QString extension;
     trap.at(100, [&] {
-        extension = dialogs.inputBox(kPrompt, Dialogs::applicationTitle(), Settings::extension());
+        extension = dialogs.inputBox(promptText(), Dialogs::applicationTitle(), Settings::extension());
     });
     trap.at(100, [&] {
         if (!extension.isEmpty())
@@ -36,7 +44,7 @@ void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner
 
     QString chosen;
     trap.at(104,
-            [&] { chosen = BrowseForFolder(dialogs, kPickerTitle, Settings::lastAddedFolder()); });
+            [&] { chosen = BrowseForFolder(dialogs, pickerTitle(), Settings::lastAddedFolder()); });
     if (trap.test(106, [&] { return chosen.isEmpty(); }))
         return;
     trap.at(334, [&] { Settings::setLastAddedFolder(chosen); }); // 333, 334

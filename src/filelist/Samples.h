@@ -24,7 +24,8 @@ void BuildSampleList(const QString& sampleFolder);
 void LoadSampleFiles(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder);
 
 // The "Load Sample/Example Files" button: LoadSampleFiles under the handler's error trap.
-void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder);
+void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder,
+                        const QString& tag);
 
 // The record's light scrambling, byte by byte with the key wrapping around: sums over 255 lose
 // 255, differences under 1 gain 255. Texts are scrambled as UTF-8 and each resulting byte is

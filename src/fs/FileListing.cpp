@@ -4,6 +4,7 @@
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
+#include <QCoreApplication>
 #include <QChar>
 
 #include <cerrno>
@@ -32,7 +33,7 @@ bool isQuietOpenFailure(int error) {
 }
 
 [[noreturn]] void raiseListingError(const QByteArray& folder, int error) {
-    raiseError(kAccessError, QStringLiteral("Path/File access error: cannot list %1 (%2)")
+    raiseError(kAccessError, QCoreApplication::translate("FileListing", "Path/File access error: cannot list %1 (%2)")
                                  .arg(displayPath(pathFromBytes(folder)),
                                       QString::fromLocal8Bit(std::strerror(error))));
 }

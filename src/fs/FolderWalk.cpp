@@ -35,7 +35,7 @@ bool isGone(int error) {
 
 [[noreturn]] void raiseReadError(const QString& folder, int error) {
     raiseError(kAccessError,
-               QStringLiteral("Path/File access error: cannot read %1 (%2)")
+               QCoreApplication::translate("FolderWalk", "Path/File access error: cannot read %1 (%2)")
                    .arg(displayPath(folder), QString::fromLocal8Bit(std::strerror(error))));
 }
 

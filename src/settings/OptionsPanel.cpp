@@ -4,6 +4,9 @@
 #include "fs/FolderBrowser.h"
 #include "platform/ErrorTrap.h"
 
+
+#include <QCoreApplication>
+
 namespace OptionsPanel {
 
 bool sizeOptionClicked(int n) {
@@ -28,7 +31,7 @@ std::optional<QString> browseOutputFolder(Dialogs& dialogs, const QString& tag) 
     ErrorTrap trap(dialogs, tag);
     QString chosen;
     trap.at(100, [&] {
-        chosen = BrowseForFolder(dialogs, QStringLiteral("Please select folder:"),
+        chosen = BrowseForFolder(dialogs, QCoreApplication::translate("OptionsPanel", "Please select folder:"),
                                  Settings::lastOutputFolder());
     });
     if (trap.test(102, [&] { return chosen.isEmpty(); }))

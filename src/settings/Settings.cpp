@@ -3,6 +3,7 @@
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include <cmath>
@@ -55,7 +56,7 @@ void write(const KeyName& key, const QString& text) {
     s.sync();
     if (s.status() != QSettings::NoError)
         raiseError(ErrorNumber::PermissionDenied,
-                   QStringLiteral("Cannot write the settings file %1").arg(s.fileName()));
+                   QCoreApplication::translate("Settings", "Cannot write the settings file %1").arg(s.fileName()));
 }
 
 int toInteger(const QString& text) {
