@@ -1,12 +1,21 @@
-// Converts 200 small generated pictures through "Start Converting" (headless, scripted
-// dialogs) and, in the same run, the same 200 converter commands one after the other as plain
-// processes. What the program adds to each conversion (the runner's wait, the bar, the list,
-// copying the converter in and out) is the difference.
+// Converts a generated mix of real-sized pictures (three in four 640 x 480, one in five
+// 1920 x 1080, one in twenty 4000 x 3000) to 32-pixel icons through "Start Converting" (window
+// shown offscreen, scripted dialogs) and, in the same run, with what users would run instead:
+//   - a plain loop of the converter commands one picture at a time (convert SRC -resize 32 DST);
+//   - mogrify over the whole folder with the same decoder hint the program gives;
+//   - the program's own converter commands, with the same standard input and output, one
+//     after the other, against the program converting one at a time: what the program adds.
+// Every icon is checked to have the size the plain loop's has. A 10 ms timer in the window
+// records the longest gap between its ticks during the program's runs.
+// Last line: "convert: ratio R vs_mogrify M overhead O convert_stall_ms S", R = program /
+// plain loop, M = program / mogrify, O = program one at a time / the same commands bare.
 #include "app/Form1.h"
+#include "convert/ConverterCommand.h"
 #include "convert/ConverterTool.h"
 #include "filelist/FileListModel.h"
 #include "FakeDialogs.h"
 #include "platform/Environment.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,9 +24,13 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadialGradient>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,25 +43,55 @@
 extern char** environ;
 
 namespace {
-constexpr int kPictures = 200;
+constexpr int kPictures = 60;
 constexpr int kRounds = 3;
+
+QSize pictureSize(int i) {
+    if (i % 20 == 19)
+        return {4000, 3000};
+    if (i % 5 == 4)
+        return {1920, 1080};
+    return {640, 480};
+}
 
 QStringList makePictures(const QString& folder) {
     QStringList paths;
     for (int i = 0; i < kPictures; ++i) {
-        QImage image(96, 72, QImage::Format_RGB32);
+        const QSize size = pictureSize(i);
+        QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);
-        painter.fillRect(image.rect(), QColor::fromHsv((i * 7) % 360, 200, 220));
-        painter.drawEllipse(i % 60, i % 40, 30, 20);
+        QRadialGradient gradient(size.width() / 3.0, size.height() / 2.0, size.width() / 2.0);
+        gradient.setColorAt(0, QColor::fromHsv((i * 37) % 360, 180, 250));
+        gradient.setColorAt(1, QColor::fromHsv((i * 53 + 120) % 360, 220, 90));
+        painter.fillRect(image.rect(), gradient);
+        for (int k = 0; k < 40; ++k) {
+            painter.setBrush(QColor::fromHsv((i * 11 + k * 29) % 360, 200, 200));
+            painter.drawEllipse((k * 97 + i * 13) % size.width(), (k * 61 + i * 7) % size.height(),
+                                size.width() / 8, size.height() / 9);
+        }
         painter.end();
+        // Grain, as a camera's pictures have: smooth pictures decode faster than photos do.
+        quint32 seed = 2654435761u * quint32(i + 1);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int grain = int(seed >> 27) - 16;
+                const QRgb p = line[x];
+                line[x] = qRgb(std::clamp(qRed(p) + grain, 0, 255),
+                               std::clamp(qGreen(p) + grain, 0, 255),
+                               std::clamp(qBlue(p) + grain, 0, 255));
+            }
+        }
         paths << QStringLiteral("%1/picture%2.jpg").arg(folder).arg(i, 3, 10, QLatin1Char('0'));
-        image.save(paths.last(), "JPG");
+        image.save(paths.last(), "JPG", 90);
     }
     return paths;
 }
 
-// One command as a plain process: spawn, wait, nothing else.
-bool runPlain(const QString& program, const QStringList& arguments) {
+// One command as a bare process: standard input and output from and to the given files.
+bool runBare(const QString& program, const QStringList& arguments, const char* input,
+             const char* output) {
     std::vector<QByteArray> bytes{QFile::encodeName(program)};
     for (const QString& a : arguments)
         bytes.push_back(QFile::encodeName(a));
@@ -58,8 +101,8 @@ bool runPlain(const QString& program, const QStringList& arguments) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -71,72 +114,150 @@ bool runPlain(const QString& program, const QStringList& arguments) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double programRun(Form1& form, FakeDialogs& dialogs) {
-    dialogs.shown.clear();
-    QElapsedTimer timer;
-    timer.start();
-    form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    if (dialogs.messages() != QStringList{QStringLiteral("Done.")}) {
-        std::fprintf(stderr, "the run did not end with Done.: %s\n",
-                     qPrintable(dialogs.messages().join(QLatin1Char('|'))));
-        std::exit(1);
-    }
-    return ms;
+[[noreturn]] void giveUp(const QString& why) {
+    std::fprintf(stderr, "convert: %s\n", qPrintable(why));
+    std::exit(1);
 }
 
-double plainLoop(const QStringList& pictures, const QString& outFolder) {
-    // The same converter copy the program runs, in the same place.
-    const QString converter = ConverterPath();
-    WriteResourceFile(LoadConverterResource(Environment::real().programFolder), converter);
+QString iconFor(const QString& picture, const QString& folder) {
+    return folder + QLatin1Char('/') + QFileInfo(picture).completeBaseName() + ".ico";
+}
+
+double plainLoop(const QString& converter, const QStringList& pictures, const QString& out) {
     QElapsedTimer timer;
     timer.start();
+    for (const QString& picture : pictures)
+        if (!runBare(converter, {picture, QStringLiteral("-resize"), QStringLiteral("32"),
+                                 iconFor(picture, out)},
+                     "/dev/null", "/dev/null"))
+            giveUp(QStringLiteral("plain conversion failed: ") + picture);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double sameCommandsBare(const QString& converter, const QStringList& pictures,
+                        const QString& out) {
+    const QStringList arguments = converterArguments(IconSize::preset(32), {}, true);
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& picture : pictures)
+        if (!runBare(converter, arguments, QFile::encodeName(picture).constData(),
+                     QFile::encodeName(iconFor(picture, out)).constData()))
+            giveUp(QStringLiteral("bare conversion failed: ") + picture);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double mogrify(const QString& source, const QString& out) {
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.setWorkingDirectory(source);
+    QStringList arguments{QStringLiteral("-path"), out, QStringLiteral("-define"),
+                          QStringLiteral("jpeg:size=64x64"), QStringLiteral("-format"),
+                          QStringLiteral("ico"), QStringLiteral("-resize"), QStringLiteral("32")};
+    for (const QString& name : QDir(source).entryList({"*.jpg"}, QDir::Files, QDir::Name))
+        arguments << name;
+    process.start(QStringLiteral("mogrify"), arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        giveUp(QStringLiteral("mogrify failed: ") + QString::fromLocal8Bit(process.readAll()));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+struct ProgramRun {
+    double ms = 0;
+    double longestGap = 0;
+};
+
+ProgramRun programRun(Form1& form, FakeDialogs& dialogs, bool oneAtATime) {
+    Settings::setOneAtATime(oneAtATime);
+    dialogs.shown.clear();
+    ProgramRun run;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        run.longestGap = std::max(run.longestGap, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    sinceTick.start();
+    ticks.start();
+    form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
+    run.ms = timer.nsecsElapsed() / 1e6;
+    if (dialogs.messages() != QStringList{QStringLiteral("Done.")})
+        giveUp(QStringLiteral("the run did not end with Done.: ") +
+               dialogs.messages().join(QLatin1Char('|')));
+    return run;
+}
+
+QString iconSizes(const QString& icon) {
+    QProcess icotool;
+    icotool.start(QStringLiteral("icotool"), {QStringLiteral("-l"), icon});
+    icotool.waitForFinished(-1);
+    return QString::fromLocal8Bit(icotool.readAllStandardOutput());
+}
+
+void checkSameSizes(const QStringList& pictures, const QString& expected, const QString& got) {
     for (const QString& picture : pictures) {
-        const QString icon =
-            outFolder + QLatin1Char('/') + QFileInfo(picture).completeBaseName() + ".ico";
-        if (!runPlain(converter,
-                      {picture, QStringLiteral("-resize"), QStringLiteral("32"), icon})) {
-            std::fprintf(stderr, "plain conversion failed: %s\n", qPrintable(picture));
-            std::exit(1);
-        }
+        const QString want = iconSizes(iconFor(picture, expected));
+        if (want.isEmpty() || want != iconSizes(iconFor(picture, got)))
+            giveUp(QStringLiteral("icons differ for ") + picture);
     }
-    const double ms = timer.nsecsElapsed() / 1e6;
-    DeleteFileQuietly(converter);
-    return ms;
+}
+
+double best(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
 }
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    for (const char* folder : {"src", "out", "tmp", "config"})
-        QDir(dir.path()).mkdir(QString::fromLatin1(folder));
-    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
+    const QStringList folders{"src", "program", "plain", "bare", "mogrify", "config"};
+    for (const QString& folder : folders)
+        QDir(dir.path()).mkdir(folder);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     const QStringList pictures = makePictures(dir.filePath(QStringLiteral("src")));
-    const QString outFolder = dir.filePath(QStringLiteral("out"));
+    const QString converter = FindConverter(Environment::real().programFolder);
+    if (converter.isEmpty())
+        giveUp(QStringLiteral("no converter"));
 
     FakeDialogs dialogs;
     const Environment environment = Environment::real();
     Form1 form(dialogs, environment);
-    form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(outFolder);
+    form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(dir.filePath("program"));
     form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option3")), true);
     form.fileList().appendPaths(pictures);
+    form.show();
 
-    // Rounds alternate so that a busy moment of the machine hits both sides alike.
-    std::vector<double> program;
-    std::vector<double> plain;
+    // Rounds alternate so that a busy moment of the machine hits every side alike.
+    std::vector<double> program, programOneAtATime, plain, bare, mogrified;
+    double longestGap = 0;
     for (int round = 0; round < kRounds; ++round) {
-        plain.push_back(plainLoop(pictures, outFolder));
-        program.push_back(programRun(form, dialogs));
+        plain.push_back(plainLoop(converter, pictures, dir.filePath("plain")));
+        const ProgramRun everyCore = programRun(form, dialogs, false);
+        program.push_back(everyCore.ms);
+        longestGap = std::max(longestGap, everyCore.longestGap);
+        mogrified.push_back(mogrify(dir.filePath("src"), dir.filePath("mogrify")));
+        bare.push_back(sameCommandsBare(converter, pictures, dir.filePath("bare")));
+        const ProgramRun single = programRun(form, dialogs, true);
+        programOneAtATime.push_back(single.ms);
+        longestGap = std::max(longestGap, single.longestGap);
     }
-    const double bestProgram = *std::min_element(program.begin(), program.end());
-    const double bestPlain = *std::min_element(plain.begin(), plain.end());
-    std::printf("convert: %d pictures, best of %d rounds\n", kPictures, kRounds);
-    std::printf("convert: program run %.0f ms (%.1f ms per picture)\n", bestProgram,
-                bestProgram / kPictures);
-    std::printf("convert: plain loop  %.0f ms (%.1f ms per picture)\n", bestPlain,
-                bestPlain / kPictures);
-    std::printf("convert: ratio %.3f\n", bestProgram / bestPlain);
+    checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("program"));
+    checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("mogrify"));
+    checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("bare"));
+
+    std::printf("convert: %d pictures (640x480, 1920x1080, 4000x3000), best of %d rounds, "
+                "%d cores\n",
+                kPictures, kRounds, QThread::idealThreadCount());
+    std::printf("convert: program, every core      %7.0f ms\n", best(program));
+    std::printf("convert: plain loop, -resize 32   %7.0f ms\n", best(plain));
+    std::printf("convert: mogrify with the hint    %7.0f ms\n", best(mogrified));
+    std::printf("convert: program, one at a time   %7.0f ms\n", best(programOneAtATime));
+    std::printf("convert: its commands, bare loop  %7.0f ms\n", best(bare));
+    std::printf("convert: ratio %.3f vs_mogrify %.3f overhead %.3f convert_stall_ms %.0f\n",
+                best(program) / best(plain), best(program) / best(mogrified),
+                best(programOneAtATime) / best(bare), longestGap);
     return 0;
 }

@@ -1,16 +1,23 @@
-// Adds a generated tree of 20,000 files in 2,000 folders through "Add All JPG File(s) In
-// Folder" with the answer "jpg", and lists the same pictures with find in the same run.
-// Last line: "folder: ratio R peak_mb M", R = program time / find time.
+// "Add All JPG File(s) In Folder" against what a user would run instead, find -iname '*.jpg',
+// on generated trees of 2,000 and 20,000 folders with 10 files each (pictures in .jpg, .JPG and
+// .Jpg among other names). The program runs through the window's own handler, the window shown;
+// both results are checked equal as sets of paths. During the larger walk a 10 ms timer in the
+// window records the longest gap between its ticks (how long the window could not respond).
+// Last line: "folder: ratio R ratio_large RL stall_ms S peak_mb M", R and RL = program time /
+// find time on the smaller and the larger tree, S the longest gap, M the peak resident memory.
+#include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "filelist/FileListModel.h"
-#include "FakeDialogs.h"
 #include "platform/Environment.h"
+#include "platform/PathBytes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,35 +27,50 @@
 #include <vector>
 
 namespace {
-constexpr int kFolders = 2000;
-constexpr int kFilesPerFolder = 10;
+constexpr int kSmallTree = 2000;
+constexpr int kLargeTree = 20000;
 constexpr int kFanOut = 8;
-constexpr int kRounds = 5;
+constexpr int kRoundsSmall = 5;
+constexpr int kRoundsLarge = 3;
+constexpr int kTickMs = 10;
 
-void touch(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
-    if (fd >= 0)
-        ::close(fd);
+// Ten names per folder: three pictures in three letter cases, seven that are not.
+const char* const kPictures[] = {"photo %1.jpg", "IMG_%1.JPG", "scan %1.Jpg"};
+const char* const kOthers[] = {"notes %1.txt",      "picture %1.png", "picture %1.jpeg",
+                               "backup %1.jpg.bak", "letter %1.doc",  "README %1",
+                               "anim %1.gif"};
+
+bool touch(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
-// Folders breadth first with kFanOut children each until kFolders exist (the root counts);
-// file 0 of each folder is a picture, every third of them with an upper-case extension.
-int generateTree(const QString& root) {
-    QStringList folders{root};
-    for (int parent = 0; folders.size() < kFolders; ++parent)
-        for (int c = 0; c < kFanOut && folders.size() < kFolders; ++c) {
-            const QString child = folders.at(parent) + QStringLiteral("/folder %1").arg(c);
-            ::mkdir(QFile::encodeName(child).constData(), 0755);
-            folders << child;
+// Folders breadth first with kFanOut children each until there are `folders` of them (the root
+// counts). Returns the number of pictures, or -1 when the tree could not be built.
+int generateTree(const QByteArray& root, int folders) {
+    if (::mkdir(root.constData(), 0755) != 0)
+        return -1;
+    std::vector<QByteArray> made{root};
+    for (size_t parent = 0; int(made.size()) < folders; ++parent)
+        for (int c = 0; c < kFanOut && int(made.size()) < folders; ++c) {
+            const QByteArray child = made.at(parent) + "/folder " + QByteArray::number(c);
+            if (::mkdir(child.constData(), 0755) != 0)
+                return -1;
+            made.push_back(child);
         }
-    const char* others[] = {"txt", "png", "doc", "jpeg", "dat", "gif", "bmp", "jpg.bak", "ico"};
     int pictures = 0;
-    for (int f = 0; f < folders.size(); ++f) {
-        const QString ext = f % 3 == 0 ? QStringLiteral("JPG") : QStringLiteral("jpg");
-        touch(folders.at(f) + QStringLiteral("/picture %1.%2").arg(f).arg(ext));
-        ++pictures;
-        for (int i = 1; i < kFilesPerFolder; ++i)
-            touch(folders.at(f) + QStringLiteral("/file %1.%2").arg(i).arg(others[i - 1]));
+    for (size_t f = 0; f < made.size(); ++f) {
+        for (const char* pattern : kPictures) {
+            if (!touch(made.at(f) + '/' + QString::fromLatin1(pattern).arg(f).toUtf8()))
+                return -1;
+            ++pictures;
+        }
+        for (const char* pattern : kOthers)
+            if (!touch(made.at(f) + '/' + QString::fromLatin1(pattern).arg(f).toUtf8()))
+                return -1;
     }
     return pictures;
 }
@@ -58,30 +80,109 @@ double median(std::vector<double> values) {
     return values.at(values.size() / 2);
 }
 
-double runFind(const QString& root, int& found) {
+double runFind(const QByteArray& root, QSet<QByteArray>& found) {
     QProcess find;
     QElapsedTimer timer;
     timer.start();
-    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"),
-                                        QStringLiteral("-iname"), QStringLiteral("*.jpg")});
+    find.start(QStringLiteral("find"),
+               {pathFromBytes(root), QStringLiteral("-iname"), QStringLiteral("*.jpg")});
     find.waitForFinished(-1);
     const QByteArray out = find.readAllStandardOutput();
     const double ms = timer.nsecsElapsed() / 1e6;
-    found = int(out.count('\n'));
+    found.clear();
+    for (const QByteArray& line : out.split('\n'))
+        if (!line.isEmpty())
+            found.insert(line);
     return ms;
 }
 
-double runProgram(Form1& form, FakeDialogs& dialogs, const QString& root, int& found) {
+// The list emptied and repainted, and the two answers scripted, before the clock starts.
+void prepareProgram(Form1& form, FakeDialogs& dialogs, const QByteArray& root) {
     form.fileList().clear();
+    QApplication::processEvents();
     dialogs.inputAnswers = {QStringLiteral("jpg")};
-    dialogs.browseResults = {root};
+    dialogs.browseResults = {pathFromBytes(root)};
+}
+
+double clickAddAll(Form1& form) {
     QElapsedTimer timer;
     timer.start();
     form.PushButton4_Click();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    found = form.fileList().count();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QSet<QByteArray> listedPaths(Form1& form) {
+    QSet<QByteArray> found;
+    for (const QString& entry : form.fileList().entries())
+        found.insert(pathToBytes(entry));
+    return found;
+}
+
+double runProgram(Form1& form, FakeDialogs& dialogs, const QByteArray& root,
+                  QSet<QByteArray>& found) {
+    prepareProgram(form, dialogs, root);
+    const double ms = clickAddAll(form);
+    found = listedPaths(form);
     return ms;
 }
+
+// The longest time between two ticks of a timer in the window from the moment the walk starts
+// (the busy pointer appears: the settings writes before it wait for the disk, not for the walk)
+// to the first tick after the handler, the list's repaint included.
+class StallMeter : public QObject {
+public:
+    explicit StallMeter(QWidget* window) : QObject(window), m_window(window) {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kTickMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        window->installEventFilter(this);
+    }
+    void start() {
+        m_walking = false;
+        m_longestGap = 0;
+        m_lastTick = -1;
+        m_clock.start();
+        m_timer.start();
+        settle(3 * kTickMs);
+    }
+    double stopMs() {
+        settle(3 * kTickMs); // the ticks after the handler show what its end held up
+        m_timer.stop();
+        return m_longestGap / 1e6;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::CursorChange && !m_walking &&
+            m_window->cursor().shape() == Qt::WaitCursor) {
+            m_walking = true;
+            m_lastTick = m_clock.nsecsElapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void tick() {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_walking)
+            m_longestGap = std::max(m_longestGap, now - m_lastTick);
+        m_lastTick = now;
+    }
+
+    static void settle(int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!waited.hasExpired(ms))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, ms);
+    }
+
+    QWidget* m_window;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_walking = false;
+    qint64 m_lastTick = -1;
+    qint64 m_longestGap = 0;
+};
 
 double peakMegabytes() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -92,6 +193,33 @@ double peakMegabytes() {
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
+
+struct Comparison {
+    double programMs = 0;
+    double findMs = 0;
+    bool equal = false;
+};
+
+Comparison compare(Form1& form, FakeDialogs& dialogs, const QByteArray& root, int rounds,
+                   int pictures) {
+    std::vector<double> program, find;
+    QSet<QByteArray> programFound, findFound;
+    runFind(root, findFound); // both start from a warm cache
+    runProgram(form, dialogs, root, programFound);
+    for (int round = 0; round < rounds; ++round) {
+        find.push_back(runFind(root, findFound));
+        program.push_back(runProgram(form, dialogs, root, programFound));
+    }
+    Comparison result;
+    result.programMs = median(program);
+    result.findMs = median(find);
+    result.equal = programFound == findFound && int(findFound.size()) == pictures &&
+                   int(form.fileList().count()) == pictures;
+    if (!result.equal)
+        std::printf("mismatch: program %d, find %d, expected %d pictures\n",
+                    int(programFound.size()), int(findFound.size()), pictures);
+    return result;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,12 +229,15 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QTemporaryDir tree;
-    const QString root = tree.path() + QStringLiteral("/tree");
-    ::mkdir(QFile::encodeName(root).constData(), 0755);
-    const int pictures = generateTree(root);
-    std::printf("tree: %d folders, %d files, %d pictures\n", kFolders, kFolders * kFilesPerFolder,
-                pictures);
+    QTemporaryDir trees;
+    const QByteArray small = pathToBytes(trees.path()) + "/small";
+    const QByteArray large = pathToBytes(trees.path()) + "/large";
+    const int smallPictures = generateTree(small, kSmallTree);
+    const int largePictures = generateTree(large, kLargeTree);
+    if (smallPictures < 0 || largePictures < 0) {
+        std::printf("the trees could not be built in %s\n", qPrintable(trees.path()));
+        return 1;
+    }
 
     FakeDialogs dialogs;
     const Environment environment = Environment::real();
@@ -114,21 +245,27 @@ int main(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
 
-    std::vector<double> program, find;
-    int programFound = 0, findFound = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        find.push_back(runFind(root, findFound));
-        program.push_back(runProgram(form, dialogs, root, programFound));
-        QApplication::processEvents(); // let the list repaint between rounds, as a user sees it
-    }
-    if (programFound != pictures || findFound != pictures) {
-        std::printf("mismatch: program found %d, find found %d, expected %d\n", programFound,
-                    findFound, pictures);
+    const Comparison smallRun = compare(form, dialogs, small, kRoundsSmall, smallPictures);
+    const Comparison largeRun = compare(form, dialogs, large, kRoundsLarge, largePictures);
+
+    StallMeter stalls(&form);
+    prepareProgram(form, dialogs, large);
+    stalls.start();
+    clickAddAll(form);
+    const double stallMs = stalls.stopMs();
+    if (int(listedPaths(form).size()) != largePictures)
         return 1;
-    }
-    const double programMs = median(program), findMs = median(find);
-    std::printf("add folder (program): %.1f ms (median of %d)\n", programMs, kRounds);
-    std::printf("find -iname '*.jpg':  %.1f ms (median of %d)\n", findMs, kRounds);
-    std::printf("folder: ratio %.2f peak_mb %.1f\n", programMs / findMs, peakMegabytes());
+    if (!smallRun.equal || !largeRun.equal || !dialogs.messages().isEmpty())
+        return 1;
+
+    std::printf("%d folders, %d files, %d pictures: program %.1f ms, find %.1f ms (median of %d)\n",
+                kSmallTree, kSmallTree * 10, smallPictures, smallRun.programMs, smallRun.findMs,
+                kRoundsSmall);
+    std::printf("%d folders, %d files, %d pictures: program %.1f ms, find %.1f ms (median of %d)\n",
+                kLargeTree, kLargeTree * 10, largePictures, largeRun.programMs, largeRun.findMs,
+                kRoundsLarge);
+    std::printf("folder: ratio %.2f ratio_large %.2f stall_ms %.1f peak_mb %.1f\n",
+                smallRun.programMs / smallRun.findMs, largeRun.programMs / largeRun.findMs, stallMs,
+                peakMegabytes());
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the program's own pictures with ImageMagick: the application icon, the hand pointer
-# and the list's drag pointer. Run again only to change them; the results are committed.
+# Draws the program's own pictures with ImageMagick: the application icon at every size, the
+# hand pointer and the list's drag pointer. Run again only to change them; the results are
+# committed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,6 +16,12 @@ convert -size 256x256 xc:none \
   -fill '#f28c28' -draw 'rectangle 176,152 214,190' \
   -stroke '#1b3f86' -strokewidth 10 -fill none -draw 'line 118,206 150,174' \
   brindlewick.png
+
+# The same icon at the sizes desktops ask for (icons/brindlewick.svg is the same drawing by hand).
+for size in 16 22 24 32 48 64 128; do
+  convert brindlewick.png -filter Lanczos -resize "${size}x${size}" -strip \
+    "png32:icons/brindlewick-$size.png"
+done
 
 # Hand pointer: a pointing hand, its fingertip is the hot spot.
 convert -size 32x32 xc:none -fill white -stroke black -strokewidth 1 \

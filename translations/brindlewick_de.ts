@@ -2,6 +2,214 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AddFiles</name>
+    <message>
+        <source>Add File(s) - Hold Ctrl to select multiple files</source>
+        <translation>Datei(en) hinzufügen - Strg halten, um mehrere Dateien zu wählen</translation>
+    </message>
+    <message>
+        <source>JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|</source>
+        <translation>JPG-Dateien (*.jpg;*.jpeg)|*.jpg;*.jpeg|</translation>
+    </message>
+    <message>
+        <source>You&apos;ve selected too many files to add.<byte value="xd"/><byte value="xd"/>Please try adding via the &quot;Add All&quot; button.</source>
+        <translation>Sie haben zu viele Dateien zum Hinzufügen gewählt.<byte value="xd"/><byte value="xd"/>Bitte fügen Sie sie über die Schaltfläche „Alle … hinzufügen“ hinzu.</translation>
+    </message>
+</context>
+<context>
+    <name>AddFolder</name>
+    <message>
+        <source>Enter file extension to load:</source>
+        <translation>Dateiendung der zu ladenden Dateien:</translation>
+    </message>
+    <message>
+        <source>(* for all files, txt for all txt files, doc for all doc files, etc.)</source>
+        <translation>(* für alle Dateien, txt für alle txt-Dateien, doc für alle doc-Dateien usw.)</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte wählen Sie einen Ordner:</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Convert the pictures without opening the window.</source>
+        <translation>Die Bilder konvertieren, ohne das Fenster zu öffnen.</translation>
+    </message>
+    <message>
+        <source>Largest icon size: 16, 24, 32, 48, 64, 72, or any size ImageMagick understands (40, 64x48).</source>
+        <translation>Größte Icon-Größe: 16, 24, 32, 48, 64, 72 oder jede Größe, die ImageMagick versteht (40, 64x48).</translation>
+    </message>
+    <message>
+        <source>Save the icons in this folder.</source>
+        <translation>Die Icons in diesem Ordner speichern.</translation>
+    </message>
+    <message>
+        <source>Save each icon in the folder of its picture.</source>
+        <translation>Jedes Icon im Ordner seines Bildes speichern.</translation>
+    </message>
+    <message>
+        <source>In folders, take files with this extension (default jpg; * for every file).</source>
+        <translation>In Ordnern die Dateien mit dieser Endung nehmen (Vorgabe jpg; * für jede Datei).</translation>
+    </message>
+    <message>
+        <source>Run this many converters at once (default: one per core).</source>
+        <translation>So viele Konverter gleichzeitig laufen lassen (Vorgabe: einen je Kern).</translation>
+    </message>
+    <message>
+        <source>Put every standard size up to the largest in each icon.</source>
+        <translation>Jede Standardgröße bis zur größten in jedes Icon aufnehmen.</translation>
+    </message>
+    <message>
+        <source>Make square icons with transparent margins.</source>
+        <translation>Quadratische Icons mit durchsichtigen Rändern erzeugen.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Die Version zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Turns pictures into icon (.ico) files, many at a time.
+
+Without --convert the window opens with the named pictures and folders in its list.
+With --convert the pictures are converted here, and the choices not given on the command line are the ones the window last stored; nothing is stored.</source>
+        <translation>Macht aus Bildern Icon-Dateien (.ico), viele auf einmal.
+
+Ohne --convert öffnet sich das Fenster mit den genannten Bildern und Ordnern in seiner Liste.
+Mit --convert werden die Bilder hier konvertiert; was nicht auf der Befehlszeile steht, wird so gewählt, wie das Fenster es zuletzt gespeichert hat; nichts wird gespeichert.</translation>
+    </message>
+    <message>
+        <source>Pictures, and folders to search for them.</source>
+        <translation>Bilder und Ordner, in denen sie gesucht werden.</translation>
+    </message>
+    <message>
+        <source>--jobs takes a number of at least 1.</source>
+        <translation>--jobs verlangt eine Zahl von mindestens 1.</translation>
+    </message>
+    <message>
+        <source>--size, --output, --beside, --ext, --jobs, --several-sizes and --square go with --convert.</source>
+        <translation>--size, --output, --beside, --ext, --jobs, --several-sizes und --square gehören zu --convert.</translation>
+    </message>
+    <message>
+        <source>--output and --beside cannot go together.</source>
+        <translation>--output und --beside schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>--convert needs at least one picture or folder.</source>
+        <translation>--convert braucht mindestens ein Bild oder einen Ordner.</translation>
+    </message>
+    <message>
+        <source>--ext needs an extension.</source>
+        <translation>--ext braucht eine Dateiendung.</translation>
+    </message>
+    <message>
+        <source>no folder for the icons is stored yet: give --output FOLDER or --beside.</source>
+        <translation>es ist noch kein Ordner für die Icons gespeichert: Geben Sie --output ORDNER oder --beside an.</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; does not exist.</source>
+        <translation>den Ordner „%1“ gibt es nicht.</translation>
+    </message>
+</context>
+<context>
+    <name>ConversionEngine</name>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>and %1 more %2.</source>
+        <translation>und %1 weitere %2.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>These icons got a new name, as an earlier picture of this run had taken theirs:</source>
+        <translation>Diese Icons haben einen neuen Namen bekommen, weil ein früheres Bild dieses Laufs ihren schon trug:</translation>
+    </message>
+    <message>
+        <source>Done.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Stopped: %1 of %2 were converted.</source>
+        <translation>Angehalten: %1 von %2 wurden konvertiert.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 could not be converted.</source>
+        <translation>%1 von %2 konnten nicht konvertiert werden.</translation>
+    </message>
+    <message>
+        <source>Processing: </source>
+        <translation>Verarbeitung: </translation>
+    </message>
+    <message>
+        <source>no folder for the icon is chosen</source>
+        <translation>es ist kein Ordner für das Icon gewählt</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>die Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The converter %1 could not be started: %2</source>
+        <translation>Der Konverter %1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>the converter ended with status %1</source>
+        <translation>der Konverter endete mit Status %1</translation>
+    </message>
+    <message>
+        <source>the converter gave no readable icon</source>
+        <translation>der Konverter lieferte kein lesbares Icon</translation>
+    </message>
+</context>
+<context>
+    <name>ConverterTool</name>
+    <message>
+        <source>ImageMagick was not found: there is no &quot;convert&quot; beside the program and no &quot;magick&quot; or &quot;convert&quot; on the PATH. Please install ImageMagick.</source>
+        <translation>ImageMagick wurde nicht gefunden: Neben dem Programm liegt kein „convert“, und im PATH gibt es weder „magick“ noch „convert“. Bitte installieren Sie ImageMagick.</translation>
+    </message>
+    <message>
+        <source>The converter %1 cannot be run: it is not an executable file.</source>
+        <translation>Der Konverter %1 kann nicht laufen: Er ist keine ausführbare Datei.</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorTrap</name>
+    <message>
+        <source>Application Error</source>
+        <translation>Anwendungsfehler</translation>
+    </message>
+    <message>
+        <source>at line </source>
+        <translation>in Zeile </translation>
+    </message>
+    <message>
+        <source>Please email screenshot of this message to </source>
+        <translation>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an </translation>
+    </message>
+    <message>
+        <source><byte value="xd"/><byte value="xd"/>Please email screenshot of this message to </source>
+        <translation><byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an </translation>
+    </message>
+</context>
+<context>
     <name>FileListModel</name>
     <message>
         <source>Index out of bounds: entry %1 of %2</source>
@@ -18,6 +226,20 @@ Konvertiert</translation>
 Not converted: %2</source>
         <translation>%1
 Nicht konvertiert: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FileListing</name>
+    <message>
+        <source>Path/File access error: cannot list %1 (%2)</source>
+        <translation>Pfad-/Dateizugriffsfehler: %1 kann nicht aufgelistet werden (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>FolderWalk</name>
+    <message>
+        <source>Path/File access error: cannot read %1 (%2)</source>
+        <translation>Pfad-/Dateizugriffsfehler: %1 kann nicht gelesen werden (%2)</translation>
     </message>
 </context>
 <context>
@@ -49,10 +271,6 @@ Nicht konvertiert: %2</translation>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
         <translation>Dateien hierher ziehen und ablegen. Doppelklick auf einen Eintrag entfernt ihn. Die Linie | nach rechts aus dem Fenster ziehen, um ganze Namen zu sehen.</translation>
-    </message>
-    <message>
-        <source>Progress Bar</source>
-        <translation>Fortschrittsanzeige</translation>
     </message>
     <message>
         <source>Add JPG File(s)</source>
@@ -121,6 +339,57 @@ Nicht konvertiert: %2</translation>
     <message>
         <source>Invalid picture: %1</source>
         <translation>Ungültiges Bild: %1</translation>
+    </message>
+</context>
+<context>
+    <name>IconFile</name>
+    <message>
+        <source>this is a folder, not a picture</source>
+        <translation>das ist ein Ordner, kein Bild</translation>
+    </message>
+    <message>
+        <source>this is a pipe (FIFO), not a picture file</source>
+        <translation>das ist eine Pipe (FIFO), keine Bilddatei</translation>
+    </message>
+    <message>
+        <source>this is a device, not a picture file</source>
+        <translation>das ist ein Gerät, keine Bilddatei</translation>
+    </message>
+    <message>
+        <source>this is a socket, not a picture file</source>
+        <translation>das ist ein Socket, keine Bilddatei</translation>
+    </message>
+    <message>
+        <source>this is not a regular file</source>
+        <translation>das ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the file is not there (any more)</source>
+        <translation>die Datei ist nicht (mehr) da</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: </source>
+        <translation>die Datei kann nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>the file cannot be read: </source>
+        <translation>die Datei kann nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>the icon cannot be written in that folder: </source>
+        <translation>das Icon kann in diesem Ordner nicht geschrieben werden: </translation>
+    </message>
+    <message>
+        <source>the icon could not be written: </source>
+        <translation>das Icon konnte nicht geschrieben werden: </translation>
+    </message>
+    <message>
+        <source>the icon could not be put in place: </source>
+        <translation>das Icon konnte nicht an seinen Platz gebracht werden: </translation>
     </message>
 </context>
 <context>
@@ -224,6 +493,73 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>About Brindlewick</source>
         <translation>Über Brindlewick</translation>
+    </message>
+</context>
+<context>
+    <name>OptionsPanel</name>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte wählen Sie einen Ordner:</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Please wait.. </source>
+        <translation>Bitte warten.. </translation>
+    </message>
+</context>
+<context>
+    <name>RuntimeError</name>
+    <message>
+        <source>Invalid procedure call or argument</source>
+        <translation>Ungültiger Prozeduraufruf oder ungültiges Argument</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>Division by zero</source>
+        <translation>Division durch Null</translation>
+    </message>
+    <message>
+        <source>Type mismatch</source>
+        <translation>Typen unverträglich</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>Path not found</source>
+        <translation>Pfad nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The file name buffer is too small for the selected names</source>
+        <translation>Der Puffer für Dateinamen ist zu klein für die gewählten Namen</translation>
+    </message>
+    <message>
+        <source>Application-defined or object-defined error</source>
+        <translation>Anwendungs- oder objektdefinierter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>Samples</name>
+    <message>
+        <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
+        <translation>Soll das Programm den Ordner öffnen, in dem diese Beispieldateien liegen (damit Sie sie ansehen können, bevor Sie mit ihnen arbeiten)?</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Cannot write the settings file %1</source>
+        <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,7 @@
 #include "Form1.h"
 
 #include "platform/ErrorTrap.h"
-#include "convert/ConversionRun.h"
+#include "convert/ConversionEngine.h"
 #include "convert/PathHelpers.h"
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"
@@ -10,6 +10,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
 #include "filelist/Samples.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/ProgressBar.h"
@@ -31,6 +32,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +44,41 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 namespace {
 const QString kProductName = QStringLiteral("Brindlewick");
 constexpr int kTwipsPerPixel = 15;
+
+// The optional icon and run choices of the menu bar; a value edited by hand into nonsense
+// counts as off.
+bool storedFlag(bool (*read)()) {
+    try {
+        return read();
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+// What a run reads afresh for each picture: the list, the save options and the output folder.
+class WindowRunInput : public RunInput {
+public:
+    WindowRunInput(const FileListModel& list, const QRadioButton& toFolder,
+                   const QRadioButton& beside, const QLineEdit& folder)
+        : m_list(list), m_toFolder(toFolder), m_beside(beside), m_folder(folder) {}
+    int entryCount() const override { return m_list.count(); }
+    QString entry(int position) const override { return m_list.text(position); }
+    SaveRule saveRule() const override {
+        SaveRule rule;
+        rule.folder = m_folder.text();
+        if (m_toFolder.isChecked())
+            rule.mode = SaveRule::Mode::OutputFolder;
+        else if (m_beside.isChecked())
+            rule.mode = SaveRule::Mode::BesideSource;
+        return rule;
+    }
+
+private:
+    const FileListModel& m_list;
+    const QRadioButton& m_toFolder;
+    const QRadioButton& m_beside;
+    const QLineEdit& m_folder;
+};
 
 // Places a control from its designed position in twips.
 void place(QWidget* w, int left, int top, int width, int height) {
@@ -187,9 +224,8 @@ void Form1::buildControls() {
     m_frame1 = new QGroupBox(tr("Maximum Pixel Size (For Icon Output File)"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     place(m_frame1, 120, 3730, 7800, 765);
-    const char* sizes[] = {"16", "24", "32", "48", "64", "72"};
     for (int n = 1; n <= 6; ++n) {
-        m_options[n] = new QRadioButton(QString::fromLatin1(sizes[n - 1]), m_frame1);
+        m_options[n] = new QRadioButton(QString::number(kPresetSizes[n - 1]), m_frame1);
         place(m_options[n], 240 + (n - 1) * 600, 300, 600, 255);
     }
     m_options[7] = new QRadioButton(tr("User-Defined:"), m_frame1);
@@ -213,7 +249,7 @@ void Form1::buildControls() {
 
     m_progressBar = new ProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar->setText(tr("Progress Bar"));
+    m_progressBar->setText(kIdleProgressText);
     place(m_progressBar, 120, 7020, 7800, 405);
 
     auto button = [this](const char* name, const QString& caption, int l, int t, int w, int h) {
@@ -281,20 +317,21 @@ void Form1::connectHandlers() {
     connect(m_options[9], &QRadioButton::clicked, this, &Form1::Option9_Click);
     connect(m_text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
     connect(m_text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
-    connect(this, &Form1::conversionStarted, this, [this] { m_stopRequested = false; });
+    // A new run's marks replace the last run's, which no longer say anything.
+    connect(this, &Form1::conversionStarted, m_list, &FileListModel::clearOutcomes);
     installFileDrop(m_listView, *m_list, m_dialogs);
 }
 
 void Form1::Form_Load() {
     ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("Form_Load")));
     trap.at(100, [&] { ApplySkin(); });
-    const QString handFile = m_environment.programFolder + QStringLiteral("/HAND-M.CUR");
+    const QString handFile = findDataFile(m_environment, QStringLiteral("HAND-M.CUR"));
     if (trap.test(102, [&] { return FileIsPresent(handFile); }))
         trap.at(104, [&] { loadHandPointer(handFile); });
-    if (trap.test(106, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
-        trap.at(106, [&] { BuildSampleList(m_environment.programFolder); });
-    if (trap.test(124, [&] { return Settings::read(Settings::Keys::Snapshot).isEmpty(); }))
-        trap.at(124, [&] { BuildSampleList(m_environment.programFolder); });
+    if (trap.test(106, [&] { return Settings::snapshot().isEmpty(); }))
+        trap.at(106, [&] { BuildSampleList(sampleFolder(m_environment)); });
+    if (trap.test(124, [&] { return Settings::snapshot().isEmpty(); }))
+        trap.at(124, [&] { BuildSampleList(sampleFolder(m_environment)); });
     trap.at(126, [&] {
         setWindowTitle(kProductName);
         setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
@@ -303,15 +340,15 @@ void Form1::Form_Load() {
     trap.at(128, [&] { m_list->setHeader(tr("JPG File(s)")); });
     trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
     trap.at(132, [&] {
-        m_text1->setText(Settings::read(Settings::Keys::Text1, DesktopFolderPath()));
+        m_text1->setText(Settings::outputFolder(DesktopFolderPath()));
     });
-    trap.at(134, [&] { m_text2->setText(Settings::read(Settings::Keys::Text2)); });
+    trap.at(134, [&] { m_text2->setText(Settings::userSize()); });
     restoreSizeOption();
     trap.at(178, [&] {
-        setOptionValue(m_options[8], Settings::toBoolean(Settings::read(Settings::Keys::Option8)));
+        setOptionValue(m_options[8], Settings::saveToFolder());
     });
     trap.at(180, [&] {
-        setOptionValue(m_options[9], Settings::toBoolean(Settings::read(Settings::Keys::Option9)));
+        setOptionValue(m_options[9], Settings::saveBesideSource());
     });
     if (trap.test(182, [&] { return m_options[8]->isChecked(); }))
         trap.at(184, [&] { m_frame3->setEnabled(true); });
@@ -326,7 +363,7 @@ void Form1::restoreSizeOption() {
     for (int n = 1; n <= 7; ++n) {
         const int testLine = 136 + (n - 1) * 6;
         if (trap.test(testLine, [&] {
-                return Settings::toInteger(Settings::read(Settings::Keys::IconSize)) == n;
+                return Settings::iconSize() == n;
             })) {
             trap.at(testLine + 2, [&] { setOptionValue(m_options[n], true); });
             trap.at(testLine + 4, [&] { m_text2->setEnabled(n == 7); });
@@ -336,7 +373,7 @@ void Form1::restoreSizeOption() {
 }
 
 void Form1::ApplySkin() {
-    const QString skin = m_environment.programFolder + QStringLiteral("/x/o.cjs");
+    const QString skin = findDataFile(m_environment, QStringLiteral("x/o.cjs"));
     if (!QFileInfo(skin).isFile())
         return;
     // The button face of the window's own light palette: the desktop's may be a dark one.
@@ -447,11 +484,6 @@ void Form1::raiseOptionClick(QRadioButton* option) {
 
 void Form1::Form_Unload() { m_environment.exitProgram(); }
 
-void Form1::stopConverting() {
-    m_stopRequested = true;
-    emit stopRequested();
-}
-
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
     Form_Unload();
@@ -459,20 +491,20 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::sizeOptionClick(int n) {
     runGuarded(m_dialogs, QStringLiteral("Option%1_Click").arg(n),
-               [&] { OptionsPanel::sizeOptionClicked(n, m_text2); });
+               [&] { m_text2->setEnabled(OptionsPanel::sizeOptionClicked(n)); });
 }
 
 void Form1::Option8_Click() {
     runGuarded(m_dialogs, QStringLiteral("Option8_Click"), [&] {
-        OptionsPanel::saveOptionClicked(m_options[8]->isChecked(), m_options[9]->isChecked(),
-                                        m_frame3);
+        m_frame3->setEnabled(OptionsPanel::saveOptionClicked(m_options[8]->isChecked(),
+                                                             m_options[9]->isChecked()));
     });
 }
 
 void Form1::Option9_Click() {
     runGuarded(m_dialogs, QStringLiteral("Option9_Click"), [&] {
-        OptionsPanel::saveOptionClicked(m_options[8]->isChecked(), m_options[9]->isChecked(),
-                                        m_frame3);
+        m_frame3->setEnabled(OptionsPanel::saveOptionClicked(m_options[8]->isChecked(),
+                                                             m_options[9]->isChecked()));
     });
 }
 
@@ -486,23 +518,114 @@ void Form1::Text2_Change() {
                [&] { OptionsPanel::userSizeChanged(m_text2->text()); });
 }
 
-void Form1::PushButton9_Click() { OptionsPanel::browseOutputFolder(m_dialogs, this, m_text1); }
+void Form1::PushButton9_Click() {
+    if (const auto text = OptionsPanel::browseOutputFolder(
+            m_dialogs, handlerTag(QStringLiteral("PushButton9_Click"))))
+        m_text1->setText(*text);
+}
 
 // Adding pictures through the file dialog.
-void Form1::PushButton1_Click() { AddFilesFromDialog(m_dialogs, *m_list); }
+void Form1::PushButton1_Click() {
+    AddFilesFromDialog(m_dialogs, handlerTag(QStringLiteral("PushButton1_Click")), *m_list);
+}
 
-// The conversion run.
+// The conversion run: the engine converts; the window hands it what the controls and the
+// settings say and shows how it ended.
 void Form1::PushButton2_Click() {
-    ConversionRun::PushButton2_Click(
-        {m_dialogs, *this, *m_list, *m_progressBar, m_options, *m_text1, *m_text2, m_environment.programFolder},
-        m_isConverting);
+    ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("PushButton2_Click")));
+    if (trap.test(100, [&] { return m_isConverting; }))
+        return;
+    trap.at(102, [&] { m_isConverting = true; });
+    emit conversionStarted();
+    WindowRunInput input(*m_list, *m_options[8], *m_options[9], *m_text1);
+    ConversionEngine engine(trap, input, *m_progressBar, *this, runOptions());
+    connect(&engine, &ConversionEngine::pictureStarted, this, &Form1::pictureStarted);
+    connect(&engine, &ConversionEngine::pictureFinished, this, &Form1::markEntry);
+    m_engine = &engine;
+    const RunReport report = engine.execute();
+    m_engine = nullptr;
+    showRunOutcome(trap, report);
+    trap.at(186, [&] { m_isConverting = false; });
+    emit conversionFinished();
+}
+
+void Form1::addPaths(const QStringList& paths) {
+    runGuarded(m_dialogs, QStringLiteral("ListView1_OLEDragDrop"),
+               [&] { DropPaths(paths, *m_list, m_dialogs); });
+}
+
+void Form1::stopConverting() {
+    if (m_engine)
+        m_engine->stop();
+}
+
+IconSize Form1::selectedIconSize() const {
+    // The first selected size option, in the order of the options.
+    for (int n = 1; n <= 6; ++n)
+        if (m_options[n]->isChecked())
+            return IconSize::preset(kPresetSizes[n - 1]);
+    if (m_options[7]->isChecked())
+        return IconSize::typed(m_text2->text()); // as typed: no trimming, no test
+    return IconSize::none();
+}
+
+RunOptions Form1::runOptions() const {
+    RunOptions options;
+    options.size = selectedIconSize();
+    options.shape.severalSizes = storedFlag(Settings::severalSizes);
+    options.shape.square = storedFlag(Settings::squareIcons);
+    options.converters =
+        storedFlag(Settings::oneAtATime) ? 1 : std::max(1, QThread::idealThreadCount());
+    options.programFolder = m_environment.programFolder;
+    options.pollIntervalMs = m_environment.pollIntervalMs;
+    return options;
+}
+
+void Form1::showRunOutcome(ErrorTrap& trap, const RunReport& report) {
+    switch (report.end) {
+    case RunReport::End::NoFiles:
+        trap.at(184, [&] { m_dialogs.inform(QStringLiteral("No files added.")); });
+        return;
+    case RunReport::End::FolderMissing:
+        trap.at(182, [&] {
+            m_dialogs.inform(
+                QStringLiteral("Folder does not exist. Please select another folder."));
+        });
+        return;
+    case RunReport::End::Ran:
+        break;
+    }
+    trap.at(180, [&] {
+        if (isPlainlyDone(report))
+            m_dialogs.inform(reportText(report));
+        else
+            m_dialogs.warnWithDetails(reportText(report), reportDetails(report));
+    });
+}
+
+void Form1::markEntry(const PictureResult& result) {
+    // A busy list neither shrinks nor reorders, but only the picture itself takes its mark.
+    if (result.position < 1 || result.position > m_list->count() ||
+        m_list->text(result.position) != result.source)
+        return;
+    m_list->setOutcome(result.position,
+                       result.converted ? FileListModel::Outcome::Converted
+                                        : FileListModel::Outcome::Failed,
+                       result.reason);
 }
 
 // Adding every picture of a folder tree.
-void Form1::PushButton4_Click() { AddAllFilesInFolder(m_dialogs, this, *this, *m_list); }
+void Form1::PushButton4_Click() {
+    AddAllFilesInFolder(m_dialogs, handlerTag(QStringLiteral("PushButton4_Click")), *this, *m_list);
+}
 
 // Clearing the list.
-void Form1::PushButton6_Click() { ClearList(m_dialogs, *m_list, *this); }
+void Form1::PushButton6_Click() {
+    ClearList(m_dialogs, handlerTag(QStringLiteral("PushButton6_Click")), *m_list, *this);
+}
 
 // The sample pictures.
-void Form1::PushButton7_Click() { loadSamplesClicked(*m_list, m_dialogs, m_environment.programFolder); }
+void Form1::PushButton7_Click() {
+    loadSamplesClicked(*m_list, m_dialogs, sampleFolder(m_environment),
+                       handlerTag(QStringLiteral("PushButton7_Click")));
+}

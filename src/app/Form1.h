@@ -9,7 +9,13 @@
 #include <array>
 #include <functional>
 
+class ConversionEngine;
 class Dialogs;
+struct IconSize;
+struct PictureResult;
+struct RunOptions;
+struct RunReport;
+class ErrorTrap;
 struct Environment;
 class FileListModel;
 class ListView;
@@ -41,25 +47,23 @@ public:
     void setMousePointer(int code) override;
     bool hasCustomPointer() const { return m_hasCustomPointer; }
 
-    Dialogs& dialogs() { return m_dialogs; }
     FileListModel& fileList() { return *m_list; }
 
     // Sets an option button in code, raising its click as a user's click would.
     void setOptionValue(QRadioButton* option, bool value);
 
-    // True from a request to stop until the next run starts.
-    bool isStopRequested() const { return m_stopRequested; }
+    bool isConverting() const { return m_isConverting; }
+    // Adds pictures and folders (walked) as a drop on the list would.
+    void addPaths(const QStringList& paths);
 
 signals:
-    // A conversion run began / ended; the menu offers "Stop" in between.
+    // A run has begun / ended (also when it ended at once: no files, no folder).
     void conversionStarted();
     void conversionFinished();
-    // The user asked the running conversion to stop after the picture in hand.
-    void stopRequested();
+    // A converter was started for the entry at position (1-based).
+    void pictureStarted(int position, const QString& source);
 
 public slots:
-    void stopConverting();
-
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton4_Click();
@@ -71,6 +75,8 @@ public slots:
     void sizeOptionClick(int n);
     void Text1_Change();
     void Text2_Change();
+    // The running conversion starts no more pictures; those in hand are finished.
+    void stopConverting();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +94,10 @@ private:
     void raiseOptionClick(QRadioButton* option);
     void hoverArrow();
     void hoverHand();
+    IconSize selectedIconSize() const;
+    RunOptions runOptions() const;
+    void showRunOutcome(ErrorTrap& trap, const RunReport& report);
+    void markEntry(const PictureResult& result);
 
     Dialogs& m_dialogs;
     const Environment& m_environment;
@@ -95,7 +105,7 @@ private:
     QCursor m_handPointer{Qt::PointingHandCursor};
     bool m_hasCustomPointer = false;
     bool m_isConverting = false;
-    bool m_stopRequested = false;
+    ConversionEngine* m_engine = nullptr; // the running conversion, while there is one
 
     FileListModel* m_list = nullptr;
     ListView* m_listView = nullptr;

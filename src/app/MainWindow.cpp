@@ -21,16 +21,6 @@
 #endif
 
 namespace {
-// The menu's choices, stored as "True"/"False" beside the window's own settings; all off by
-// default, so a fresh start converts exactly as the window alone does.
-const QString kSeveralSizesKey = QStringLiteral("Several Sizes");
-const QString kSquareIconsKey = QStringLiteral("Square Icons");
-const QString kOneAtATimeKey = QStringLiteral("One At A Time");
-
-Settings::Key choiceKey(const QString& name) {
-    return {name, QStringLiteral("False")};
-}
-
 // How long the About box waits for "-version" before it says the converter did not answer.
 constexpr int kVersionAnswerMs = 5000;
 
@@ -93,16 +83,14 @@ QAction* MainWindow::addButtonAction(QMenu* menu, const QString& text, const cha
     return action;
 }
 
-QAction* MainWindow::addStoredChoice(QMenu* menu, const QString& text, const QString& key) {
+QAction* MainWindow::addStoredChoice(QMenu* menu, const QString& text, const StoredChoice& choice) {
     QAction* action = menu->addAction(text);
     action->setCheckable(true);
-    action->setData(key);
     // Stored the moment it changes, like every other choice of the window.
-    connect(action, &QAction::triggered, this, [this, key](bool checked) {
-        runGuarded(m_dialogs, QString(key).remove(QLatin1Char(' ')) + QStringLiteral("_Click"),
-                   [&] { Settings::write(choiceKey(key), Settings::fromBoolean(checked)); });
+    connect(action, &QAction::triggered, this, [this, choice](bool checked) {
+        runGuarded(m_dialogs, choice.handler, [&] { choice.write(checked); });
     });
-    m_storedChoices << action;
+    m_storedChoices.append({action, choice});
     return action;
 }
 
@@ -125,8 +113,12 @@ void MainWindow::buildFileMenu() {
 void MainWindow::buildIconMenu() {
     QMenu* menu = menuBar()->addMenu(tr("&Icon"));
     menu->setPalette(readablePalette());
-    addStoredChoice(menu, tr("Several &sizes in one icon"), kSeveralSizesKey);
-    addStoredChoice(menu, tr("S&quare icons"), kSquareIconsKey);
+    addStoredChoice(
+        menu, tr("Several &sizes in one icon"),
+        {Settings::severalSizes, Settings::setSeveralSizes, QStringLiteral("SeveralSizes_Click")});
+    addStoredChoice(
+        menu, tr("S&quare icons"),
+        {Settings::squareIcons, Settings::setSquareIcons, QStringLiteral("SquareIcons_Click")});
 }
 
 void MainWindow::buildConvertMenu() {
@@ -144,7 +136,9 @@ void MainWindow::buildConvertMenu() {
     connect(m_form, &Form1::conversionFinished, m_stopAction,
             [this] { m_stopAction->setEnabled(false); });
     menu->addSeparator();
-    addStoredChoice(menu, tr("&One picture at a time"), kOneAtATimeKey);
+    addStoredChoice(
+        menu, tr("&One picture at a time"),
+        {Settings::oneAtATime, Settings::setOneAtATime, QStringLiteral("OneAtATime_Click")});
 }
 
 void MainWindow::buildHelpMenu() {
@@ -161,12 +155,10 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::restoreStoredChoices() {
-    for (QAction* action : std::as_const(m_storedChoices)) {
-        const QString key = action->data().toString();
+    for (const auto& [action, choice] : std::as_const(m_storedChoices)) {
         // A stored text that is no Boolean is reported and leaves the choice off.
-        runGuarded(m_dialogs, QStringLiteral("Form_Load"), [&] {
-            action->setChecked(Settings::toBoolean(Settings::read(choiceKey(key))));
-        });
+        runGuarded(m_dialogs, QStringLiteral("Form_Load"),
+                   [&] { action->setChecked(choice.read()); });
     }
 }
 

@@ -36,12 +36,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A menu choice kept in the settings, on or off; off by default, so a fresh start converts
+    // exactly as the window alone does.
+    struct StoredChoice {
+        bool (*read)();
+        void (*write)(bool on);
+        QString handler; // names it in an error box
+    };
+
     void buildFileMenu();
     void buildIconMenu();
     void buildConvertMenu();
     void buildHelpMenu();
     QAction* addButtonAction(QMenu* menu, const QString& text, const char* buttonName);
-    QAction* addStoredChoice(QMenu* menu, const QString& text, const QString& key);
+    QAction* addStoredChoice(QMenu* menu, const QString& text, const StoredChoice& choice);
     void restoreStoredChoices();
     void probeImageMagickVersion();
     void imageMagickVersionKnown(const QString& version, bool keep);
@@ -49,7 +57,7 @@ private:
     Dialogs& m_dialogs;
     Form1* m_form = nullptr;
     QAction* m_stopAction = nullptr;
-    QList<QAction*> m_storedChoices; // each one's settings key is its data()
-    QString m_imageMagickVersion;    // empty until the converter has answered
+    QList<QPair<QAction*, StoredChoice>> m_storedChoices;
+    QString m_imageMagickVersion; // empty until the converter has answered
     bool m_aboutPending = false;
 };

@@ -1,11 +1,28 @@
+#include "app/CommandLine.h"
+#include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 
 #include <QApplication>
+#include <QTimer>
 
-int main(int argc, char* argv[]) {
+#include <cstdio>
+
+namespace {
+void print(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+// Without any display the window cannot open; Qt would abort.
+bool hasDisplay() {
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+int runWindow(int argc, char* argv[], const QStringList& paths) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlewick"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
@@ -19,5 +36,43 @@ int main(int argc, char* argv[]) {
     window.centreOnScreen();
     window.Form_Load();
     window.show();
+    // Pictures and folders named on the command line go in as a drop would, once the window
+    // is up.
+    if (!paths.isEmpty())
+        QTimer::singleShot(0, &window, [&window, paths] { window.form().addPaths(paths); });
     return QApplication::exec();
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    switch (commandLine.mode) {
+    case CommandLine::Mode::Help: {
+        QCoreApplication app(argc, argv);
+        print(stdout, usageText());
+        return 0;
+    }
+    case CommandLine::Mode::Version:
+        print(stdout, versionText());
+        return 0;
+    case CommandLine::Mode::UsageError: {
+        QCoreApplication app(argc, argv);
+        print(stderr, QStringLiteral("brindlewick: ") + commandLine.error + QStringLiteral("\n\n") +
+                          usageText());
+        return 2;
+    }
+    case CommandLine::Mode::Convert: {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Brindlewick"));
+        return runHeadlessConversion(commandLine);
+    }
+    case CommandLine::Mode::Window:
+        break;
+    }
+    if (!hasDisplay()) {
+        print(stderr, QStringLiteral("brindlewick: there is no display to open the window on. "
+                                     "Use --convert to convert without one (see --help).\n"));
+        return 1;
+    }
+    return runWindow(argc, argv, commandLine.paths);
 }

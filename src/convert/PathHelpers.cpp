@@ -1,6 +1,8 @@
 #include "PathHelpers.h"
 
-#include <QFileInfo>
+#include "platform/PathBytes.h"
+
+#include <sys/stat.h>
 
 namespace {
 // Scans left to right and replaces each pair of separators by one; replaced text is not
@@ -22,11 +24,14 @@ QChar separator(PathSyntax syntax) {
 }
 
 bool FileIsPresent(const QString& path) {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    struct stat info {};
+    return !path.isEmpty() && ::stat(pathToBytes(path).constData(), &info) == 0;
 }
 
 bool FolderIsPresent(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    struct stat info {};
+    return !path.isEmpty() && ::stat(pathToBytes(path).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
 }
 
 QString FileNamePart(const QString& path, PathSyntax syntax) {

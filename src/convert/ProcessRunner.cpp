@@ -1,8 +1,9 @@
 #include "ProcessRunner.h"
 
-#include "platform/ProgressBar.h"
+#include "platform/ProgressDisplay.h"
 #include "platform/RuntimeError.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,34 +11,11 @@
 #include <QTimer>
 
 #include <cmath>
-#include <csignal>
 #include <exception>
 #include <limits>
 
 namespace {
-constexpr int kNormalPollInterval = 100;
-// What the wait reports for a process that is still running when the wait has to stop.
-constexpr int kStillActive = 259;
 constexpr int kValueSteps = 10;
-const QString kIdleText = QStringLiteral("Progress Bar");
-
-int& pollInterval() {
-    static int interval = kNormalPollInterval;
-    return interval;
-}
-
-std::function<void(int)>& pollObserver() {
-    static std::function<void(int)> observer;
-    return observer;
-}
-
-void normaliseWindowStyle(std::optional<int>* windowStyle) {
-    if (!windowStyle)
-        return;
-    std::optional<int>& style = *windowStyle;
-    if (!style || *style < 0 || *style > kDefaultWindowStyle)
-        style = kDefaultWindowStyle;
-}
 
 // The classic error numbers for a program that could not be started.
 int startErrorNumber(const QString& program) {
@@ -53,13 +31,13 @@ int startErrorNumber(const QString& program) {
 
 QString waitingText(const QString& caption, int waited) {
     return caption + (caption.isEmpty() ? QString() : QStringLiteral(", ")) +
-           QStringLiteral("Please wait.. ") + QString::number(waited);
+           QCoreApplication::translate("ProcessRunner", "Please wait.. ") + QString::number(waited);
 }
 
 // The bar creeps forward one step every 150 polls from the start value and stops at the limit,
 // which keeps it within the current file's share of the bar (or below 100 without an item
 // count).
-double advancedValue(int waited, int startValue, const int* itemCount) {
+double advancedValue(int waited, int startValue, std::optional<int> itemCount) {
     int step = 0;
     int limit = 0;
     if (itemCount) {
@@ -74,43 +52,6 @@ double advancedValue(int waited, int startValue, const int* itemCount) {
     }
     const double x = double(waited) / kPollsPerValueStep * step + startValue;
     return x >= limit ? double(limit) : x;
-}
-
-void showWaiting(ProgressBar& bar, int polls, const QString* caption, const int* startValue,
-                 const int* itemCount) {
-    if (polls < kPollsBeforeWaitingText)
-        return;
-    const int waited = polls - kPollsBeforeWaitingText;
-    bar.setText(waitingText(caption ? *caption : QString(), waited));
-    if (startValue && waited % kPollsPerValueStep == 0)
-        bar.setValue(advancedValue(waited, *startValue, itemCount));
-}
-
-QProcess* newProcess(const QString& program, const QStringList& arguments, bool keepOutput) {
-    auto* process = new QProcess;
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setStandardInputFile(QProcess::nullDevice());
-    if (keepOutput) {
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        // Should the program end while the child still runs, a late warning must not kill the
-        // child through a broken pipe: it is left to finish its file.
-        process->setChildProcessModifier([] { std::signal(SIGPIPE, SIG_IGN); });
-    } else {
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-    }
-    return process;
-}
-
-// Deleting a QProcess whose child still runs would kill the child. A child that is still
-// running when the wait stops early keeps its QProcess until it ends by itself.
-void release(QProcess* process) {
-    if (process->state() == QProcess::NotRunning) {
-        delete process;
-        return;
-    }
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
 }
 
 int exitStatusOf(const QProcess& process) {
@@ -128,69 +69,125 @@ int roundToLong(double value) {
     return static_cast<int>(rounded);
 }
 
-int RunAndWait(const QString& program, const QStringList& arguments,
-               std::optional<int>* windowStyle, ProgressBar* progressBar, const QString* caption,
-               const int* startValue, const int* itemCount, QString* output) {
-    normaliseWindowStyle(windowStyle);
+int normalisedWindowStyle(std::optional<int> style) {
+    if (!style || *style < 0 || *style > kDefaultWindowStyle)
+        return kDefaultWindowStyle;
+    return *style;
+}
 
-    QProcess* process = newProcess(program, arguments, output != nullptr);
-    process->start(QIODevice::ReadOnly);
+ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
+                           const QByteArray& input, QObject* parent)
+    : QObject(parent), m_process(std::make_unique<QProcess>()), m_program(program),
+      m_input(input) {
+    m_process->setProgram(program);
+    m_process->setArguments(arguments);
+    if (input.isEmpty())
+        m_process->setStandardInputFile(QProcess::nullDevice());
+    connect(m_process.get(), &QProcess::finished, this, [this] {
+        collect();
+        emit finished();
+    });
+}
+
+ChildProcess::~ChildProcess() {
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    // Deleting a running QProcess would kill its child: it goes once the child has ended.
+    QProcess* running = m_process.release();
+    running->disconnect(this);
+    QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+}
+
+void ChildProcess::setEnvironment(const QProcessEnvironment& environment) {
+    m_process->setProcessEnvironment(environment);
+}
+
+bool ChildProcess::start() {
+    m_process->start(m_input.isEmpty() ? QIODevice::ReadOnly : QIODevice::ReadWrite);
     // Only the exec is waited for here, a matter of milliseconds, never the process's work.
-    if (!process->waitForStarted(-1)) {
-        if (output)
-            *output = process->errorString();
-        delete process;
-        return startErrorNumber(program) + kStartFailureOffset;
+    if (!m_process->waitForStarted(-1)) {
+        m_outcome.status = startErrorNumber(m_program) + kStartFailureOffset;
+        m_outcome.errors = m_process->errorString();
+        return false;
+    }
+    if (!m_input.isEmpty()) {
+        m_process->write(m_input);
+        m_process->closeWriteChannel();
+        m_input.clear();
+    }
+    return true;
+}
+
+bool ChildProcess::isRunning() const { return m_process->state() != QProcess::NotRunning; }
+
+void ChildProcess::collect() {
+    m_outcome.status = exitStatusOf(*m_process);
+    m_outcome.output = m_process->readAllStandardOutput();
+    m_outcome.errors = QString::fromLocal8Bit(m_process->readAllStandardError());
+}
+
+void WaitingIndicator::poll(bool show) {
+    ++m_polls;
+    if (!show || m_polls < kPollsBeforeWaitingText)
+        return;
+    const int waited = m_polls - kPollsBeforeWaitingText;
+    m_display.setText(waitingText(m_wait.caption, waited));
+    if (m_wait.startValue && waited % kPollsPerValueStep == 0)
+        m_display.setValue(advancedValue(waited, *m_wait.startValue, m_wait.itemCount));
+}
+
+void WaitingIndicator::finish() {
+    m_display.setText(m_wait.caption.isEmpty() ? kIdleProgressText : m_wait.caption);
+}
+
+RunResult RunAndWait(const RunRequest& request) {
+    RunResult result;
+    result.windowStyle = normalisedWindowStyle(request.windowStyle);
+
+    ChildProcess child(request.program, request.arguments, request.input);
+    if (!child.start()) {
+        static_cast<ProcessOutcome&>(result) = child.outcome();
+        return result;
     }
 
+    std::optional<WaitingIndicator> indicator;
+    if (request.progress)
+        indicator.emplace(*request.progress, request.wait);
     int polls = 0;
     std::exception_ptr failure;
     {
         QEventLoop loop;
         QTimer poll;
-        poll.setInterval(pollInterval());
-        QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+        poll.setInterval(request.pollIntervalMs);
+        QObject::connect(&child, &ChildProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             // Nothing may be thrown through the event loop: the error is carried out of it.
             try {
-                if (progressBar) {
-                    ++polls;
-                    showWaiting(*progressBar, polls, caption, startValue, itemCount);
+                if (indicator) {
+                    indicator->poll();
+                    polls = indicator->polls();
                 }
-                if (pollObserver())
-                    pollObserver()(polls);
+                if (request.afterPoll)
+                    request.afterPoll(polls);
             } catch (...) {
                 failure = std::current_exception();
                 loop.quit();
             }
         });
         poll.start();
-        while (process->state() != QProcess::NotRunning && !failure) {
+        while (child.isRunning() && !failure) {
             if (loop.exec() < 0)
                 break; // the application is quitting; the child runs on by itself
         }
     }
-
-    if (failure || process->state() != QProcess::NotRunning) {
-        release(process);
-        if (failure)
-            std::rethrow_exception(failure);
-        return kStillActive;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (child.isRunning()) {
+        result.status = kStillActive;
+        return result;
     }
-
-    if (output)
-        *output = QString::fromLocal8Bit(process->readAll());
-    const int status = exitStatusOf(*process);
-    release(process);
-    if (progressBar)
-        progressBar->setText(caption && !caption->isEmpty() ? *caption : kIdleText);
-    return status;
-}
-
-void setPollIntervalForTesting(int milliseconds) {
-    pollInterval() = milliseconds > 0 ? milliseconds : kNormalPollInterval;
-}
-
-void setPollObserverForTesting(std::function<void(int poll)> observer) {
-    pollObserver() = std::move(observer);
+    static_cast<ProcessOutcome&>(result) = child.outcome();
+    if (indicator)
+        indicator->finish();
+    return result;
 }

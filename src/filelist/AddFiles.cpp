@@ -1,32 +1,37 @@
 #include "AddFiles.h"
 
 #include "FileListModel.h"
-
-#include "platform/ErrorTrap.h"
 #include "convert/PathHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
 #include "platform/RuntimeError.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
-const QString kTag = QStringLiteral("in Quillon2021/08/31.Form1.PushButton1_Click ");
-const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
-const QString kFilter = QStringLiteral("JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
+QString dialogTitle() {
+    return QCoreApplication::translate("AddFiles", "Add File(s) - Hold Ctrl to select multiple files");
+}
+QString dialogFilter() {
+    return QCoreApplication::translate("AddFiles", "JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
+}
 // The dialog's whole result, separators included, must fit into this many characters.
 constexpr int kMaxFileNameLength = 30000;
-const QString kTooManyFiles = QStringLiteral("You've selected too many files to add.\r\r"
+QString tooManyFilesText() {
+    return QCoreApplication::translate("AddFiles", "You've selected too many files to add.\r\r"
                                              "Please try adding via the \"Add All\" button.");
+}
 } // namespace
 
-void AddFilesFromDialog(Dialogs& dialogs, FileListModel& list) {
-    ErrorTrap trap(dialogs, kTag);
+void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list) {
+    ErrorTrap trap(dialogs, tag);
     // A selection the dialog cannot hand over is no program fault: point the user at the
     // folder button instead and add nothing of it.
     trap.setFilter([&dialogs](const RuntimeError& error) {
         if (error.number() != ErrorNumber::DialogBufferTooSmall)
             return false;
-        dialogs.inform(kTooManyFiles);
+        dialogs.inform(tooManyFilesText());
         return true;
     });
 
@@ -35,8 +40,8 @@ void AddFilesFromDialog(Dialogs& dialogs, FileListModel& list) {
     QString filter;
     trap.at(104, [&] { fileName.clear(); });
     // 106: the dialog is always the multiple-selection kind with long names.
-    trap.at(108, [&] { title = kTitle; });
-    trap.at(110, [&] { filter = kFilter; });
+    trap.at(108, [&] { title = dialogTitle(); });
+    trap.at(110, [&] { filter = dialogFilter(); });
     trap.at(112, [&] { fileName = dialogs.openFileNames(title, filter, kMaxFileNameLength); });
     if (trap.stopped())
         return;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QString>
+
 class Dialogs;
 class FileListModel;
 
 // "Add JPG File(s)": the user picks one or more pictures of one folder in the open-file dialog
 // and their full paths are appended in the dialog's order, without any test for duplicates.
 // A selection too long for the dialog's 30000-character result sends the user to "Add All";
-// other errors show the common box of "Add JPG File(s)".
-void AddFilesFromDialog(Dialogs& dialogs, FileListModel& list);
+// other errors show the box with tag.
+void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list);

@@ -8,20 +8,18 @@
 class Dialogs;
 class FileListModel;
 class MousePointerOwner;
-class QWidget;
 
-// The walk that grows a folder list in place (GetSubDirectories2016; tests pass a stand-in).
-using FolderWalker = std::function<void(QStringList& folders, bool recurse, Dialogs& dialogs)>;
+// Finds the files of the folder trees below some start folders that match a wildcard pattern
+// (picturesInTree; tests pass a stand-in).
+using PictureSearch = std::function<QStringList(const QStringList& startFolders,
+                                                const QString& pattern, Dialogs& dialogs)>;
 
-// "Add All JPG File(s) In Folder": asks for an extension and a folder (both remembered), walks
-// the folder and every folder below it breadth first with the busy pointer showing, and
-// appends every matching file to the list. Errors show the error box and the next step runs.
-void AddAllFilesInFolder(Dialogs& dialogs, QWidget* owner, MousePointerOwner& pointer,
+// "Add All JPG File(s) In Folder": asks for an extension and a folder (both remembered), finds
+// every matching file in the folder and every folder below it, breadth first, with the busy
+// pointer showing, and appends them to the list. Afterwards the pointer is what it was before
+// (a conversion that was waiting stays busy). Errors show the box with tag and the next step
+// runs.
+void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner& pointer,
                          FileListModel& list);
-void AddAllFilesInFolder(Dialogs& dialogs, QWidget* owner, MousePointerOwner& pointer,
-                         FileListModel& list, const FolderWalker& walk);
-
-// The full paths, normalised, of those names in folder that both folder adders take: names
-// beginning with "~" are left out, and so is anything that is not an existing file or is
-// exactly hidden + archive (a writable dot-file). Order kept.
-QStringList folderFilesToList(const QString& folder, const QStringList& names);
+void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner& pointer,
+                         FileListModel& list, const PictureSearch& search);

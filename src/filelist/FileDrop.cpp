@@ -1,44 +1,43 @@
 #include "FileDrop.h"
 
-#include "AddFolder.h"
 #include "FileListModel.h"
-#include "platform/ErrorTrap.h"
 #include "fs/Attributes.h"
-#include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
-#include "platform/RuntimeError.h"
+#include "platform/ErrorTrap.h"
+#include "platform/PathBytes.h"
 
 #include <QAbstractItemView>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
-
-#include <optional>
+#include <QSysInfo>
 
 namespace {
+const QString kUriList = QStringLiteral("text/uri-list");
+
 bool isFolder(const QString& path) {
     const PathStatus status = lookUpPath(path);
     return status.exists && (status.attributes & FileAttribute::Directory);
 }
 
-// One dropped folder: walked on its own, so a second folder of the same drop does not list
-// the first one's files again.
-void dropFolder(const QString& dropped, FileListModel& list, Dialogs& dialogs) {
-    QStringList folders{dropped + QLatin1Char('/')};
-    GetSubDirectories2016(folders, true, dialogs);
-    std::optional<RuntimeError> firstFailure;
-    for (const QString& entry : std::as_const(folders)) {
-        const QString folder = entry.chopped(1);
-        try {
-            list.appendPaths(
-                folderFilesToList(folder, GetFilesInFolder(folder, QStringLiteral("*.*"))));
-        } catch (const RuntimeError& e) {
-            if (!firstFailure)
-                firstFailure = e;
-        }
-    }
-    if (firstFailure)
-        throw *firstFailure;
+// "file:///p", "file://localhost/p", "file://<this machine>/p" or "file:/p" -> the raw "/p",
+// still percent-encoded; anything else -> nothing.
+QByteArray localPathPart(const QByteArray& uri) {
+    if (!uri.toLower().startsWith("file:"))
+        return {};
+    QByteArray rest = uri.mid(5);
+    for (const char endOfPath : {'?', '#'}) // a query or fragment is no part of a file's path
+        if (const qsizetype end = rest.indexOf(endOfPath); end >= 0)
+            rest.truncate(end);
+    if (!rest.startsWith("//"))
+        return rest.startsWith('/') ? rest : QByteArray();
+    const qsizetype pathStart = rest.indexOf('/', 2);
+    if (pathStart < 0)
+        return {};
+    const QByteArray host = rest.mid(2, pathStart - 2).toLower();
+    if (!host.isEmpty() && host != "localhost" &&
+        host != QSysInfo::machineHostName().toLower().toUtf8())
+        return {};
+    return rest.mid(pathStart);
 }
 
 void acceptIfFiles(QDropEvent* event) {
@@ -53,30 +52,27 @@ void acceptIfFiles(QDropEvent* event) {
 
 QStringList droppedLocalPaths(const QMimeData* data) {
     QStringList paths;
-    if (!data || !data->hasUrls())
+    if (!data || !data->hasFormat(kUriList))
         return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths << url.toLocalFile();
+    // One address per line, lines ending in CR LF; "#" starts a comment line.
+    for (const QByteArray& line : data->data(kUriList).split('\n')) {
+        const QByteArray uri = line.trimmed();
+        if (uri.isEmpty() || uri.startsWith('#'))
+            continue;
+        const QByteArray path = QByteArray::fromPercentEncoding(localPathPart(uri));
+        if (!path.isEmpty())
+            paths << pathFromBytes(path);
+    }
     return paths;
 }
 
 void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs) {
-    std::optional<RuntimeError> firstFailure;
     for (const QString& path : paths) {
-        if (!isFolder(path)) {
+        if (isFolder(path))
+            list.appendPaths(picturesInTree({path}, QStringLiteral("*.*"), dialogs));
+        else
             list.AppendPath(path);
-            continue;
-        }
-        try {
-            dropFolder(path, list, dialogs);
-        } catch (const RuntimeError& e) {
-            if (!firstFailure)
-                firstFailure = e;
-        }
     }
-    if (firstFailure)
-        throw *firstFailure;
 }
 
 FileDrop::FileDrop(FileListModel& list, Dialogs& dialogs, QObject* parent)

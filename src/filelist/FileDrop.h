@@ -12,13 +12,13 @@ class QMimeData;
 // carry no local files are refused while they are dragged over the list.
 void installFileDrop(QAbstractItemView* view, FileListModel& list, Dialogs& dialogs);
 
-// The local files and folders a drop carries, in the order the source put them.
+// The local files and folders a drop carries, in the order the source put them: the "file:"
+// addresses of its text/uri-list, percent-decoded from their bytes, so that a name that is not
+// UTF-8 names its file.
 QStringList droppedLocalPaths(const QMimeData* data);
 
 // Appends the dropped paths in order: a file as it is; a folder by every file in it and in all
-// folders below it (names beginning with "~" and exactly hidden + archive files left out),
-// each folder of the drop walked and listed once. A failure in the listing of one folder does
-// not stop the others; the first such failure is raised once at the end.
+// folders below it (as picturesInTree finds them), each folder of the drop walked on its own.
 void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs);
 
 // Watches the list's viewport for drags and drops; installed by installFileDrop.

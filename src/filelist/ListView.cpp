@@ -2,6 +2,7 @@
 
 #include "FileListModel.h"
 
+#include "platform/DataFiles.h"
 #include "platform/Environment.h"
 #include "platform/MousePointer.h"
 
@@ -197,9 +198,9 @@ void ListView::setListPointer(int code) {
 }
 
 QCursor ListView::loadDragPointer() const {
-    // Read on every click, so a replaced "drag.ico" beside the program shows at once; without
-    // a usable one the list falls back on its built-in picture, then on a standard pointer.
-    QPixmap picture(m_environment.programFolder + QStringLiteral("/drag.ico"));
+    // Read on every click, so a replaced "drag.ico" shows at once; without a usable one the
+    // list falls back on its built-in picture, then on a standard pointer.
+    QPixmap picture(findDataFile(m_environment, QStringLiteral("drag.ico")));
     if (picture.isNull())
         picture = QPixmap(QStringLiteral(":/drag.ico"));
     if (picture.isNull())

@@ -5,23 +5,27 @@
 
 class Dialogs;
 class FileListModel;
+struct Environment;
 
 // The key both scrambler directions use.
 inline const QString kSampleKey = QStringLiteral("marigold");
 
-// The "Samples" folder beside the program.
-QString sampleFolder(const QString& programFolder);
+// The "Samples" folder: beside the program in a build, in share/brindlewick once installed.
+QString sampleFolder(const Environment& environment);
 
-// Records the pictures of the "Samples" folder, joined with "|" and scrambled, in the
-// "Snapshot" setting (the empty text when there are none).
-void BuildSampleList(const QString& programFolder);
+// Records the pictures of the sample folder, joined with "|" and scrambled, in the "Snapshot"
+// setting (the empty text when there are none).
+void BuildSampleList(const QString& sampleFolder);
 
 // Appends the recorded samples that still exist and are not listed yet, then offers to open the
-// "Samples" folder in the file manager.
-void LoadSampleFiles(FileListModel& list, Dialogs& dialogs, const QString& programFolder);
+// sample folder in the file manager. A record that names pictures which are gone (the program
+// was moved, installed, or its build folder removed) is built afresh from the sample folder
+// first, so the button keeps working.
+void LoadSampleFiles(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder);
 
 // The "Load Sample/Example Files" button: LoadSampleFiles under the handler's error trap.
-void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& programFolder);
+void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder,
+                        const QString& tag);
 
 // The record's light scrambling, byte by byte with the key wrapping around: sums over 255 lose
 // 255, differences under 1 gain 255. Texts are scrambled as UTF-8 and each resulting byte is

@@ -1,40 +1,13 @@
 #include "Attributes.h"
 
-#include "convert/PathHelpers.h"
+#include "FsPaths.h"
+#include "platform/PathBytes.h"
 
-#include <QFile>
-
-namespace {
-// "dir/" and "dir" name the same entry; lstat of "link/" would follow the link, so the
-// trailing separators go (except for "/" itself).
-QByteArray entryPath(const QString& path) {
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return QFile::encodeName(trimmed);
-}
-
-QString entryName(const QString& path) {
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return FileNamePart(trimmed);
-}
-
-bool isDotName(const QString& name) {
-    return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
-}
-} // namespace
-
-int attributesFromStat(const QString& name, const struct stat& own, const struct stat* target) {
+int attributeWord(bool dotName, bool isLink, const struct stat* described) {
     int attributes = 0;
-    const struct stat* described = &own;
-    if (S_ISLNK(own.st_mode)) {
+    if (isLink)
         attributes |= FileAttribute::ReparsePoint;
-        described = target;
-    }
-    if (isDotName(name))
+    if (dotName)
         attributes |= FileAttribute::Hidden;
     if (!described)
         return attributes;
@@ -51,16 +24,18 @@ PathStatus lookUpPath(const QString& path) {
     PathStatus status;
     if (path.isEmpty())
         return status;
-    const QByteArray encoded = entryPath(path);
+    // "dir/" and "dir" name the same entry; lstat of "link/" would follow the link.
+    const QByteArray entry = withoutTrailingSeparators(pathToBytes(path));
     struct stat own {};
-    if (::lstat(encoded.constData(), &own) != 0)
+    if (::lstat(entry.constData(), &own) != 0)
         return status;
     status.exists = true;
+    const bool isLink = S_ISLNK(own.st_mode);
     struct stat target {};
     const struct stat* described = &own;
-    if (S_ISLNK(own.st_mode))
-        described = ::stat(encoded.constData(), &target) == 0 ? &target : nullptr;
-    status.attributes = attributesFromStat(entryName(path), own, described);
+    if (isLink)
+        described = ::stat(entry.constData(), &target) == 0 ? &target : nullptr;
+    status.attributes = attributeWord(isDotName(lastPart(entry)), isLink, described);
     if (described) {
         status.isFolder = S_ISDIR(described->st_mode);
         status.isRegularFile = S_ISREG(described->st_mode);

@@ -16,9 +16,10 @@ constexpr int Archive = 32;
 constexpr int ReparsePoint = 1024;
 } // namespace FileAttribute
 
-// The word for an entry named name, from its own lstat and, for a link, the stat of its target
-// (null when the link leads nowhere).
-int attributesFromStat(const QString& name, const struct stat& own, const struct stat* target);
+// The word for an entry: whether its name is a dot-name, whether it is a link, and the status of
+// what it names (its own lstat, or for a link the stat of its target; null when a link leads
+// nowhere).
+int attributeWord(bool dotName, bool isLink, const struct stat* described);
 
 // What one look at a path tells: whether anything is there, and if so its attribute word and
 // identity. Never raises.

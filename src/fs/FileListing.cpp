@@ -1,50 +1,30 @@
 #include "FileListing.h"
 
+#include "FolderReader.h"
+#include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QChar>
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
 constexpr int kAccessError = 75; // "Path/File access error"
+constexpr char32_t kAnyRun = U'*';
+constexpr char32_t kAnyOne = U'?';
 
-QString folded(const QString& text) {
-    return text.toCaseFolded();
+char32_t folded(char32_t c) {
+    if (c < 0x80)
+        return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+    return QChar::toCaseFolded(c);
 }
 
-// Greedy match with one point to go back to: after a "*" fails further on, it swallows one
-// more character and the rest is tried again. Linear in practice for file-name patterns.
-bool matchFolded(const QString& name, const QString& pattern) {
-    int n = 0, p = 0;
-    int starP = -1, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern.at(p) == QLatin1Char('?') || pattern.at(p) == name.at(n))) {
-            ++p;
-            ++n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern.at(p) == QLatin1Char('*'))
-        ++p;
-    return p == pattern.size();
+char32_t nextFolded(QByteArrayView name, qsizetype& at) {
+    return folded(nextCharacter(name.data(), name.size(), at));
 }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 // Missing, not a folder and unreadable folders list nothing, like an empty one.
 bool isQuietOpenFailure(int error) {
@@ -52,17 +32,56 @@ bool isQuietOpenFailure(int error) {
            error == ELOOP;
 }
 
-[[noreturn]] void raiseListingError(const QString& folder, int error) {
-    raiseError(kAccessError, QStringLiteral("Path/File access error: cannot list %1 (%2)")
-                                 .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+[[noreturn]] void raiseListingError(const QByteArray& folder, int error) {
+    raiseError(kAccessError, QCoreApplication::translate("FileListing", "Path/File access error: cannot list %1 (%2)")
+                                 .arg(displayPath(pathFromBytes(folder)),
+                                      QString::fromLocal8Bit(std::strerror(error))));
 }
 } // namespace
 
 WildcardPattern::WildcardPattern(const QString& pattern)
-    : m_folded(folded(pattern)), m_matchesEverything(pattern == QLatin1String("*.*")) {}
+    : m_matchesEverything(pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) {
+    const QByteArray bytes = pathToBytes(pattern);
+    for (qsizetype at = 0; at < bytes.size();)
+        m_folded.push_back(nextFolded(bytes, at));
+}
 
 bool WildcardPattern::matches(const QString& name) const {
-    return m_matchesEverything || matchFolded(folded(name), m_folded);
+    return matches(QByteArrayView(pathToBytes(name)));
+}
+
+// Greedy match with one point to go back to: after a "*" fails further on, it swallows one
+// more character and the rest is tried again. Linear in practice for file-name patterns.
+bool WildcardPattern::matches(QByteArrayView name) const {
+    if (m_matchesEverything)
+        return true;
+    const qsizetype patternSize = qsizetype(m_folded.size());
+    qsizetype p = 0;
+    qsizetype n = 0;
+    qsizetype starP = -1;
+    qsizetype starN = 0;
+    while (n < name.size()) {
+        if (p < patternSize && m_folded[p] == kAnyRun) {
+            starP = p++;
+            starN = n;
+            continue;
+        }
+        qsizetype after = n;
+        const char32_t c = nextFolded(name, after);
+        if (p < patternSize && (m_folded[p] == kAnyOne || m_folded[p] == c)) {
+            ++p;
+            n = after;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            nextCharacter(name.data(), name.size(), starN);
+            n = starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < patternSize && m_folded[p] == kAnyRun)
+        ++p;
+    return p == patternSize;
 }
 
 bool matchesWildcard(const QString& name, const QString& pattern) {
@@ -70,31 +89,20 @@ bool matchesWildcard(const QString& name, const QString& pattern) {
 }
 
 QStringList GetFilesInFolder(const QString& folder, const QString& pattern) {
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(base).constData()));
-    if (!dir) {
-        if (isQuietOpenFailure(errno))
+    const QByteArray bytes = pathToBytes(folder);
+    FolderReader reader(bytes);
+    if (reader.openError() != 0) {
+        if (isQuietOpenFailure(reader.openError()))
             return {};
-        raiseListingError(base, errno);
+        raiseListingError(bytes, reader.openError());
     }
     const WildcardPattern matcher(pattern);
     QStringList names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                raiseListingError(base, errno);
-            break;
-        }
-        if (entry->d_type == DT_DIR)
-            continue; // no stat needed to know a folder is not a file
-        const QString name = QFile::decodeName(entry->d_name);
-        if (matcher.matches(name) && IsExistingFile(base + name))
-            names << name;
-    }
+    while (reader.next())
+        if (matcher.matches(reader.name()) && reader.isRegularFile())
+            names << pathFromBytes(reader.name().data(), reader.name().size());
+    if (reader.readError() != 0)
+        raiseListingError(bytes, reader.readError());
     return names;
 }
 
@@ -102,5 +110,5 @@ bool IsExistingFile(const QString& path) {
     if (path.isEmpty())
         return false;
     struct stat target {};
-    return ::stat(QFile::encodeName(path).constData(), &target) == 0 && S_ISREG(target.st_mode);
+    return ::stat(pathToBytes(path).constData(), &target) == 0 && S_ISREG(target.st_mode);
 }

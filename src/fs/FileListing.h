@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // The bare names of the files in one folder that match a wildcard pattern ("*" any run, "?"
 // any one character, letters in any case; "*.*" matches every name, with or without a dot),
 // in the order the folder lists them (no sorting). Folders are never listed; hidden files
-// are, and every name is confirmed with IsExistingFile. A folder that is missing, not a
-// folder, or cannot be read gives no names; any other failure of the listing raises 75.
+// are, and only existing regular files (after following links) count. A folder that is missing,
+// not a folder, or cannot be read gives no names; any other failure of the listing raises 75.
 QStringList GetFilesInFolder(const QString& folder, const QString& pattern);
 
 // True only for an existing regular file (after following links); never opens it and never
@@ -17,13 +20,15 @@ bool IsExistingFile(const QString& path);
 // Case-insensitive wildcard match of a whole name.
 bool matchesWildcard(const QString& name, const QString& pattern);
 
-// A wildcard pattern prepared once for matching many names.
+// A wildcard pattern prepared once for matching many names. Names are matched as the bytes the
+// folder gives, character by character, without building any text for them.
 class WildcardPattern {
 public:
     explicit WildcardPattern(const QString& pattern);
     bool matches(const QString& name) const;
+    bool matches(QByteArrayView name) const;
 
 private:
-    QString m_folded;
+    std::vector<char32_t> m_folded; // the pattern's characters, case-folded
     bool m_matchesEverything = false;
 };

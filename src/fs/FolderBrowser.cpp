@@ -1,11 +1,9 @@
 #include "FolderBrowser.h"
 
 #include "platform/Dialogs.h"
+#include "platform/PathBytes.h"
 
-QString BrowseForFolder(Dialogs& dialogs, QWidget* owner, const QString& title,
-                        const QString& preselect) {
-    QString chosen = dialogs.browseForFolder(owner, title, preselect);
-    while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/')))
-        chosen.chop(1);
-    return chosen;
+QString BrowseForFolder(Dialogs& dialogs, const QString& title, const QString& preselect) {
+    // The picker's own parent is the window, so it needs no owner of its own here.
+    return pathFromQtName(dialogs.browseForFolder(nullptr, title, preselect));
 }

@@ -3,9 +3,8 @@
 #include <QString>
 
 class Dialogs;
-class QWidget;
 
-// The modal folder picker over owner, opened at preselect. Returns the chosen folder without a
-// trailing "/" (except "/" itself), or "" when the user cancels.
-QString BrowseForFolder(Dialogs& dialogs, QWidget* owner, const QString& title,
-                        const QString& preselect);
+// The modal folder picker, opened at preselect. Returns the chosen folder without a trailing
+// "/" (except "/" itself), or "" when the user cancels; a folder whose name is not UTF-8 comes
+// back with its real bytes.
+QString BrowseForFolder(Dialogs& dialogs, const QString& title, const QString& preselect);

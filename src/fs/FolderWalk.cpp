@@ -1,175 +1,180 @@
 #include "FolderWalk.h"
 
 #include "Attributes.h"
+#include "FileListing.h"
+#include "FolderReader.h"
+#include "FsPaths.h"
 #include "platform/ErrorTrap.h"
+#include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QElapsedTimer>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
-#include <exception>
-#include <memory>
+#include <deque>
 #include <set>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
 const QString kWalkTag = QStringLiteral("in Harrowmere2021/08/31.AddFolder.GetSubDirectories2016 ");
+constexpr int kReadLine = 118;
 constexpr int kHiddenSystemFolder =
     FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory;        // 22
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint; // 1046
+constexpr int kHiddenArchive = FileAttribute::Hidden | FileAttribute::Archive;       // 34
 constexpr int kAccessError = 75; // "Path/File access error"
+constexpr qint64 kYieldEveryMs = 10;
 
-void yieldToEventLoop() {
-    QCoreApplication::processEvents();
+// A folder that cannot be read, or is not there (any more), is left out without a word.
+bool isGone(int error) {
+    return error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR;
 }
 
-// "/", "//", ...: the root, however many separators the caller put after it.
-bool isRootFolder(const QString& path) {
-    for (const QChar c : path)
-        if (c != QLatin1Char('/'))
-            return false;
-    return !path.isEmpty();
+[[noreturn]] void raiseReadError(const QString& folder, int error) {
+    raiseError(kAccessError,
+               QCoreApplication::translate("FolderWalk", "Path/File access error: cannot read %1 (%2)")
+                   .arg(displayPath(folder), QString::fromLocal8Bit(std::strerror(error))));
 }
 
-bool isShortEnough(const QByteArray& encoded) {
-    return encoded.size() < PATH_MAX;
+// The bytes of a name decoded as text: a control character is below 32, 127, or U+0080 to
+// U+009F, which UTF-8 writes as C2 80 to C2 9F (C2 never continues another sequence).
+bool hasUnusableBytes(QByteArrayView name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 32 || c == 127)
+            return true;
+        if (c == 0xC2 && i + 1 < name.size()) {
+            const auto d = static_cast<unsigned char>(name[i + 1]);
+            if (d >= 0x80 && d <= 0x9F)
+                return true;
+        }
+    }
+    return false;
 }
 
-// Removes the first entry equal to path (exact, case-sensitive).
-void removeFirst(QStringList& folders, const QString& path) {
-    const qsizetype at = folders.indexOf(path);
-    if (at >= 0)
-        folders.removeAt(at);
-}
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
+struct PendingFolder {
+    QByteArray path; // ends with "/"
+    int depth = 0;
 };
 
-// A folder that cannot be read is error 70, one that is not there (any more) 76; anything
-// else is a failure the user should hear about.
-[[noreturn]] void raiseEnumerationError(const QString& path, int error) {
-    const QString reason = QString::fromLocal8Bit(std::strerror(error));
-    if (error == EACCES || error == EPERM)
-        raiseError(ErrorNumber::PermissionDenied,
-                   QStringLiteral("Permission denied: %1 (%2)").arg(path, reason));
-    if (error == ENOENT || error == ENOTDIR)
-        raiseError(ErrorNumber::PathNotFound,
-                   QStringLiteral("Path not found: %1 (%2)").arg(path, reason));
-    raiseError(kAccessError,
-               QStringLiteral("Path/File access error: cannot read %1 (%2)").arg(path, reason));
-}
-
-bool isDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// d_type answers for most entries; links and file systems that leave it unknown need a stat.
-bool isFolderEntry(int dirFd, const dirent& entry) {
-    if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat target {};
-    return ::fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-}
-
-class FolderWalk {
+class TreeWalk {
 public:
-    explicit FolderWalk(Dialogs& dialogs) : m_trap(dialogs, kWalkTag) {}
+    TreeWalk(const QString& pattern, Dialogs& dialogs, const FolderListed& listed, bool recurse)
+        : m_pattern(pattern), m_trap(dialogs, kWalkTag), m_listed(listed), m_recurse(recurse) {}
 
-    void walk(QStringList& folders, bool recurse) {
-        QStringList newFolders;                   // 100 to 104
-        const QStringList startFolders = folders; // 106: removals below do not skip any
-        for (const QString& path : startFolders)
-            enterFolder(path, folders, newFolders);
-        if (recurse && !newFolders.isEmpty())
-            m_trap.at(150, [&] { walk(newFolders, true); });
-        for (const QString& path : std::as_const(newFolders))
-            mergeFolder(path, folders);
+    void run(const QStringList& startFolders) {
+        m_sinceYield.start();
+        for (const QString& start : startFolders)
+            if (!start.isEmpty())
+                m_pending.push_back({folderPrefix(pathToBytes(start)), 0});
+        while (!m_pending.empty()) {
+            const PendingFolder folder = std::move(m_pending.front());
+            m_pending.pop_front();
+            readFolder(folder);
+            yieldNow();
+        }
     }
 
 private:
-    void enterFolder(const QString& path, QStringList& folders, QStringList& newFolders) {
-        PathStatus status;
-        QByteArray encoded;
-        m_trap.at(108, [&] { status = lookUpPath(path); });
-        if (!status.isFolder)
-            return;
-        m_trap.at(110, [&] { encoded = QFile::encodeName(path); });
-        if (!isShortEnough(encoded))
-            return;
-        m_trap.at(114, [] { yieldToEventLoop(); });
-        if (!passesAttributeFilter(status.attributes, isRootFolder(path)))
-            return;
-        if (!m_entered.insert({status.device, status.inode}).second) {
-            // Reached again through a link: its files are listed under the first path already.
-            removeFirst(folders, path);
+    void readFolder(const PendingFolder& folder) {
+        const QString prefix = pathFromBytes(folder.path);
+        // A start folder that names no folder stays, listing nothing; the rest must be there.
+        if (folder.depth == 0 && !lookUpPath(prefix).isFolder) {
+            m_listed(prefix, {});
             return;
         }
-        std::exception_ptr failure;
-        try {
-            readSubFolders(path, encoded, newFolders);
-        } catch (const RuntimeError& e) {
-            if (e.number() == ErrorNumber::PermissionDenied ||
-                e.number() == ErrorNumber::PathNotFound) {
-                removeFirst(folders, path); // 138 to 148
+        FolderReader reader(folder.path);
+        if (reader.openError() != 0) {
+            if (isGone(reader.openError()))
                 return;
-            }
-            failure = std::current_exception();
-        }
-        if (failure) // the children found so far stay, and so does the folder
-            m_trap.at(118, [&] { std::rethrow_exception(failure); });
-    }
-
-    void readSubFolders(const QString& path, const QByteArray& encoded, QStringList& newFolders) {
-        const std::unique_ptr<DIR, DirCloser> dir(::opendir(encoded.constData())); // 118
-        if (!dir)
-            raiseEnumerationError(path, errno);
-        const int dirFd = ::dirfd(dir.get());
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            if (!entry) {
-                if (errno != 0)
-                    raiseEnumerationError(path, errno);
-                return;
-            }
-            // "." and ".." are how the folder lists itself and its parent, not sub-folders
-            // (130), so they cost no yield either.
-            if (isDotOrDotDot(entry->d_name) || !isFolderEntry(dirFd, *entry))
-                continue;
-            yieldToEventLoop();                                    // 120
-            const QString name = QFile::decodeName(entry->d_name); // 122
-            if (std::strlen(entry->d_name) >= PATH_MAX)            // 124
-                continue;
-            // 126. A "?" (128) is an ordinary letter in a Linux name, so it is not refused.
-            if (HasUnusableCharacters(name))
-                continue;
-            newFolders.append(path + name + QLatin1Char('/')); // 132, 134
-        }
-    }
-
-    void mergeFolder(const QString& path, QStringList& folders) {
-        // 152 to 160. One look serves both tests: if the folder goes during the yield, the
-        // listing later finds nothing in it, which is what leaving it out would give.
-        const PathStatus status = lookUpPath(path);
-        if (!status.isFolder)
+            m_trap.at(kReadLine, [&] { raiseReadError(prefix, reader.openError()); });
+            m_listed(prefix, {});
             return;
-        m_trap.at(156, [] { yieldToEventLoop(); });
-        if (passesAttributeFilter(status.attributes, isRootFolder(path)))
-            folders.append(path);
+        }
+        if (!enterOnce(reader))
+            return; // reached again through a link: listed under its first path already
+        QStringList files;
+        while (reader.next()) {
+            yieldWhenDue();
+            if (reader.isFolder())
+                addSubFolder(folder, reader);
+            else if (isListedFile(reader))
+                files << prefix + pathFromBytes(reader.name().data(), reader.name().size());
+        }
+        if (reader.readError() != 0) {
+            if (isGone(reader.readError()))
+                return;
+            m_trap.at(kReadLine, [&] { raiseReadError(prefix, reader.readError()); });
+        }
+        m_listed(prefix, files);
     }
 
+    bool enterOnce(const FolderReader& reader) {
+        dev_t device = 0;
+        ino_t inode = 0;
+        return !reader.identity(device, inode) || m_entered.insert({device, inode}).second;
+    }
+
+    void addSubFolder(const PendingFolder& parent, FolderReader& reader) {
+        if (!m_recurse && parent.depth > 0)
+            return;
+        if (hasUnusableBytes(reader.name()))
+            return;
+        // The read-only bit cannot make a folder a hidden system one, so no look-up for it.
+        const int attributes = FileAttribute::Directory |
+                               (reader.isDotName() ? FileAttribute::Hidden : 0) |
+                               (reader.isLink() ? FileAttribute::ReparsePoint : 0);
+        if (!passesAttributeFilter(attributes, false))
+            return;
+        QByteArray path = parent.path + reader.name().toByteArray() + '/';
+        if (path.size() >= PATH_MAX)
+            return;
+        m_pending.push_back({std::move(path), parent.depth + 1});
+    }
+
+    // The file filter of both folder adders: in the order the checks cost.
+    bool isListedFile(FolderReader& reader) {
+        if (reader.name().startsWith('~') || !m_pattern.matches(reader.name()) ||
+            !reader.isRegularFile())
+            return false;
+        return !reader.isDotName() || reader.attributes() != kHiddenArchive;
+    }
+
+    void yieldWhenDue() {
+        if (m_sinceYield.hasExpired(kYieldEveryMs))
+            yieldNow();
+    }
+
+    void yieldNow() {
+        QCoreApplication::processEvents();
+        m_sinceYield.restart();
+    }
+
+    const WildcardPattern m_pattern;
     ErrorTrap m_trap;
+    const FolderListed& m_listed;
+    const bool m_recurse;
+    std::deque<PendingFolder> m_pending;
     std::set<std::pair<dev_t, ino_t>> m_entered;
+    QElapsedTimer m_sinceYield;
 };
 } // namespace
+
+void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
+                     const FolderListed& listed, bool recurse) {
+    TreeWalk(pattern, dialogs, listed, recurse).run(startFolders);
+}
+
+QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
+                           Dialogs& dialogs) {
+    QStringList pictures;
+    walkFolderTrees(startFolders, pattern, dialogs,
+                    [&](const QString&, const QStringList& files) { pictures += files; });
+    return pictures;
+}
 
 bool HasUnusableCharacters(const QString& name) {
     for (const char32_t c : name.toUcs4())
@@ -180,8 +185,4 @@ bool HasUnusableCharacters(const QString& name) {
 
 bool passesAttributeFilter(int attributes, bool isRoot) {
     return isRoot || (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);
-}
-
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs) {
-    FolderWalk(dialogs).walk(folders, recurse);
 }

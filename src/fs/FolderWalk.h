@@ -3,18 +3,40 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Dialogs;
 
-// Grows folders (paths ending with "/") in place with every folder below them, level by level:
-// first the start folders, then all their children, then the grandchildren, the children of
-// one parent in the order the folder lists them. Left out: hidden system folders (attribute
-// word exactly 22 or 1046) unless they are "/", names HasUnusableCharacters rejects, and
-// folders already entered in this walk (same device and inode), so link cycles end. A folder
-// that cannot be read or has gone missing while being entered is removed from the list. Any
-// other failure shows the error box with the walk's tag and line and the walk goes on.
-// Yields to the event loop once per folder looked up, per sub-folder entry read and per
-// folder merged.
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);
+// What a walk reports for each folder whose files it listed: the folder (ending with "/") and
+// the full paths of the files found in it that the folder adders take.
+using FolderListed = std::function<void(const QString& folder, const QStringList& files)>;
+
+// Walks the trees below startFolders in one breadth-first pass and reports each folder in walk
+// order: the start folders first, in their order, then every folder one level down, then two
+// levels down, the children of earlier parents first and the children of one parent in the
+// order the folder lists them. Each folder is read once, and its sub-folders and files come
+// from that one reading.
+//
+// Files: those whose names match pattern (see WildcardPattern), that are regular files after
+// following links, that do not begin with "~" and are not exactly hidden + archive (a writable
+// dot-file). Paths carry single separators, also below "/".
+//
+// Folders left out, with everything below them: hidden system folders (attribute word exactly
+// 22 or 1046), names with control characters (HasUnusableCharacters), folders entered already
+// in this walk (same device and inode, so link cycles end), and folders that cannot be read or
+// are gone by the time they are read. A start folder that is not a folder is still reported,
+// with no files. Any other failure to read a folder shows the error box with the walk's tag and
+// line, and the walk goes on with what it found. With recurse false only the start folders and
+// their direct sub-folders are read.
+//
+// Yields to the event loop after each folder and whenever 10 ms have passed since the last
+// yield, so the window stays responsive; anything may happen to the file list meanwhile.
+void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
+                     const FolderListed& listed, bool recurse = true);
+
+// The files a walk of startFolders reports, in walk order: what adding a folder lists.
+QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
+                           Dialogs& dialogs);
 
 // True when a character of name is a control character (below 32 or 127 to 159).
 bool HasUnusableCharacters(const QString& name);

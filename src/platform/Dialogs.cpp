@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "PathBytes.h"
 #include "RuntimeError.h"
 
 #include <QDesktopServices>
@@ -61,8 +62,21 @@ QString joinSelection(const QStringList& files) {
     return pieces.join(QChar(0));
 }
 
+void Dialogs::warnWithDetails(const QString& text, const QString& /*details*/) {
+    messageBox(text, applicationTitle(), Buttons::Ok, Icon::Warning);
+}
+
 Dialogs::Answer QtDialogs::messageBox(const QString& text, const QString& title,
                                       Buttons buttons, Icon icon) {
+    return showBox(text, title, buttons, icon, {});
+}
+
+void QtDialogs::warnWithDetails(const QString& text, const QString& details) {
+    showBox(text, applicationTitle(), Buttons::Ok, Icon::Warning, details);
+}
+
+Dialogs::Answer QtDialogs::showBox(const QString& text, const QString& title, Buttons buttons,
+                                   Icon icon, const QString& details) {
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
                     QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                         .replace(QLatin1Char('\r'), QLatin1Char('\n')),
@@ -70,6 +84,8 @@ Dialogs::Answer QtDialogs::messageBox(const QString& text, const QString& title,
                                               : QMessageBox::Ok,
                     m_parent);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse); // error texts can be copied
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     // Wide enough for a one-word message to show its title, and for paths (which never wrap)
     // to show whole, up to most of a small screen.
     int longestLine = 0;
@@ -94,9 +110,13 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
 }
 
 QString QtDialogs::openFileNames(const QString& title, const QString& filter, int maxLength) {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        m_parent, title, QString(), qtFilterFrom(filter), nullptr,
-        QFileDialog::DontUseNativeDialog);
+    QStringList files = QFileDialog::getOpenFileNames(m_parent, title, QString(),
+                                                      qtFilterFrom(filter), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    // The dialog decodes names that are not UTF-8 with U+FFFD; each goes back to the file it
+    // names.
+    for (QString& file : files)
+        file = pathFromQtName(file);
     const QString result = joinSelection(files);
     if (result.size() > maxLength)
         raiseError(ErrorNumber::DialogBufferTooSmall);

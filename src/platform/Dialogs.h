@@ -19,7 +19,8 @@ public:
     // Returns the typed answer, or "" when the user cancels.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultAnswer) = 0;
-    // Returns "" on cancel, one full path, or folder NUL name NUL name ... for several files.
+    // Returns "" on cancel, one full path, or folder NUL name NUL name ... for several files,
+    // each name as its file's bytes say (see PathBytes.h).
     // Throws error 20476 when that text would be longer than maxLength characters.
     virtual QString openFileNames(const QString& title, const QString& filter,
                                   int maxLength) = 0;
@@ -35,6 +36,9 @@ public:
 
     // The plain "OK" box with the application title and no icon.
     void inform(const QString& text);
+    // A warning with the application title whose details (every line of a long report) the
+    // user can unfold. Without a way to show details, the text alone is shown.
+    virtual void warnWithDetails(const QString& text, const QString& details);
 };
 
 // Joins one dialog selection into the result shape described above.
@@ -54,7 +58,11 @@ public:
     QString browseForFolder(QWidget* owner, const QString& title,
                             const QString& preselect) override;
     void openFolder(const QString& folder) override;
+    void warnWithDetails(const QString& text, const QString& details) override;
 
 private:
+    Answer showBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                   const QString& details);
+
     QWidget* m_parent;
 };

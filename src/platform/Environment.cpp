@@ -1,5 +1,7 @@
 #include "Environment.h"
 
+#include "DataFiles.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -29,6 +31,7 @@ Environment Environment::real() {
     // applicationDirPath() already resolves /proc/self/exe, so a link in bin/ leads to the
     // real folder.
     e.programFolder = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    e.dataFolders = installedDataFolders(e.programFolder);
     e.cursorPosition = [] { return QCursor::pos(); };
     e.exitProgram = endProgramNow;
     e.clockMs = steadyMilliseconds;

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -11,6 +12,9 @@
 struct Environment {
     // The folder that holds the program (its real location, also when started through a link).
     QString programFolder;
+    // Where shared data (samples, pointer pictures, skin) is looked for when it is not beside
+    // the program, most specific first (see DataFiles.h).
+    QStringList dataFolders;
     // Where the pointer is on the whole screen, in screen pixels from the top left.
     std::function<QPoint()> cursorPosition;
     // Ends the process at once; closing the window calls it.

@@ -5,8 +5,13 @@
 
 #include <exception>
 
+
+#include <QCoreApplication>
+
 namespace {
-const QString kErrorTitle = QStringLiteral("Application Error");
+QString errorTitle() {
+    return QCoreApplication::translate("ErrorTrap", "Application Error");
+}
 
 // Anything thrown that is not one of our numbered errors still gets a box, never a crash.
 RuntimeError asRuntimeError(const std::exception& e) {
@@ -17,9 +22,9 @@ RuntimeError asRuntimeError(const std::exception& e) {
 } // namespace
 
 QString errorBoxText(const QString& description, const QString& tag, int line) {
-    return description + QStringLiteral("\r\n") + tag + QStringLiteral("at line ") +
+    return description + QStringLiteral("\r\n") + tag + QCoreApplication::translate("ErrorTrap", "at line ") +
            QString::number(line) + QStringLiteral("\r\r") +
-           QStringLiteral("Please email screenshot of this message to ") + kSupportAddress;
+           QCoreApplication::translate("ErrorTrap", "Please email screenshot of this message to ") + kSupportAddress;
 }
 
 bool ErrorTrap::at(int line, const std::function<void()>& statement) {
@@ -48,7 +53,7 @@ void ErrorTrap::report(const RuntimeError& error) {
         m_stopped = true;
         return;
     }
-    m_dialogs.messageBox(errorBoxText(error.description(), m_tag, m_line), kErrorTitle,
+    m_dialogs.messageBox(errorBoxText(error.description(), m_tag, m_line), errorTitle(),
                          Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
 }
 
@@ -58,8 +63,8 @@ void runGuarded(Dialogs& dialogs, const QString& handler, const std::function<vo
     } catch (const std::exception& e) {
         const RuntimeError error = asRuntimeError(e);
         dialogs.messageBox(error.description() + QStringLiteral("\r\nin Form1.") + handler +
-                               QStringLiteral("\r\rPlease email screenshot of this message to ") +
+                               QCoreApplication::translate("ErrorTrap", "\r\rPlease email screenshot of this message to ") +
                                kSupportAddress,
-                           kErrorTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+                           errorTitle(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
     }
 }

@@ -29,9 +29,6 @@ public:
     // and the handler ends: every later statement is skipped.
     void setFilter(std::function<bool(const RuntimeError&)> filter) { m_filter = std::move(filter); }
     bool stopped() const { return m_stopped; }
-    void stop() { m_stopped = true; }
-
-    int lastLine() const { return m_line; }
 
 private:
     void report(const RuntimeError& error);

@@ -3,26 +3,29 @@
 RuntimeError::RuntimeError(int number, const QString& description)
     : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
 
+
+#include <QCoreApplication>
+
 QString standardErrorDescription(int number) {
     switch (number) {
     case ErrorNumber::InvalidArgument:
-        return QStringLiteral("Invalid procedure call or argument");
+        return QCoreApplication::translate("RuntimeError", "Invalid procedure call or argument");
     case ErrorNumber::Overflow:
-        return QStringLiteral("Overflow");
+        return QCoreApplication::translate("RuntimeError", "Overflow");
     case ErrorNumber::DivisionByZero:
-        return QStringLiteral("Division by zero");
+        return QCoreApplication::translate("RuntimeError", "Division by zero");
     case ErrorNumber::TypeMismatch:
-        return QStringLiteral("Type mismatch");
+        return QCoreApplication::translate("RuntimeError", "Type mismatch");
     case ErrorNumber::FileNotFound:
-        return QStringLiteral("File not found");
+        return QCoreApplication::translate("RuntimeError", "File not found");
     case ErrorNumber::PermissionDenied:
-        return QStringLiteral("Permission denied");
+        return QCoreApplication::translate("RuntimeError", "Permission denied");
     case ErrorNumber::PathNotFound:
-        return QStringLiteral("Path not found");
+        return QCoreApplication::translate("RuntimeError", "Path not found");
     case ErrorNumber::DialogBufferTooSmall:
-        return QStringLiteral("The file name buffer is too small for the selected names");
+        return QCoreApplication::translate("RuntimeError", "The file name buffer is too small for the selected names");
     default:
-        return QStringLiteral("Application-defined or object-defined error");
+        return QCoreApplication::translate("RuntimeError", "Application-defined or object-defined error");
     }
 }
 

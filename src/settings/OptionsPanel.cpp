@@ -1,47 +1,45 @@
 #include "OptionsPanel.h"
 
 #include "Settings.h"
-#include "platform/ErrorTrap.h"
 #include "fs/FolderBrowser.h"
+#include "platform/ErrorTrap.h"
 
-#include <QLineEdit>
+
+#include <QCoreApplication>
 
 namespace OptionsPanel {
 
-void sizeOptionClicked(int n, QWidget* userSizeBox) {
-    Settings::write(Settings::Keys::IconSize, QString::number(n));
-    userSizeBox->setEnabled(n == 7);
+bool sizeOptionClicked(int n) {
+    Settings::setIconSize(n);
+    return n == 7;
 }
 
-void saveOptionClicked(bool saveToFolder, bool saveBesideSource, QWidget* folderFrame) {
-    Settings::write(Settings::Keys::Option8, Settings::fromBoolean(saveToFolder));
-    Settings::write(Settings::Keys::Option9, Settings::fromBoolean(saveBesideSource));
-    folderFrame->setEnabled(saveToFolder);
+bool saveOptionClicked(bool saveToFolder, bool saveBesideSource) {
+    Settings::setSaveOptions(saveToFolder, saveBesideSource);
+    return saveToFolder;
 }
 
-void outputFolderChanged(const QString& text) { Settings::write(Settings::Keys::Text1, text); }
+void outputFolderChanged(const QString& text) {
+    Settings::setOutputFolder(text);
+}
 
-void userSizeChanged(const QString& text) { Settings::write(Settings::Keys::Text2, text); }
+void userSizeChanged(const QString& text) {
+    Settings::setUserSize(text);
+}
 
-void browseOutputFolder(Dialogs& dialogs, QWidget* owner, QLineEdit* outputFolder) {
-    ErrorTrap trap(dialogs, QStringLiteral("in Quillon2021/08/31.Form1.PushButton9_Click "));
-    QString lastBrowsed;
+std::optional<QString> browseOutputFolder(Dialogs& dialogs, const QString& tag) {
+    ErrorTrap trap(dialogs, tag);
     QString chosen;
     trap.at(100, [&] {
-        lastBrowsed = Settings::read(Settings::Keys::LastFolderDot);
-        chosen = BrowseForFolder(dialogs, owner, QStringLiteral("Please select folder:"),
-                                 lastBrowsed);
+        chosen = BrowseForFolder(dialogs, QCoreApplication::translate("OptionsPanel", "Please select folder:"),
+                                 Settings::lastOutputFolder());
     });
     if (trap.test(102, [&] { return chosen.isEmpty(); }))
-        return;
-    trap.at(104, [&] {
-        lastBrowsed = chosen;
-        Settings::write(Settings::Keys::LastFolderDot, chosen);
-    });
+        return std::nullopt;
+    trap.at(104, [&] { Settings::setLastOutputFolder(chosen); });
     if (trap.test(104, [&] { return !chosen.endsWith(QLatin1Char('/')); }))
-        trap.at(106, [&] { outputFolder->setText(chosen + QLatin1Char('/')); });
-    else
-        trap.at(108, [&] { outputFolder->setText(chosen); });
+        return chosen + QLatin1Char('/'); // 106
+    return chosen;                        // 108
 }
 
 } // namespace OptionsPanel

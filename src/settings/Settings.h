@@ -3,34 +3,58 @@
 #include <QString>
 
 // The per-user settings store: file Marrowfen.conf in the user's configuration folder, group
-// [Brindlewick]. Every value is text and every write reaches the disk at once.
+// [Brindlewick]. Every value is text and every write reaches the disk at once. A text that
+// holds bytes of a path that are not UTF-8 is kept as those bytes, so every folder name comes
+// back as it was; every other text is stored as it stands.
 namespace Settings {
 
-struct Key {
+// A key as the store knows it: its name and the text a missing key reads as.
+struct KeyName {
     QString name;
     QString defaultText;
 };
 
-// Each key once, with the default a missing key reads as.
+// A key of the table: the value type says how its text converts (QString as it stands, int with
+// toInteger and decimal text, bool with toBoolean and "True"/"False").
+template <typename T> struct Key : KeyName {};
+
+// Every key of the store, once, with its default and its type.
 namespace Keys {
-inline const Key IconSize{QStringLiteral("Icon Size"), QStringLiteral("2")};
-inline const Key Text2{QStringLiteral("Text2"), QStringLiteral("32")};
-inline const Key Text1{QStringLiteral("Text1"), QString()}; // default: the desktop folder
-inline const Key Option8{QStringLiteral("Option8"), QStringLiteral("1")};
-inline const Key Option9{QStringLiteral("Option9"), QStringLiteral("0")};
-inline const Key LastFolderDot{QStringLiteral("LastFolderDot"), QString()};
-inline const Key LastFolder{QStringLiteral("LastFolder"), QString()};
-inline const Key Extension{QStringLiteral("Extension"), QStringLiteral("jpg")};
-inline const Key Snapshot{QStringLiteral("Snapshot"), QString()};
+// The number of the selected size option, 1 to 7.
+inline const Key<int> IconSize{{QStringLiteral("Icon Size"), QStringLiteral("2")}};
+// The user-defined size as typed.
+inline const Key<QString> Text2{{QStringLiteral("Text2"), QStringLiteral("32")}};
+// The output folder; when missing, the caller's default (the desktop folder) applies.
+inline const Key<QString> Text1{{QStringLiteral("Text1"), QString()}};
+// "Save results to this folder:" is selected.
+inline const Key<bool> Option8{{QStringLiteral("Option8"), QStringLiteral("1")}};
+// "Save results in folder of original file" is selected.
+inline const Key<bool> Option9{{QStringLiteral("Option9"), QStringLiteral("0")}};
+// The last output folder chosen with "...".
+inline const Key<QString> LastFolderDot{{QStringLiteral("LastFolderDot"), QString()}};
+// The last folder chosen for adding all its pictures.
+inline const Key<QString> LastFolder{{QStringLiteral("LastFolder"), QString()}};
+// The extension last typed for adding a folder.
+inline const Key<QString> Extension{{QStringLiteral("Extension"), QStringLiteral("jpg")}};
+// The scrambled record of the sample pictures.
+inline const Key<QString> Snapshot{{QStringLiteral("Snapshot"), QString()}};
+// The window's icon and run options, each on or off.
+inline const Key<bool> SeveralSizes{{QStringLiteral("Several Sizes"), QStringLiteral("False")}};
+inline const Key<bool> SquareIcons{{QStringLiteral("Square Icons"), QStringLiteral("False")}};
+inline const Key<bool> OneAtATime{{QStringLiteral("One At A Time"), QStringLiteral("False")}};
 } // namespace Keys
 
+// ---- The stored text ----------------------------------------------------------------------
+
 // The stored text, or the key's default when the key is missing.
-QString read(const Key& key);
+QString read(const KeyName& key);
 // The stored text, or the given default when the key is missing.
-QString read(const Key& key, const QString& defaultText);
-bool contains(const Key& key);
+QString read(const KeyName& key, const QString& defaultText);
+bool contains(const KeyName& key);
 // Stores the text and syncs; a store that cannot be written raises error 70.
-void write(const Key& key, const QString& value);
+void write(const KeyName& key, const QString& text);
+
+// ---- Conversions ----------------------------------------------------------------------------
 
 // Text to a 16-bit integer: blanks allowed, halves round to even; not a number raises 13,
 // outside -32768..32767 raises 6.
@@ -38,6 +62,32 @@ int toInteger(const QString& text);
 // "True"/"False" in any letter case, or a number (non-zero is true); anything else raises 13.
 bool toBoolean(const QString& text);
 QString fromBoolean(bool value);
+
+// ---- Typed values: each converted as its key's type says --------------------------------
+
+int iconSize(); // a stored text that does not convert raises 13 or 6
+void setIconSize(int option);
+QString userSize();
+void setUserSize(const QString& text);
+// Text1 has no fixed default: the window passes the desktop folder.
+QString outputFolder(const QString& whenMissing);
+void setOutputFolder(const QString& folder);
+bool saveToFolder(); // a stored text that does not convert raises 13
+bool saveBesideSource();
+void setSaveOptions(bool toFolder, bool besideSource);
+QString lastOutputFolder();
+void setLastOutputFolder(const QString& folder);
+QString lastAddedFolder();
+void setLastAddedFolder(const QString& folder);
+QString extension();
+void setExtension(const QString& extension);
+QString snapshot();
+bool severalSizes();
+void setSeveralSizes(bool on);
+bool squareIcons();
+void setSquareIcons(bool on);
+bool oneAtATime();
+void setOneAtATime(bool on);
 
 // Where the store lives (for tests and the README).
 QString fileName();

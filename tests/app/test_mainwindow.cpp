@@ -68,6 +68,21 @@ Ink inkOf(QWidget* window, QWidget* control) {
 }
 
 // "ImageMagick 6.9.11-60", as the converter itself says.
+void makePicture(const QString& path) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY2(image.save(path, "JPG"), qPrintable(path));
+}
+
+QStringList pictures(const QString& folder, int count) {
+    QStringList paths;
+    for (int k = 1; k <= count; ++k) {
+        paths << QStringLiteral("%1/p%2.jpg").arg(folder).arg(k);
+        makePicture(paths.last());
+    }
+    return paths;
+}
+
 QString imageMagickVersion() {
     QString program = QStandardPaths::findExecutable(QStringLiteral("magick"));
     if (program.isEmpty())
@@ -98,6 +113,11 @@ class TestMainWindow : public QObject {
         return *m_window;
     }
     Form1& form() { return m_window->form(); }
+    void prepareRun(const QStringList& paths, const QString& outputFolder) {
+        QVERIFY(QDir().mkpath(outputFolder));
+        form().fileList().appendPaths(paths);
+        form().findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(outputFolder + "/");
+    }
     QPushButton* button(const char* name) {
         return form().findChild<QPushButton*>(QString::fromLatin1(name));
     }
@@ -233,35 +253,85 @@ private slots:
     }
 
     void aStoredChoiceThatIsNoBooleanIsReportedAndStaysOff() {
-        Settings::write({QStringLiteral("Square Icons"), {}}, QStringLiteral("maybe"));
+        Settings::write(Settings::Keys::SquareIcons, QStringLiteral("maybe"));
         startWindow();
         QVERIFY(!menuAction("Icon", "Square icons")->isChecked());
         QCOMPARE(m_dialogs.messages().size(), 1);
         QVERIFY(m_dialogs.messages().first().startsWith(QStringLiteral("Type mismatch")));
     }
 
-    // "Stop" is there only while a run is going; Esc then asks the window to stop.
+    // "Stop" is there only while a run is going.
     void stopIsOfferedDuringARunOnly() {
         MainWindow& window = startWindow();
         QAction* stop = menuAction("Convert", "Stop");
-        QSignalSpy requests(&form(), &Form1::stopRequested);
+        QSignalSpy stops(stop, &QAction::triggered);
         QVERIFY(!stop->isEnabled());
         QTest::keyClick(&window, Qt::Key_Escape);
-        QCOMPARE(requests.count(), 0);
+        QCOMPARE(stops.count(), 0);
 
         emit form().conversionStarted();
         QVERIFY(stop->isEnabled());
-        QVERIFY(!form().isStopRequested());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(requests.count(), 1);
-        QVERIFY(form().isStopRequested());
-
+        QCOMPARE(stops.count(), 1);
         emit form().conversionFinished();
         QVERIFY(!stop->isEnabled());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(requests.count(), 1);
-        emit form().conversionStarted(); // a new run starts without the old request
-        QVERIFY(!form().isStopRequested());
+    }
+
+    // Esc in the middle of a real run: the picture in hand is finished, no other is started.
+    void escapeStopsARun() {
+        QTemporaryDir work;
+        const QStringList paths = pictures(work.path(), 5);
+        Settings::setOneAtATime(true);
+        startWindow();
+        prepareRun(paths, work.filePath(QStringLiteral("out")));
+        connect(&form(), &Form1::pictureStarted, this, [](int position) {
+            if (position == 3)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        menuAction("Convert", "Start")->trigger();
+        QCOMPARE(m_dialogs.messages(),
+                 QStringList{QStringLiteral("Stopped: 3 of 5 files were converted.")});
+        QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files),
+                 QStringList({"p1.ico", "p2.ico", "p3.ico"}));
+        QVERIFY(!menuAction("Convert", "Stop")->isEnabled());
+    }
+
+    // After a run the list says which pictures became icons, and why one did not.
+    void aRunMarksItsEntries() {
+        QTemporaryDir work;
+        QStringList paths = pictures(work.path(), 3);
+        QFile damaged(paths[1]);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("not a picture at all");
+        damaged.close();
+        startWindow();
+        prepareRun(paths, work.filePath(QStringLiteral("out")));
+        QPushButton* start = button("PushButton2");
+        start->click();
+        FileListModel& list = form().fileList();
+        QCOMPARE(list.outcome(1), FileListModel::Outcome::Converted);
+        QCOMPARE(list.outcome(2), FileListModel::Outcome::Failed);
+        QCOMPARE(list.outcome(3), FileListModel::Outcome::Converted);
+        const QString reason = list.outcomeReason(2);
+        QVERIFY(!reason.isEmpty());
+        const QString tip = list.index(1).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(paths[1] + "\n") && tip.contains(reason), qPrintable(tip));
+        QVERIFY2(m_dialogs.messages().last().contains(reason.left(20)),
+                 qPrintable(m_dialogs.messages().last()));
+
+        // The next run starts from clean marks.
+        QList<FileListModel::Outcome> atFirstStart;
+        connect(&form(), &Form1::pictureStarted, this, [&] {
+            if (atFirstStart.isEmpty())
+                for (int i = 1; i <= list.count(); ++i)
+                    atFirstStart << list.outcome(i);
+        });
+        QVERIFY(QFile::remove(paths[1]));
+        makePicture(paths[1]);
+        start->click();
+        QCOMPARE(atFirstStart, QList<FileListModel::Outcome>(3, FileListModel::Outcome::None));
+        QCOMPARE(list.outcome(2), FileListModel::Outcome::Converted);
+        QCOMPARE(list.index(1).data(Qt::ToolTipRole).toString(), paths[1] + "\nConverted");
     }
 
     // The About box waits for the converter's answer without blocking the window.

@@ -1,13 +1,18 @@
+#include "AsNobody.h"
 #include "TestSupport.h"
 
 #include "app/Form1.h"
+#include "convert/ConverterCommand.h"
+#include "convert/PathHelpers.h"
 #include "convert/ProcessRunner.h"
 #include "filelist/FileListModel.h"
 #include "FakeDialogs.h"
 #include "platform/ProgressBar.h"
 #include "platform/Environment.h"
-#include "platform/ShellFolders.h"
+#include "platform/PathBytes.h"
+#include "settings/Settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
@@ -19,11 +24,17 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Converts generated pictures with the real ImageMagick through the "Start Converting" button
@@ -45,26 +56,6 @@ void makePicture(const QString& path, int width, int height) {
     QVERIFY2(image.save(path, "JPG"), qPrintable(path));
 }
 
-// The size icotool reads from an icon's directory; an invalid size when there is no icon.
-QSize iconSize(const QString& icon) {
-    if (!QFile::exists(icon))
-        return {};
-    QProcess icotool;
-    icotool.start(QStringLiteral("icotool"), {QStringLiteral("-l"), icon});
-    if (!icotool.waitForFinished(30000) || icotool.exitCode() != 0)
-        return {};
-    const QString listing = QString::fromLocal8Bit(icotool.readAllStandardOutput());
-    const auto width = QRegularExpression(QStringLiteral("--width=(\\d+)")).match(listing);
-    const auto height = QRegularExpression(QStringLiteral("--height=(\\d+)")).match(listing);
-    if (!width.hasMatch() || !height.hasMatch())
-        return {};
-    return {width.captured(1).toInt(), height.captured(1).toInt()};
-}
-
-QString privateConverter() {
-    return QDir::tempPath() + QStringLiteral("/brindlewick-%1/convert").arg(::geteuid());
-}
-
 // True while some process has the text in its command line.
 bool processRunningWith(const QString& text) {
     const QByteArray wanted = QFile::encodeName(text);
@@ -77,13 +68,70 @@ bool processRunningWith(const QString& text) {
     return false;
 }
 
-void writeScript(const QString& path, const QString& body) {
+QByteArray bytesOf(const QString& path);
+
+// Every picture of an icon, as icotool lists them (read from a copy under a plain name, since
+// the icon's own name may be any bytes).
+QList<QSize> iconPictures(const QString& icon) {
+    const QByteArray bytes = bytesOf(icon);
+    if (bytes == "<missing>")
+        return {};
+    QTemporaryFile copy;
+    if (!copy.open())
+        return {};
+    copy.write(bytes);
+    copy.flush();
+    QProcess icotool;
+    icotool.start(QStringLiteral("icotool"), {QStringLiteral("-l"), copy.fileName()});
+    if (!icotool.waitForFinished(30000) || icotool.exitCode() != 0)
+        return {};
+    QList<QSize> sizes;
+    const QRegularExpression entry(QStringLiteral("--width=(\\d+) --height=(\\d+)"));
+    auto it = entry.globalMatch(QString::fromLocal8Bit(icotool.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes << QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return sizes;
+}
+
+QByteArray bytesOf(const QString& path) {
+    const int fd = ::open(pathToBytes(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return QByteArray("<missing>");
+    QFile f;
+    f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    return f.readAll();
+}
+
+// Names in a folder, as they are on disk.
+QStringList namesIn(const QString& folder) {
+    QStringList names;
+    DIR* dir = ::opendir(pathToBytes(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << pathFromBytes(name);
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+// Draws the picture under a plain name and moves it to its real one, which may be any bytes.
+void makePictureAt(const QString& path, int width, int height) {
+    QTemporaryDir scratch;
+    const QString drawn = scratch.filePath(QStringLiteral("p.jpg"));
+    makePicture(drawn, width, height);
+    QCOMPARE(::rename(QFile::encodeName(drawn).constData(), pathToBytes(path).constData()), 0);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
-    f.close();
-    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                             QFile::ReadOther | QFile::ExeOther));
+    f.write(bytes);
 }
 } // namespace
 
@@ -91,7 +139,6 @@ class TestConversion : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_base;
-    QByteArray m_savedTmpDir;
     std::unique_ptr<QTemporaryDir> m_work;
     FakeDialogs m_dialogs;
     std::unique_ptr<Form1> m_form;
@@ -119,48 +166,54 @@ class TestConversion : public QObject {
     void startConverting() {
         m_form->findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
     }
+    void setFlag(const QString& key, bool on) {
+        if (key == QLatin1String("Several Sizes"))
+            Settings::setSeveralSizes(on);
+        else if (key == QLatin1String("Square Icons"))
+            Settings::setSquareIcons(on);
+        else
+            Settings::setOneAtATime(on);
+        QCOMPARE(storedSetting(key), on ? QStringLiteral("True") : QStringLiteral("False"));
+    }
 
-    // The usual run: pictures listed, output folder chosen, icons 32 wide.
+    // The usual run: pictures listed, output folder chosen, icons at most 32 pixels.
     void prepare(const QStringList& paths, int size = 3) {
         m_form->fileList().appendPaths(paths);
         setText(1, work(QStringLiteral("out")));
         chooseSize(size);
     }
+    QStringList pictures(int count, const QString& stem = QStringLiteral("p")) {
+        QStringList paths;
+        for (int k = 1; k <= count; ++k) {
+            paths << source(QStringLiteral("%1%2.jpg").arg(stem).arg(k));
+            makePicture(paths.last(), 128, 96);
+        }
+        return paths;
+    }
 
     void checkUnwritableOutputFolder(const QString& folder);
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_base.isValid());
-        m_savedTmpDir = qgetenv("TMPDIR");
-        // No converter beside the test program: the installed ImageMagick is found on PATH.
-        testEnv().programFolder = m_base.filePath(QStringLiteral("no-program-folder"));
-    }
+    void initTestCase() { QVERIFY(m_base.isValid()); }
     void init() {
         clearSettings();
         m_dialogs = FakeDialogs();
         m_work = std::make_unique<QTemporaryDir>(m_base.filePath(QStringLiteral("t-XXXXXX")));
         QVERIFY(m_work->isValid());
-        for (const char* folder : {"src", "out", "tmp"})
+        for (const char* folder : {"src", "out"})
             QVERIFY(QDir(m_work->path()).mkdir(QString::fromLatin1(folder)));
-        // A temporary folder of each test's own holds the private converter folder.
-        qputenv("TMPDIR", QFile::encodeName(work(QStringLiteral("tmp"))));
         m_form = std::make_unique<Form1>(m_dialogs, testEnv());
     }
     void cleanup() {
         m_form.reset();
         m_work.reset();
-        if (m_savedTmpDir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_savedTmpDir);
     }
 
     void sizeOptionGivesIconsOfThatSize_data() {
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QSize>("icon");
-        // The pictures are 128 x 96: the size is the width, the height keeps the proportions.
+        // The pictures are 128 x 96: they fit the chosen size and keep their proportions.
         QTest::newRow("16") << 1 << "" << QSize(16, 12);
         QTest::newRow("24") << 2 << "" << QSize(24, 18);
         QTest::newRow("32") << 3 << "" << QSize(32, 24);
@@ -175,36 +228,104 @@ private slots:
         QFETCH(int, size);
         QFETCH(QString, typed);
         QFETCH(QSize, icon);
-        makePicture(source(QStringLiteral("cat.jpg")), 128, 96);
-        makePicture(source(QStringLiteral("dog.jpg")), 128, 96);
         setText(2, typed);
-        prepare({source(QStringLiteral("cat.jpg")), source(QStringLiteral("dog.jpg"))}, size);
+        prepare(pictures(2), size);
 
         startConverting();
 
         QCOMPARE(m_dialogs.messages(), QStringList{kDone});
-        QCOMPARE(iconSize(output(QStringLiteral("cat.ico"))), icon);
-        QCOMPARE(iconSize(output(QStringLiteral("dog.ico"))), icon);
-        // Back to idle before the box, and the converter copy is gone.
+        QCOMPARE(iconPictures(output(QStringLiteral("p1.ico"))), QList<QSize>{icon});
+        QCOMPARE(iconPictures(output(QStringLiteral("p2.ico"))), QList<QSize>{icon});
+        // Back to idle before the box.
         QCOMPARE(m_form->mousePointer(), 0);
         QCOMPARE(bar()->realValue(), 0.0);
         QCOMPARE(bar()->text(), QStringLiteral("Progress Bar"));
-        QVERIFY(!QFile::exists(privateConverter()));
+    }
+
+    void presetSizesAreMaxima_data() {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("icon");
+        for (int n = 1; n <= 6; ++n) {
+            const int side = kPresetSizes[n - 1];
+            QTest::addRow("300 x 400 at %d", side) << n << QSize(300, 400)
+                                                   << QSize(side * 3 / 4, side);
+            QTest::addRow("10 x 4000 at %d", side) << n << QSize(10, 4000) << QSize(1, side);
+        }
+    }
+    void presetSizesAreMaxima() {
+        QFETCH(int, option);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, icon);
+        makePicture(source(QStringLiteral("tall.jpg")), picture.width(), picture.height());
+        prepare({source(QStringLiteral("tall.jpg"))}, option);
+
+        startConverting();
+
+        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(iconPictures(output(QStringLiteral("tall.ico"))), QList<QSize>{icon});
+    }
+
+    void iconShapes_data() {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("several");
+        QTest::addColumn<bool>("square");
+        QTest::addColumn<QList<QSize>>("icon");
+        using Sizes = QList<QSize>;
+        QTest::newRow("both off") << 3 << "" << false << false << Sizes{{32, 24}};
+        QTest::newRow("several sizes up to 32")
+            << 3 << "" << true << false << Sizes{{16, 12}, {24, 18}, {32, 24}};
+        QTest::newRow("several sizes, typed 40")
+            << 7 << "40" << true << false << Sizes{{16, 12}, {24, 18}, {32, 24}, {40, 30}};
+        QTest::newRow("several sizes, typed 64x48 gives one")
+            << 7 << "64x48" << true << false << Sizes{{64, 48}};
+        QTest::newRow("square") << 3 << "" << false << true << Sizes{{32, 32}};
+        QTest::newRow("both") << 3 << "" << true << true
+                              << Sizes{{16, 16}, {24, 24}, {32, 32}};
+    }
+    void iconShapes() {
+        QFETCH(int, option);
+        QFETCH(QString, typed);
+        QFETCH(bool, several);
+        QFETCH(bool, square);
+        QFETCH(QList<QSize>, icon);
+        makePicture(source(QStringLiteral("photo.jpg")), 640, 480);
+        setFlag(QStringLiteral("Several Sizes"), several);
+        setFlag(QStringLiteral("Square Icons"), square);
+        setText(2, typed);
+        prepare({source(QStringLiteral("photo.jpg"))}, option);
+
+        startConverting();
+
+        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QList<QSize> found = iconPictures(output(QStringLiteral("photo.ico")));
+        std::sort(found.begin(), found.end(),
+                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+        QCOMPARE(found, icon);
+        if (square) {
+            // The margins are transparent, the picture itself is not.
+            const QImage shown(output(QStringLiteral("photo.ico")));
+            QVERIFY(!shown.isNull());
+            const int middle = shown.width() / 2;
+            QCOMPARE(qAlpha(shown.pixel(middle, 0)), 0);
+            QCOMPARE(qAlpha(shown.pixel(middle, shown.height() - 1)), 0);
+            QCOMPARE(qAlpha(shown.pixel(middle, shown.height() / 2)), 255);
+        }
     }
 
     void userDefinedSizeIsPassedAsTyped() {
         // Whatever is typed is one argument: the converter itself says what it makes of it.
-        makePicture(source(QStringLiteral("cat.jpg")), 128, 96);
         setText(2, QStringLiteral("32 -flip"));
-        prepare({source(QStringLiteral("cat.jpg"))}, 7);
+        prepare(pictures(1), 7);
 
         startConverting();
 
         QCOMPARE(m_dialogs.messages().size(), 1);
-        QVERIFY2(m_dialogs.messages().first().startsWith(
-                     QStringLiteral("1 of 1 file could not be converted.")),
-                 qPrintable(m_dialogs.messages().first()));
-        QVERIFY(m_dialogs.messages().first().contains(QStringLiteral("invalid argument")));
+        const QString box = m_dialogs.messages().first();
+        QVERIFY2(box.startsWith(QStringLiteral("1 of 1 file could not be converted.")),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("invalid argument")), qPrintable(box));
     }
 
     void destinationFolder_data() {
@@ -212,18 +333,20 @@ private slots:
         QTest::addColumn<QString>("text1");
         QTest::addColumn<QString>("icon");
         QTest::newRow("Option8") << false << "out"
-                                 << "out/cat.ico";
+                                 << "out/p1.ico";
         QTest::newRow("Option8, trailing /") << false << "out/"
-                                             << "out/cat.ico";
+                                             << "out/p1.ico";
+        QTest::newRow("Option8, a % in the folder") << false << "out%d"
+                                                    << "out%d/p1.ico";
         QTest::newRow("Option9 beside the source") << true << "no-such-folder"
-                                                   << "src/cat.ico";
+                                                   << "src/p1.ico";
     }
     void destinationFolder() {
         QFETCH(bool, besideSource);
         QFETCH(QString, text1);
         QFETCH(QString, icon);
-        makePicture(source(QStringLiteral("cat.jpg")), 128, 96);
-        prepare({source(QStringLiteral("cat.jpg"))});
+        QVERIFY(QDir().mkpath(work(QStringLiteral("out%d"))));
+        prepare(pictures(1));
         setText(1, work(text1));
         if (besideSource)
             saveBesideSource();
@@ -231,61 +354,120 @@ private slots:
         startConverting();
 
         QCOMPARE(m_dialogs.messages(), QStringList{kDone});
-        QCOMPARE(iconSize(work(icon)), QSize(32, 24));
-        const QStringList written = QDir(work(QStringLiteral("out"))).entryList(QDir::Files) +
+        QCOMPARE(iconPictures(work(icon)), QList<QSize>{QSize(32, 24)});
+        const QStringList written = namesIn(work(QStringLiteral("out"))) +
+                                    namesIn(work(QStringLiteral("out%d"))) +
                                     QDir(work(QStringLiteral("src"))).entryList({"*.ico"});
         QCOMPARE(written, QStringList{QFileInfo(icon).fileName()});
     }
 
-    void awkwardNames_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("icon");
-        QTest::addColumn<bool>("relative");
-        QTest::newRow("spaces") << "my cat picture.jpg"
-                                << "my cat picture.ico" << false;
-        QTest::newRow("double quote") << "say \"cheese\".jpg"
-                                      << "say \"cheese\".ico" << false;
-        QTest::newRow("non-ASCII") << "Ärger café ñandú 猫.jpg"
-                                   << "Ärger café ñandú 猫.ico" << false;
-        QTest::newRow("several dots") << "my.cat.photo.jpg"
-                                      << "my.cat.photo.ico" << false;
-        QTest::newRow("no dot") << "photo"
-                                << "photo.ico" << false;
-        QTest::newRow("leading dash") << "-resize.jpg"
-                                      << "-resize.ico" << false;
-        QTest::newRow("leading dash, relative path") << "-flop.jpg"
-                                                     << "-flop.ico" << true;
+    void everyNameRoundTrips_data() {
+        QTest::addColumn<QString>("picture"); // below src/, any bytes
+        QTest::addColumn<QString>("icon");    // below out/
+        const QString e9 = pathFromBytes("\xE9");
+        QTest::newRow("spaces") << "my cat picture.jpg" << "my cat picture.ico";
+        QTest::newRow("double quote") << "say \"cheese\".jpg" << "say \"cheese\".ico";
+        QTest::newRow("non-ASCII") << "Ärger café 猫.jpg" << "Ärger café 猫.ico";
+        QTest::newRow("several dots") << "my.cat.photo.jpg" << "my.cat.photo.ico";
+        QTest::newRow("no dot") << "photo" << "photo.ico";
+        QTest::newRow("percent d") << "50%d.jpg" << "50%d.ico";
+        QTest::newRow("index") << "cat[0].jpg" << "cat[0].ico";
+        QTest::newRow("wildcards") << "what*?.jpg" << "what*?.ico";
+        QTest::newRow("leading dash") << "-resize.jpg" << "-resize.ico";
+        QTest::newRow("newline") << "two\nlines.jpg" << "two\nlines.ico";
+        QTest::newRow("command substitution") << "$(touch x).jpg" << "$(touch x).ico";
+        QTest::newRow("a lone byte 0xE9") << "caf" + e9 + ".jpg" << "caf" + e9 + ".ico";
+        QTest::newRow("0xE9 in the folder above") << "d" + e9 + "j/cat.jpg" << "cat.ico";
+        QTest::newRow("255 bytes") << QString(251, QLatin1Char('n')) + ".jpg"
+                                   << QString(251, QLatin1Char('n')) + ".ico";
     }
-    void awkwardNames() {
-        QFETCH(QString, name);
+    void everyNameRoundTrips() {
+        QFETCH(QString, picture);
         QFETCH(QString, icon);
-        QFETCH(bool, relative);
-        makePicture(source(name), 128, 96);
+        const QString folder = FolderPart(source(picture));
+        QCOMPARE(::mkdir(pathToBytes(folder).constData(), 0755) == 0 || errno == EEXIST, true);
+        makePictureAt(source(picture), 128, 96);
+        // Another picture whose name a converter expanding "%d" would collide with.
+        makePicture(source(QStringLiteral("500.jpg")), 96, 128);
+        prepare({source(QStringLiteral("500.jpg")), source(picture)});
         const QString saved = QDir::currentPath();
-        if (relative)
-            QDir::setCurrent(work(QStringLiteral("src")));
-        prepare({relative ? name : source(name)});
+        QDir::setCurrent(work(QString()));
 
         startConverting();
 
         QDir::setCurrent(saved);
         QCOMPARE(m_dialogs.messages(), QStringList{kDone});
-        QCOMPARE(iconSize(output(icon)), QSize(32, 24));
-        QCOMPARE(QDir(work(QStringLiteral("out"))).entryList(QDir::Files), QStringList{icon});
+        QCOMPARE(iconPictures(output(icon)), QList<QSize>{QSize(32, 24)});
+        QCOMPARE(iconPictures(output(QStringLiteral("500.ico"))), QList<QSize>{QSize(24, 32)});
+        QCOMPARE(namesIn(work(QStringLiteral("out"))).size(), 2);
+        QVERIFY(!QFile::exists(work(QStringLiteral("x"))));
     }
 
-    void twoSourcesWithTheSameName() {
-        QVERIFY(QDir().mkpath(source(QStringLiteral("a"))));
-        QVERIFY(QDir().mkpath(source(QStringLiteral("b"))));
-        makePicture(source(QStringLiteral("a/cat.jpg")), 128, 96);
-        makePicture(source(QStringLiteral("b/cat.jpg")), 96, 128);
-        prepare({source(QStringLiteral("a/cat.jpg")), source(QStringLiteral("b/cat.jpg"))}, 6);
+    void aLinkAtTheDestinationIsReplacedNotFollowed() {
+        writeBytes(work(QStringLiteral("precious.txt")), "keep me");
+        QVERIFY(QFile::link(work(QStringLiteral("precious.txt")), source(QStringLiteral("holiday.ico"))));
+        makePicture(source(QStringLiteral("holiday.jpg")), 128, 96);
+        m_form->fileList().AppendPath(source(QStringLiteral("holiday.jpg")));
+        chooseSize(3);
+        saveBesideSource();
 
         startConverting();
 
         QCOMPARE(m_dialogs.messages(), QStringList{kDone});
-        // Both went to the same icon; the later picture (the tall one) is what remains.
-        QCOMPARE(iconSize(output(QStringLiteral("cat.ico"))), QSize(72, 96));
+        QCOMPARE(bytesOf(work(QStringLiteral("precious.txt"))), QByteArray("keep me"));
+        QVERIFY(!QFileInfo(source(QStringLiteral("holiday.ico"))).isSymLink());
+        QCOMPARE(iconPictures(source(QStringLiteral("holiday.ico"))), QList<QSize>{QSize(32, 24)});
+    }
+
+    void aFailedConversionLeavesTheOldIconUntouched() {
+        const QByteArray good("\0\0\1\0\1\0\1\1\0\0\1\0\x20\0\4\0\0\0\x16\0\0\0good", 26);
+        writeBytes(output(QStringLiteral("a.ico")), good);
+        writeBytes(source(QStringLiteral("a.jpg")), "\xff\xd8\xff\xe0 not a picture at all");
+        prepare({source(QStringLiteral("a.jpg"))});
+
+        startConverting();
+
+        QVERIFY(m_dialogs.messages().first().startsWith(
+            QStringLiteral("1 of 1 file could not be converted.")));
+        QCOMPARE(bytesOf(output(QStringLiteral("a.ico"))), good);
+        QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList{QStringLiteral("a.ico")});
+    }
+
+    void aPipeAmongPicturesIsNamedAndTheRestConverted() {
+        const QStringList good = pictures(2);
+        const QString pipe = source(QStringLiteral("pipe.jpg"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        prepare({good.at(0), pipe, good.at(1)});
+
+        startConverting();
+
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(m_dialogs.shown.first().text,
+                 QStringLiteral("1 of 3 files could not be converted.\r\r") + pipe +
+                     QStringLiteral(":\rthis is a pipe (FIFO), not a picture file"));
+        QCOMPARE(namesIn(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico")}));
+    }
+
+    void twoPicturesWithOneIconName() {
+        QVERIFY(QDir().mkpath(source(QStringLiteral("a"))));
+        QVERIFY(QDir().mkpath(source(QStringLiteral("b"))));
+        makePicture(source(QStringLiteral("a/cat.jpg")), 128, 96);
+        makePicture(source(QStringLiteral("b/cat.jpg")), 96, 128);
+        // An icon from before the run is replaced as ever.
+        writeBytes(output(QStringLiteral("cat.ico")), "old");
+        prepare({source(QStringLiteral("a/cat.jpg")), source(QStringLiteral("b/cat.jpg"))}, 6);
+
+        startConverting();
+
+        QCOMPARE(iconPictures(output(QStringLiteral("cat.ico"))), QList<QSize>{QSize(72, 54)});
+        QCOMPARE(iconPictures(output(QStringLiteral("cat (2).ico"))), QList<QSize>{QSize(54, 72)});
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(m_dialogs.shown.first().text,
+                 QStringLiteral("Done.\r\rThese icons got a new name, as an earlier picture of "
+                                "this run had taken theirs:\r") +
+                     source(QStringLiteral("b/cat.jpg")) + QStringLiteral(" -> ") +
+                     output(QStringLiteral("cat (2).ico")));
     }
 
     void emptyList() {
@@ -298,19 +480,17 @@ private slots:
         QCOMPARE(m_dialogs.shown.first().title, Dialogs::applicationTitle());
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::None);
         QCOMPARE(m_form->mousePointer(), 99);
-        QVERIFY(!QFileInfo::exists(QFileInfo(privateConverter()).path()));
     }
 
     void missingOutputFolder_data() {
         QTest::addColumn<QString>("text1");
         QTest::newRow("empty") << "";
         QTest::newRow("missing folder") << "no-such-folder";
-        QTest::newRow("a file") << "src/cat.jpg";
+        QTest::newRow("a file") << "src/p1.jpg";
     }
     void missingOutputFolder() {
         QFETCH(QString, text1);
-        makePicture(source(QStringLiteral("cat.jpg")), 128, 96);
-        prepare({source(QStringLiteral("cat.jpg"))});
+        prepare(pictures(1));
         setText(1, text1.isEmpty() ? QString() : work(text1));
         bar()->setText(QStringLiteral("as before"));
 
@@ -322,7 +502,7 @@ private slots:
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::None);
         QCOMPARE(m_form->mousePointer(), 0);
         QCOMPARE(bar()->text(), QStringLiteral("as before"));
-        QCOMPARE(QDir(work(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList());
         // The guard is down again: the next click runs.
         setText(1, work(QStringLiteral("out")));
         startConverting();
@@ -330,37 +510,33 @@ private slots:
     }
 
     void corruptPictureAmongGoodOnes() {
-        makePicture(source(QStringLiteral("first.jpg")), 128, 96);
-        makePicture(source(QStringLiteral("last.jpg")), 128, 96);
-        QFile bad(source(QStringLiteral("broken.jpg")));
-        QVERIFY(bad.open(QIODevice::WriteOnly));
-        bad.write("\xff\xd8\xff\xe0 this is not a picture");
-        bad.close();
-        prepare({source(QStringLiteral("first.jpg")), source(QStringLiteral("broken.jpg")),
-                 source(QStringLiteral("last.jpg"))});
+        const QStringList good = pictures(2);
+        writeBytes(source(QStringLiteral("broken.jpg")), "\xff\xd8\xff\xe0 this is not a picture");
+        prepare({good.at(0), source(QStringLiteral("broken.jpg")), good.at(1)});
 
         startConverting();
 
-        QCOMPARE(iconSize(output(QStringLiteral("first.ico"))), QSize(32, 24));
-        QCOMPARE(iconSize(output(QStringLiteral("last.ico"))), QSize(32, 24));
+        QCOMPARE(namesIn(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico")}));
         QCOMPARE(m_dialogs.shown.size(), 1);
-        const QString box = m_dialogs.shown.first().text;
-        QVERIFY2(box.startsWith(QStringLiteral("1 of 3 files could not be converted.\r\r") +
-                                source(QStringLiteral("broken.jpg")) + QStringLiteral(":\r")),
-                 qPrintable(box));
-        // The converter's own words follow, naming the picture it could not read.
-        QVERIFY2(box.count(QStringLiteral("broken.jpg")) >= 2, qPrintable(box));
-        QVERIFY(!box.contains(QStringLiteral("first.jpg")));
-        QCOMPARE(m_dialogs.shown.first().title, Dialogs::applicationTitle());
+        const FakeDialogs::Shown box = m_dialogs.shown.first();
+        QVERIFY2(box.text.startsWith(QStringLiteral("1 of 3 files could not be converted.\r\r") +
+                                     source(QStringLiteral("broken.jpg")) + QStringLiteral(":\r")),
+                 qPrintable(box.text));
+        // The converter's own words, without its name in front or its source location behind.
+        const QString reason = box.text.section(QLatin1Char('\r'), 3);
+        QVERIFY2(!reason.isEmpty() && !reason.contains(QStringLiteral("@ error/")) &&
+                     !reason.startsWith(QStringLiteral("convert")),
+                 qPrintable(reason));
+        QCOMPARE(box.details, source(QStringLiteral("broken.jpg")) + QStringLiteral(":\n") + reason);
+        QCOMPARE(box.icon, Dialogs::Icon::Warning);
     }
 
-    void manyFailuresAreCountedAfterAFew() {
+    void manyFailuresAreCountedAfterAFewAndAllListedInTheDetails() {
         QStringList broken;
         for (int k = 1; k <= 5; ++k) {
             broken << source(QStringLiteral("broken%1.jpg").arg(k));
-            QFile f(broken.last());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("not a picture");
+            writeBytes(broken.last(), "not a picture");
         }
         prepare(broken);
 
@@ -374,6 +550,8 @@ private slots:
             QVERIFY(box.contains(broken.at(k - 1) + QStringLiteral(":\r")));
         QVERIFY(!box.contains(broken.at(3) + QStringLiteral(":\r")));
         QVERIFY2(box.endsWith(QStringLiteral("\r\rand 2 more files.")), qPrintable(box));
+        for (const QString& path : broken)
+            QVERIFY(m_dialogs.shown.first().details.contains(path + QStringLiteral(":\n")));
     }
 
     void outputFolderWithoutWritePermission() {
@@ -390,45 +568,20 @@ private slots:
             return;
         }
         // Root writes anywhere, so the check runs again as nobody: the pictures readable, the
-        // output folder root's own, and a temporary folder and settings folder nobody may use.
+        // output folder root's own.
         const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                               QFile::ExeOther;
-        const auto everyone = readable | QFile::WriteGroup | QFile::WriteOther;
         for (const QString& path : {m_base.path(), m_work->path(), work(QStringLiteral("src")),
                                     work(QStringLiteral("out")), source(QStringLiteral("cat.jpg"))})
             QVERIFY(QFile::setPermissions(path, readable));
-        QVERIFY(QDir().mkpath(work(QStringLiteral("nobody/tmp"))));
-        QVERIFY(QDir().mkpath(work(QStringLiteral("nobody/config"))));
-        for (const QString& path :
-             {work(QStringLiteral("nobody")), work(QStringLiteral("nobody/tmp")),
-              work(QStringLiteral("nobody/config"))})
-            QVERIFY(QFile::setPermissions(path, everyone));
-
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kAsNobody), m_work->path());
-        env.insert(QStringLiteral("TMPDIR"), work(QStringLiteral("nobody/tmp")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("nobody/config")));
-        env.insert(QStringLiteral("HOME"), work(QStringLiteral("nobody")));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("setpriv"),
-                    {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                     programCopyForOtherUsers(),
-                     QStringLiteral("outputFolderWithoutWritePermission")});
-        QVERIFY(child.waitForFinished(120000));
-        const QByteArray said = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 said.constData());
-        QVERIFY2(said.contains("PASS   : TestConversion::outputFolderWithoutWritePermission()"),
-                 said.constData());
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kAsNobody), m_work->path());
+        QVERIFY(runAsNobodyIfRoot(extra));
     }
 
     void noConverterAvailable() {
-        makePicture(source(QStringLiteral("cat.jpg")), 128, 96);
-        makePicture(source(QStringLiteral("dog.jpg")), 128, 96);
-        prepare({source(QStringLiteral("cat.jpg")), source(QStringLiteral("dog.jpg"))});
+        prepare(pictures(2));
         const QByteArray savedPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(work(QStringLiteral("src"))));
 
@@ -441,80 +594,134 @@ private slots:
         QVERIFY2(box.startsWith(QStringLiteral("2 of 2 files could not be converted.\r\r"
                                                "ImageMagick was not found")),
                  qPrintable(box));
-        QVERIFY(!box.contains(QStringLiteral("cat.jpg")));
+        QVERIFY(!box.contains(QStringLiteral("p1.jpg")));
         QCOMPARE(m_form->mousePointer(), 0);
         QCOMPARE(bar()->text(), QStringLiteral("Progress Bar"));
-        QCOMPARE(QDir(work(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList());
     }
 
-    void plantedConverterIsNeverRun_data() {
-        QTest::addColumn<QString>("plant");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("private folder is a link") << "link"
-                                                  << "it is a symbolic link";
-        QTest::newRow("private folder of another user") << "owner"
-                                                        << "it belongs to another user";
-        QTest::newRow("private folder others may write to") << "open"
-                                                            << "other users may write to it";
-        QTest::newRow("private folder is a file") << "file"
-                                                  << "it is not a folder";
-        QTest::newRow("convert in the shared temporary folder") << "shared"
-                                                                << "";
-    }
-    void plantedConverterIsNeverRun() {
-        QFETCH(QString, plant);
-        QFETCH(QString, why);
-        if (plant == QLatin1String("owner") && ::geteuid() != 0)
-            QSKIP("only root can give a folder to another user");
-        makePicture(source(QStringLiteral("cat.jpg")), 128, 96);
-        prepare({source(QStringLiteral("cat.jpg"))});
-        const QString marker = work(QStringLiteral("planted-converter-ran"));
-        const QString body = QStringLiteral("touch '%1'").arg(marker);
-        const QString privateFolder = QFileInfo(privateConverter()).path();
-        const QString elsewhere = work(QStringLiteral("elsewhere"));
-        QVERIFY(QDir().mkpath(elsewhere));
-        writeScript(elsewhere + QStringLiteral("/convert"), body);
-        if (plant == QLatin1String("link")) {
-            QVERIFY(QFile::link(elsewhere, privateFolder));
-        } else if (plant == QLatin1String("owner") || plant == QLatin1String("open")) {
-            QVERIFY(QDir().mkpath(privateFolder));
-            writeScript(privateConverter(), body);
-            if (plant == QLatin1String("owner"))
-                QCOMPARE(::chown(QFile::encodeName(privateFolder).constData(), 65534, 65534), 0);
-            else
-                QVERIFY(QFile::setPermissions(privateFolder, QFileDevice::Permissions(0x7777)));
-        } else if (plant == QLatin1String("file")) {
-            writeScript(privateFolder, body);
-        } else {
-            writeScript(QDir::tempPath() + QStringLiteral("/convert"), body);
-            writeScript(QDir::tempPath() + QStringLiteral("/convert.exe"), body);
-        }
+    void theTemporaryFolderIsNotNeeded() {
+        // Nothing is copied there any more: a temporary folder nobody can use changes nothing.
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(work(QStringLiteral("no-such-temporary-folder"))));
+        prepare(pictures(2));
 
         startConverting();
 
-        QVERIFY(!QFile::exists(marker));
-        QCOMPARE(m_dialogs.shown.size(), 1);
-        if (why.isEmpty()) {
-            QCOMPARE(m_dialogs.messages(), QStringList{kDone});
-            QCOMPARE(iconSize(output(QStringLiteral("cat.ico"))), QSize(32, 24));
-            return;
-        }
-        const QString box = m_dialogs.shown.first().text;
-        QVERIFY2(box.startsWith(QStringLiteral("1 of 1 file could not be converted.\r\r"
-                                               "The folder ") +
-                                privateFolder + QStringLiteral(" is not used for the converter: ") +
-                                why),
-                 qPrintable(box));
-        QVERIFY(!QFile::exists(output(QStringLiteral("cat.ico"))));
+        qputenv("TMPDIR", saved);
+        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(namesIn(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico")}));
     }
 
-    void closingTheWindowLeavesTheConverterToFinish() {
-        // A picture large enough that its conversion is still running when the window closes.
-        const QString big = source(QStringLiteral("big.jpg"));
-        QProcess draw;
-        draw.start(QStringLiteral("convert"), {"-size", "8000x6000", "gradient:navy-gold", big});
-        QVERIFY(draw.waitForFinished(120000) && draw.exitCode() == 0);
+    void severalConvertersKeepListOrderAndReportEveryFailure() {
+        QStringList list = pictures(6);
+        writeBytes(source(QStringLiteral("bad1.jpg")), "not a picture");
+        writeBytes(source(QStringLiteral("bad2.jpg")), "not a picture either");
+        list.insert(1, source(QStringLiteral("bad1.jpg")));
+        list.insert(5, source(QStringLiteral("bad2.jpg")));
+        prepare(list);
+        QStringList shownAtStart;
+        QList<int> started;
+        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
+            started << position;
+            shownAtStart << bar()->text();
+        });
 
+        startConverting();
+
+        QCOMPARE(started, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QStringList expected;
+        for (const QString& path : list)
+            expected << QStringLiteral("Processing: ") + QFileInfo(path).fileName();
+        QCOMPARE(shownAtStart, expected);
+        const QString box = m_dialogs.shown.first().text;
+        QVERIFY2(box.startsWith(QStringLiteral("2 of 8 files could not be converted.")),
+                 qPrintable(box));
+        QVERIFY(box.contains(source(QStringLiteral("bad1.jpg")) + QStringLiteral(":\r")));
+        QVERIFY(box.contains(source(QStringLiteral("bad2.jpg")) + QStringLiteral(":\r")));
+        QCOMPARE(namesIn(work(QStringLiteral("out"))).size(), 6);
+    }
+
+    void busyStaysBusyWhileAFolderIsAddedDuringARun() {
+        // A converter that waits for a gate, so that the run is held open while the user adds
+        // a folder and then tries to clear the list and delete an entry.
+        QTemporaryDir programDir;
+        QVERIFY(QFile::copy(qEnvironmentVariable("BRINDLEWICK_TEST_HELPERS") +
+                                QStringLiteral("/fake_convert"),
+                            programDir.filePath(QStringLiteral("convert"))));
+        const QString savedProgramFolder = testEnv().programFolder;
+        testEnv().programFolder = programDir.path();
+        const QString gate = work(QStringLiteral("gate"));
+        const QString log = work(QStringLiteral("convert.log"));
+        qputenv("FAKE_CONVERT_GATE", QFile::encodeName(gate));
+        qputenv("FAKE_CONVERT_LOG", QFile::encodeName(log));
+        setFlag(QStringLiteral("One At A Time"), true);
+        const QStringList listed = pictures(3);
+        QVERIFY(QDir().mkpath(work(QStringLiteral("more"))));
+        makePicture(work(QStringLiteral("more/extra.jpg")), 64, 48);
+        m_dialogs.inputAnswers << QStringLiteral("jpg");
+        m_dialogs.browseResults << work(QStringLiteral("more"));
+        prepare(listed);
+        m_form->show();
+        auto* view = m_form->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
+        QStringList duringRun;
+        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
+            if (position == 1) {
+                m_form->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+                m_form->findChild<QPushButton*>(QStringLiteral("PushButton6"))->click();
+                view->setCurrentIndex(view->model()->index(0, 0));
+                QTest::keyClick(view, Qt::Key_Delete);
+                duringRun = m_form->fileList().entries();
+            }
+            writeBytes(gate, "open");
+        });
+
+        startConverting();
+
+        qunsetenv("FAKE_CONVERT_GATE");
+        qunsetenv("FAKE_CONVERT_LOG");
+        testEnv().programFolder = savedProgramFolder;
+        // The folder's picture was added; nothing was cleared or deleted under the run.
+        QCOMPARE(duringRun, listed + QStringList{work(QStringLiteral("more/extra.jpg"))});
+        QCOMPARE(m_form->fileList().entries(), duringRun);
+        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        // Each listed picture was converted once, the one added during the run not at all.
+        QFile logFile(log);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        QCOMPARE(logFile.readAll().count('\n'), 3);
+        QCOMPARE(namesIn(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico"),
+                              QStringLiteral("p3.ico")}));
+    }
+
+    void stopFinishesThePictureInHand_data() {
+        QTest::addColumn<bool>("oneAtATime");
+        QTest::newRow("one at a time") << true;
+        QTest::newRow("every core") << false;
+    }
+    void stopFinishesThePictureInHand() {
+        QFETCH(bool, oneAtATime);
+        setFlag(QStringLiteral("One At A Time"), oneAtATime);
+        prepare(pictures(6));
+        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
+            if (position == 3)
+                m_form->stopConverting();
+        });
+
+        startConverting();
+
+        QCOMPARE(namesIn(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico"),
+                              QStringLiteral("p3.ico")}));
+        QCOMPARE(iconPictures(output(QStringLiteral("p3.ico"))), QList<QSize>{QSize(32, 24)});
+        QCOMPARE(m_dialogs.messages(),
+                 QStringList{QStringLiteral("Stopped: 3 of 6 files were converted.")});
+        QCOMPARE(m_form->mousePointer(), 0);
+        QVERIFY(!m_form->isConverting());
+    }
+
+    void closingDuringARunEndsAtOnce() {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kCloseDuringRun), m_work->path());
@@ -523,17 +730,18 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(120000));
         const QByteArray said = child.readAll();
-        // The program ended at once, through the window's close, in the middle of the run.
+        // The program ended through the window's close, in the middle of the run.
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  said.constData());
         QFile closing(work(QStringLiteral("closing")));
         QVERIFY2(closing.open(QIODevice::ReadOnly), said.constData());
-        QCOMPARE(closing.readAll(), QByteArray("no icon yet"));
-
-        // The converter it had started finishes the icon on its own.
-        const QString icon = output(QStringLiteral("big.ico"));
-        QTRY_VERIFY_WITH_TIMEOUT(!processRunningWith(icon), 120000);
-        QCOMPARE(iconSize(icon), QSize(32, 24));
+        QCOMPARE(closing.readAll(), QByteArray("closing"));
+        // No half-written icon and no temporary file is left behind.
+        QTRY_VERIFY_WITH_TIMEOUT(!processRunningWith(work(QStringLiteral("src"))), 60000);
+        for (const QString& name : namesIn(work(QStringLiteral("out"))))
+            QVERIFY2(name.endsWith(QStringLiteral(".ico")) &&
+                         !iconPictures(output(name)).isEmpty(),
+                     qPrintable(name));
     }
 };
 
@@ -547,32 +755,34 @@ void TestConversion::checkUnwritableOutputFolder(const QString& folder) {
 
     QCOMPARE(m_dialogs.shown.size(), 1);
     const QString box = m_dialogs.shown.first().text;
-    QVERIFY2(box.startsWith(QStringLiteral("1 of 1 file could not be converted.\r\r") + cat +
-                            QStringLiteral(":\r")),
+    QVERIFY2(box == QStringLiteral("1 of 1 file could not be converted.\r\r") + cat +
+                        QStringLiteral(":\rthe icon cannot be written in that folder: "
+                                       "Permission denied"),
              qPrintable(box));
-    // The converter's own words name the icon it could not write.
-    QVERIFY2(box.contains(folder + QStringLiteral("/out/cat.ico")), qPrintable(box));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/out/cat.ico")));
 }
 
-// Run as a child by closingTheWindowLeavesTheConverterToFinish: starts converting the big
-// picture and closes the window while the converter works on it. Closing ends the program, so
+// Run as a child by closingDuringARunEndsAtOnce: starts converting several large pictures with
+// every core and closes the window while the second one converts. Closing ends the program, so
 // returning from here is a failure.
 static int closeDuringRun(const QString& folder) {
     FakeDialogs dialogs;
     testEnv().exitProgram = Environment::real().exitProgram;
     Form1 form(dialogs, testEnv());
-    form.fileList().AppendPath(folder + QStringLiteral("/src/big.jpg"));
+    for (int k = 1; k <= 4; ++k) {
+        const QString big = folder + QStringLiteral("/src/big%1.jpg").arg(k);
+        makePicture(big, 3000, 2000);
+        form.fileList().AppendPath(big);
+    }
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(folder + QStringLiteral("/out"));
     form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option3")), true);
     form.show();
-    const QString icon = folder + QStringLiteral("/out/big.ico");
-    setPollObserverForTesting([&](int poll) {
-        if (poll != 3)
+    QObject::connect(&form, &Form1::pictureStarted, &form, [&](int position) {
+        if (position != 2)
             return;
         QFile closing(folder + QStringLiteral("/closing"));
         if (closing.open(QIODevice::WriteOnly))
-            closing.write(QFile::exists(icon) ? "icon already there" : "no icon yet");
+            closing.write("closing");
         closing.close();
         form.close();
     });

@@ -1,3 +1,4 @@
+#include "AsNobody.h"
 #include "TestSupport.h"
 
 #include "convert/PathHelpers.h"
@@ -199,19 +200,9 @@ private slots:
             return;
         }
         // Root reaches everything, so the check runs again as nobody.
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kUnreachableFolderVariable, dir.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                programCopyForOtherUsers(),
-                                "entriesTheUserCannotReachAreAbsent"});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 output.constData());
-        QVERIFY2(output.contains("Totals: 3 passed"), output.constData());
+        QProcessEnvironment extra;
+        extra.insert(kUnreachableFolderVariable, dir.path());
+        QVERIFY(runAsNobodyIfRoot(extra));
     }
 };
 

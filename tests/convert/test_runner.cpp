@@ -28,6 +28,15 @@ QString child() {
     return helper(QStringLiteral("runner_child"));
 }
 
+// A request for the runner's child; polls are counted, never timed, so they come quickly.
+RunRequest request(const QStringList& arguments) {
+    RunRequest r;
+    r.program = child();
+    r.arguments = arguments;
+    r.pollIntervalMs = 1;
+    return r;
+}
+
 void touch(const QString& path) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -54,11 +63,8 @@ private slots:
     void initTestCase() {
         QVERIFY(QFile::exists(child()));
         QVERIFY(m_dir.isValid());
-        // Polls are counted, never timed: a short interval keeps the long waits short.
-        setPollIntervalForTesting(1);
     }
     void init() { clearSettings(); }
-    void cleanup() { setPollObserverForTesting(nullptr); }
 
     void returnsTheExitStatus_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -72,25 +78,35 @@ private slots:
     void returnsTheExitStatus() {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
-        QCOMPARE(RunAndWait(child(), arguments), status);
+        QCOMPARE(RunAndWait(request(arguments)).status, status);
     }
 
     void hasTheChildsOwnWords() {
-        QString output;
-        const int status = RunAndWait(child(), {"say", "improper image header `x.jpg'", "1"},
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, &output);
-        QCOMPARE(status, 1);
-        QCOMPARE(output, QStringLiteral("improper image header `x.jpg'"));
+        const RunResult result = RunAndWait(request({"say", "improper image header `x.jpg'", "1"}));
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.errors, QStringLiteral("improper image header `x.jpg'"));
     }
 
     void argumentsReachTheChildUnchanged() {
         // One argument each, whatever they hold: no shell and no second splitting.
         const QString text = QStringLiteral("two words \"quoted\" $HOME; -x `y`");
-        QString output;
-        QCOMPARE(RunAndWait(child(), {"say", text, "0"}, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, &output),
-                 0);
-        QCOMPARE(output, text);
+        const RunResult result = RunAndWait(request({"say", text, "0"}));
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.errors, text);
+    }
+
+    void standardInputReachesTheChildAndItsOutputComesBack() {
+        // The picture goes in on standard input and the icon comes back on standard output,
+        // byte for byte, whatever the bytes are.
+        QByteArray bytes;
+        for (int k = 0; k < 300000; ++k)
+            bytes += char(k * 7);
+        RunRequest r = request({"echo"});
+        r.input = bytes;
+        const RunResult result = RunAndWait(r);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.output.size(), bytes.size());
+        QVERIFY(result.output == bytes);
     }
 
     void startFailure_data() {
@@ -111,9 +127,13 @@ private slots:
         const int start = 25;
         const int count = 4;
         int polls = 0;
-        setPollObserverForTesting([&](int) { ++polls; });
+        RunRequest r = request({});
+        r.program = program;
+        r.progress = &bar;
+        r.wait = {caption, start, count};
+        r.afterPoll = [&](int) { ++polls; };
 
-        const int result = RunAndWait(program, {}, nullptr, &bar, &caption, &start, &count);
+        const int result = RunAndWait(r).status;
 
         QCOMPARE(result, kStartFailureOffset + number);
         QVERIFY(isStartFailure(result));
@@ -135,9 +155,11 @@ private slots:
     void windowStyleIsWrittenBack() {
         QFETCH(std::optional<int>, given);
         QFETCH(int, used);
-        std::optional<int> style = given;
-        QCOMPARE(RunAndWait(child(), {"exit", "0"}, &style), 0);
-        QCOMPARE(style, std::optional<int>(used));
+        RunRequest r = request({"exit", "0"});
+        r.windowStyle = given;
+        const RunResult result = RunAndWait(r);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.windowStyle, used);
     }
 
     void waitingTextAndValueAdvance_data() {
@@ -200,17 +222,17 @@ private slots:
         const QString done = gate + QStringLiteral(".done");
         std::map<int, Seen> seen;
         double most = bar.realValue();
-        setPollObserverForTesting([&](int poll) {
+        RunRequest r = request({"gate", gate, done});
+        r.progress = &bar;
+        r.wait = {caption, startValue, itemCount};
+        r.afterPoll = [&](int poll) {
             seen[poll] = {bar.text(), bar.realValue()};
             most = std::max(most, bar.realValue());
             if (poll == lastPoll)
                 touch(gate);
-        });
+        };
 
-        const int start = startValue.value_or(0);
-        const int count = itemCount.value_or(0);
-        const int result = RunAndWait(child(), {"gate", gate, done}, nullptr, &bar, &caption,
-                                      startValue ? &start : nullptr, itemCount ? &count : nullptr);
+        const int result = RunAndWait(r).status;
 
         QCOMPARE(result, 0);
         for (const auto& [poll, want] : expected) {
@@ -225,14 +247,14 @@ private slots:
     void anErrorEndsTheWaitButNotTheChild() {
         // An item count of 0 divides by zero at the 50th poll.
         ProgressBar bar;
-        const QString caption = QStringLiteral("Processing: cat.jpg");
-        const int start = 50;
-        const int count = 0;
         const QString gate = path(QStringLiteral("gate-error"));
         const QString done = path(QStringLiteral("gate-error.done"));
+        RunRequest r = request({"gate", gate, done});
+        r.progress = &bar;
+        r.wait = {QStringLiteral("Processing: cat.jpg"), 50, 0};
         int error = 0;
         try {
-            RunAndWait(child(), {"gate", gate, done}, nullptr, &bar, &caption, &start, &count);
+            RunAndWait(r);
         } catch (const RuntimeError& e) {
             error = e.number();
         }
@@ -249,8 +271,6 @@ private slots:
         QVERIFY(QFile::copy(helper(QStringLiteral("fake_convert")),
                             programDir.filePath(QStringLiteral("convert"))));
         testEnv().programFolder = programDir.path();
-        QTemporaryDir tempDir;
-        qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
         const QString gate = path(QStringLiteral("gate-click"));
         const QString log = path(QStringLiteral("convert.log"));
         qputenv("FAKE_CONVERT_GATE", QFile::encodeName(gate));
@@ -260,12 +280,16 @@ private slots:
         FakeDialogs dialogs;
         Form1 form(dialogs, testEnv());
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(path(QStringLiteral("out")));
+        touch(path(QStringLiteral("a.jpg")));
+        touch(path(QStringLiteral("b.jpg")));
+        QFile::resize(path(QStringLiteral("a.jpg")), 10);
+        QFile::resize(path(QStringLiteral("b.jpg")), 10);
         form.fileList().appendPaths({path(QStringLiteral("a.jpg")), path(QStringLiteral("b.jpg"))});
         auto* start = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
         int pointerDuringRun = -1;
         int boxesDuringRun = -1;
-        setPollObserverForTesting([&](int poll) {
-            if (poll != 3)
+        connect(&form, &Form1::pictureStarted, this, [&](int position) {
+            if (position != 1)
                 return;
             start->click();
             pointerDuringRun = form.mousePointer();
@@ -277,7 +301,6 @@ private slots:
 
         qunsetenv("FAKE_CONVERT_GATE");
         qunsetenv("FAKE_CONVERT_LOG");
-        qunsetenv("TMPDIR");
         testEnv().programFolder = testEnvironment().programFolder;
         QCOMPARE(pointerDuringRun, 11);
         QCOMPARE(boxesDuringRun, 0);

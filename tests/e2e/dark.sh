@@ -10,6 +10,7 @@ launcher=${BRINDLEWICK_TEST_HELPERS:-}/dark_palette_window
 [ -x "$launcher" ] || fail "no launcher at $launcher"
 printf '[Brindlewick]\nText1=%s/\n' "$work" >"$XDG_CONFIG_HOME/Marrowfen.conf"
 start_program "$launcher" "$(dirname "$(readlink -f "$program")")"
+top=$(client_top "$main")
 
 # "dark on light": the darkest pixel of a region is text-dark and most of it is light.
 readable() { # picture geometry
@@ -26,10 +27,10 @@ regions=("90x14+12+304" "250x14+12+249" "18x17+42+269" "18x17+242+269" "200x17+4
 picture=$work/window.png
 all_readable() {
   import -window "$main" "$picture"
-  readable "$picture" "536x$((client_top - 2))+0+1" || return 1 # the menu bar
+  readable "$picture" "536x$((top - 2))+0+1" || return 1 # the menu bar
   for region in "${regions[@]}"; do
     local size=${region%%+*} at=${region#*+}
-    readable "$picture" "$size+${at%%+*}+$((${at#*+} + client_top))" || return 1
+    readable "$picture" "$size+${at%%+*}+$((${at#*+} + top))" || return 1
   done
 }
 wait_until() { # command...: true once it succeeds within 10 s

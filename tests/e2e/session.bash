@@ -32,10 +32,13 @@ wait_for_window() { # title pattern [count wanted]; prints the window ids
   return 1
 }
 
-# The designed coordinates are the client area's, which sits below the menu bar: $client_top
-# pixels down in the main window.
+# The designed coordinates are the client area's: the window's lowest 503 pixels, below the menu
+# bar.
+client_top() { # window
+  echo $(($(xwininfo -id "$1" | awk '/Height:/{print $2}') - 503))
+}
 click_in() { # window x y, inside the client area
-  xdotool mousemove --window "$1" "$2" "$(($3 + client_top))" click 1
+  xdotool mousemove --window "$1" "$2" "$(($3 + $(client_top "$1")))" click 1
 }
 
 start_program() { # [command...], the program by default; sets $main to the main window's id
@@ -47,7 +50,6 @@ start_program() { # [command...], the program by default; sets $main to the main
   program_pid=$!
   pids+=($program_pid)
   main=$(wait_for_window '^Brindlewick$' | head -n1) || fail "the window did not appear"
-  client_top=$(($(xwininfo -id "$main" | awk '/Height:/{print $2}') - 503))
 }
 
 # Waits for a message box over the main window (it carries the same title) and prints its id.

@@ -2,11 +2,12 @@
 #include "TestSupport.h"
 #include "TreeBuilder.h"
 
+#include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "filelist/AddFolder.h"
 #include "filelist/FileListModel.h"
 #include "fs/FolderWalk.h"
-#include "FakeDialogs.h"
+#include "platform/PathBytes.h"
 #include "settings/Settings.h"
 
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <memory>
 
 namespace {
+const QString kTag = QStringLiteral("in Quillon2021/08/31.Form1.PushButton4_Click ");
 const QString kPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)");
@@ -49,7 +51,7 @@ class TestAddFolder : public QObject {
     void addFolder(const QString& extension, const QString& folder) {
         m_dialogs.inputAnswers << extension;
         m_dialogs.browseResults << folder;
-        AddAllFilesInFolder(m_dialogs, nullptr, m_pointer, *m_list);
+        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list);
     }
     QStringList entries() const { return m_list->entries(); }
     QStringList shownKinds() const {
@@ -81,8 +83,9 @@ private slots:
         m_pointer = RecordingPointer();
         m_list = std::make_unique<FileListModel>();
         m_dir = std::make_unique<QTemporaryDir>();
-        TreeBuilder::setMode(m_dir->path(), 0755);
+        QVERIFY(m_dir->isValid());
         m_tree = std::make_unique<TreeBuilder>(m_dir->path());
+        m_tree->setMode(m_dir->path(), 0755);
     }
     void cleanup() {
         m_list.reset();
@@ -194,57 +197,105 @@ private slots:
         QCOMPARE(entries(), once + once);
     }
 
-    void rootGivesSingleSeparators() {
-        // The real "/" is too big to walk in a test: a stand-in walk reports one folder below
-        // the root the way the walk builds it, parent path + name + "/".
-        m_tree->file(QStringLiteral("pictures/a.brindlewick-test"));
-        QStringList walkedFrom;
-        const QString below = m_tree->path(QStringLiteral("pictures")).mid(1);
-        FolderWalker rootWalk = [&](QStringList& folders, bool recurse, Dialogs&) {
-            walkedFrom = folders;
-            QVERIFY(recurse);
-            QCOMPARE(m_pointer.mousePointer(), PointerCode::Busy);
-            folders << folders.first() + below + QLatin1Char('/');
+    void rootIsSearchedAsChosen() {
+        // The real "/" is too big to walk in a test (the walk's own tests cover its paths): a
+        // stand-in search sees what the handler hands over.
+        QStringList searchedFrom;
+        QString searchedFor;
+        PictureSearch rootSearch = [&](const QStringList& starts, const QString& pattern,
+                                       Dialogs&) {
+            searchedFrom = starts;
+            searchedFor = pattern;
+            [&] { QCOMPARE(m_pointer.mousePointer(), PointerCode::Busy); }();
+            return QStringList{QStringLiteral("/srv/a.brindlewick-test")};
         };
         m_dialogs.inputAnswers << QStringLiteral("brindlewick-test");
         m_dialogs.browseResults << QStringLiteral("/");
-        AddAllFilesInFolder(m_dialogs, nullptr, m_pointer, *m_list, rootWalk);
-        QCOMPARE(walkedFrom, QStringList{QStringLiteral("//")});
+        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list, rootSearch);
+        QCOMPARE(searchedFrom, QStringList{QStringLiteral("/")});
+        QCOMPARE(searchedFor, QStringLiteral("*.brindlewick-test"));
         QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("/"));
-        QCOMPARE(entries(),
-                 QStringList{m_tree->path(QStringLiteral("pictures/a.brindlewick-test"))});
-        QVERIFY(!entries().first().contains(QLatin1String("//")));
+        QCOMPARE(entries(), QStringList{QStringLiteral("/srv/a.brindlewick-test")});
     }
 
-    void failingStepShowsTheBoxAndTheHandlerGoesOn() {
+    void failingWalkShowsTheBoxAndTheHandlerGoesOn() {
         m_tree->file(QStringLiteral("top/a.jpg"));
-        // The walk leaves the process without a free file descriptor, so listing fails.
-        std::unique_ptr<NoFileDescriptorsLeft> exhausted;
-        FolderWalker exhaustingWalk = [&](QStringList&, bool, Dialogs&) {
-            exhausted = std::make_unique<NoFileDescriptorsLeft>();
+        // The search runs without a free file descriptor, so no folder can be read.
+        PictureSearch exhaustedSearch = [&](const QStringList& starts, const QString& pattern,
+                                            Dialogs& dialogs) {
+            const NoFileDescriptorsLeft exhausted;
+            return picturesInTree(starts, pattern, dialogs);
         };
         m_dialogs.inputAnswers << QStringLiteral("jpg");
         m_dialogs.browseResults << m_tree->path(QStringLiteral("top"));
-        AddAllFilesInFolder(m_dialogs, nullptr, m_pointer, *m_list, exhaustingWalk);
-        exhausted.reset();
+        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list, exhaustedSearch);
         const QStringList messages = m_dialogs.messages();
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().contains(QLatin1String(
-                     "\r\nin Quillon2021/08/31.Form1.PushButton4_Click at line 122\r\r")),
-                 qPrintable(messages.first()));
+        QVERIFY2(
+            messages.first().contains(QLatin1String(
+                "\r\nin Harrowmere2021/08/31.AddFolder.GetSubDirectories2016 at line 118\r\r")),
+            qPrintable(messages.first()));
         QCOMPARE(m_list->count(), 0);
         QCOMPARE(m_pointer.changes, (QList<int>{PointerCode::Busy, PointerCode::Default}));
     }
 
+    // Whatever yields while a conversion waits must leave its busy pointer as it was.
+    void pointerIsPutBackAsItWasFound_data() {
+        QTest::addColumn<int>("before");
+        QTest::newRow("arrow") << PointerCode::Default;
+        QTest::newRow("hand") << PointerCode::Custom;
+        QTest::newRow("busy") << PointerCode::Busy;
+    }
+    void pointerIsPutBackAsItWasFound() {
+        QFETCH(int, before);
+        m_tree->file(QStringLiteral("top/a.jpg"));
+        m_pointer.setMousePointer(before);
+        m_pointer.changes.clear();
+        addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")));
+        QCOMPARE(m_list->count(), 1);
+        QCOMPARE(m_pointer.changes, (QList<int>{PointerCode::Busy, before}));
+    }
+
+    void windowStaysBusyForAWaitingConversion() {
+        m_tree->file(QStringLiteral("top/a.jpg"));
+        FakeDialogs dialogs;
+        dialogs.inputAnswers << QStringLiteral("jpg");
+        dialogs.browseResults << m_tree->path(QStringLiteral("top"));
+        Form1 form(dialogs, testEnv());
+        form.setMousePointer(PointerCode::Busy); // as a conversion's wait leaves it
+        form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        QCOMPARE(form.mousePointer(), PointerCode::Busy);
+        form.findChild<QPushButton*>(QStringLiteral("PushButton6"))->click();
+        QCOMPARE(form.fileList().entries(), QStringList{m_tree->path(QStringLiteral("top/a.jpg"))});
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    // A file and a folder whose names are not UTF-8 are listed, and each entry names its file.
+    void namesThatAreNotUtf8AreAdded() {
+        const QString strayByte = pathFromBytes(QByteArray("\xe9"));
+        const QString file = m_tree->file("top/caf" + strayByte + ".jpg");
+        const QString below = m_tree->file("top/" + strayByte + "t" + strayByte + "/b.JPG");
+        QVERIFY(m_tree->built());
+        addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")));
+        QCOMPARE(entries(), (QStringList{file, below}));
+        QCOMPARE(pathToBytes(entries().first()),
+                 pathToBytes(m_tree->root()) + QByteArray("/top/caf\xe9.jpg"));
+        QCOMPARE(pathToBytes(entries().last()),
+                 pathToBytes(m_tree->root()) + QByteArray("/top/\xe9t\xe9/b.JPG"));
+        QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
     void unreadableSubFolderIsLeftOut() {
-        if (runAsNobodyIfRoot("unreadableSubFolderIsLeftOut"))
+        if (runAsNobodyIfRoot())
             return;
         m_tree->file(QStringLiteral("top/a.jpg"));
         m_tree->file(QStringLiteral("top/closed/b.jpg"));
         m_tree->file(QStringLiteral("top/open/c.jpg"));
-        TreeBuilder::setMode(m_tree->path(QStringLiteral("top/closed")), 0);
+        m_tree->setMode(m_tree->path(QStringLiteral("top/closed")), 0);
+        QVERIFY(::access(pathToBytes(m_tree->path(QStringLiteral("top/closed"))).constData(),
+                         R_OK) != 0);
         addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")));
-        TreeBuilder::setMode(m_tree->path(QStringLiteral("top/closed")), 0755);
+        m_tree->setMode(m_tree->path(QStringLiteral("top/closed")), 0755);
         QCOMPARE(asSet(entries()), (QSet<QString>{m_tree->path(QStringLiteral("top/a.jpg")),
                                                   m_tree->path(QStringLiteral("top/open/c.jpg"))}));
         QVERIFY(m_dialogs.messages().isEmpty());

@@ -2,11 +2,12 @@
 #include "TestSupport.h"
 #include "TreeBuilder.h"
 
+#include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "filelist/FileDrop.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
-#include "FakeDialogs.h"
+#include "platform/PathBytes.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -90,8 +91,9 @@ private slots:
         m_view->setModel(m_list.get());
         installFileDrop(m_view.get(), *m_list, m_dialogs);
         m_dir = std::make_unique<QTemporaryDir>();
-        TreeBuilder::setMode(m_dir->path(), 0755);
+        QVERIFY(m_dir->isValid());
         m_tree = std::make_unique<TreeBuilder>(m_dir->path());
+        m_tree->setMode(m_dir->path(), 0755);
     }
     void cleanup() {
         QCOMPARE(m_dialogs.messages(), QStringList());
@@ -201,18 +203,62 @@ private slots:
     }
 
     void folderTurningUnreadableDuringTheWalkLosesNothingElse() {
-        if (runAsNobodyIfRoot("folderTurningUnreadableDuringTheWalkLosesNothingElse"))
+        if (runAsNobodyIfRoot())
             return;
         m_tree->file(QStringLiteral("A/a.jpg"));
         m_tree->file(QStringLiteral("A/B/b.jpg"));
         m_tree->file(QStringLiteral("A/C/c.jpg"));
         const QString closed = m_tree->path(QStringLiteral("A/C"));
-        QTimer::singleShot(0, this, [&] { TreeBuilder::setMode(closed, 0); });
+        QTimer::singleShot(0, this, [&] { m_tree->setMode(closed, 0); });
         const QString before = m_tree->file(QStringLiteral("before.txt"));
         dropPaths({before, m_tree->path(QStringLiteral("A"))});
-        TreeBuilder::setMode(closed, 0755);
+        QVERIFY(m_tree->built());
+        m_tree->setMode(closed, 0755);
         QCOMPARE(entries(), paths({QStringLiteral("before.txt"), QStringLiteral("A/a.jpg"),
                                    QStringLiteral("A/B/b.jpg")}));
+    }
+
+    // What file managers put on the drag: percent-encoded bytes, whatever the name's encoding.
+    void addressesAreDecodedFromTheirBytes_data() {
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("plain") << QByteArray("file:///tmp/a%20b.jpg\r\n")
+                               << QStringList{"/tmp/a b.jpg"};
+        QTest::newRow("UTF-8") << QByteArray("file:///tmp/caf%C3%A9.jpg\r\n")
+                               << QStringList{QString::fromUtf8("/tmp/caf\xc3\xa9.jpg")};
+        QTest::newRow("not UTF-8") << QByteArray("file:///tmp/caf%E9.jpg\r\n")
+                                   << QStringList{pathFromBytes("/tmp/caf\xe9.jpg")};
+        QTest::newRow("hosts, comments, order")
+            << QByteArray("# from a file manager\r\nfile://localhost/b%23.jpg\r\n"
+                          "https://example.org/x.jpg\r\nfile:/c.jpg\r\n"
+                          "file://elsewhere.example/d.jpg\r\nfile:///a.jpg")
+            << QStringList{"/b#.jpg", "/c.jpg", "/a.jpg"};
+    }
+    void addressesAreDecodedFromTheirBytes() {
+        QFETCH(QByteArray, uriList);
+        QFETCH(QStringList, paths);
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        QCOMPARE(droppedLocalPaths(&data), paths);
+    }
+
+    // A file and a folder whose names are not UTF-8, dropped as a file manager drops them.
+    void namesThatAreNotUtf8AreDropped() {
+        const QString strayByte = pathFromBytes(QByteArray("\xe9"));
+        const QString lone = m_tree->file("caf" + strayByte + ".jpg");
+        const QString inFolder = m_tree->file("A/" + strayByte + "t" + strayByte + "/b.jpg");
+        QVERIFY(m_tree->built());
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" + pathToBytes(lone).toPercentEncoding("/") + "\r\nfile://" +
+                         pathToBytes(m_tree->path(QStringLiteral("A"))).toPercentEncoding("/") +
+                         "\r\n");
+        drop(data);
+        QCOMPARE(entries(), (QStringList{lone, inFolder}));
+        QCOMPARE(pathToBytes(entries().first()),
+                 pathToBytes(m_tree->root()) + QByteArray("/caf\xe9.jpg"));
+        QCOMPARE(pathToBytes(entries().last()),
+                 pathToBytes(m_tree->root()) + QByteArray("/A/\xe9t\xe9/b.jpg"));
     }
 
     void windowListTakesDrops() {

@@ -762,7 +762,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.openResults << joined;
         FileListModel list;
-        AddFilesFromDialog(dialogs, list);
+        AddFilesFromDialog(dialogs, handlerTag(QStringLiteral("PushButton1_Click")), list);
         QCOMPARE(list.entries(), files);
     }
 };

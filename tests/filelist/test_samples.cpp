@@ -1,9 +1,10 @@
 #include "TestSupport.h"
 
+#include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "filelist/FileListModel.h"
 #include "filelist/Samples.h"
-#include "FakeDialogs.h"
+#include "platform/DataFiles.h"
 #include "platform/Environment.h"
 #include "platform/ShellFolders.h"
 #include "settings/Settings.h"
@@ -44,6 +45,7 @@ private slots:
         clearSettings();
         setSpecialFolderResolver([](int) { return QStringLiteral("/home/tester/Desktop"); });
     }
+    void cleanup() { testEnv().dataFolders.clear(); }
 
     void sumsAndDifferencesWrapAt255_data() {
         QTest::addColumn<int>("input");
@@ -78,14 +80,14 @@ private slots:
         QTest::newRow("as long as the key") << "12345678";
         QTest::newRow("longer than the key") << "/opt/brindlewick/Samples/Flower.jpg|/x/y.jpg";
         QTest::newRow("non-ASCII path") << QStringLiteral("/home/zoë/Bilder/Ünïcödé/大阪 ~1.jpg");
-        QTest::newRow("every Latin-1 letter")
-            << [] {
-                   QString all;
-                   for (int c = 1; c <= 255; ++c)
-                       all += QChar(c);
-                   return all;
-               }();
-        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('x')) + QStringLiteral("é");
+        QTest::newRow("every Latin-1 letter") << [] {
+            QString all;
+            for (int c = 1; c <= 255; ++c)
+                all += QChar(c);
+            return all;
+        }();
+        QTest::newRow("100,000 characters")
+            << QString(100000, QLatin1Char('x')) + QStringLiteral("é");
     }
     void roundTrips() {
         QFETCH(QString, text);
@@ -107,13 +109,15 @@ private slots:
         const QStringList recorded =
             UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey)
                 .split(QLatin1Char('|'));
-        QCOMPARE(QSet<QString>(recorded.begin(), recorded.end()),
-                 QSet<QString>({sample(QStringLiteral("a.jpg")), sample(QStringLiteral("b c.jpg"))}));
+        QCOMPARE(
+            QSet<QString>(recorded.begin(), recorded.end()),
+            QSet<QString>({sample(QStringLiteral("a.jpg")), sample(QStringLiteral("b c.jpg"))}));
         // A picture added later is not recorded: the record is kept while it holds something.
         touch(sample(QStringLiteral("later.jpg")));
         Form1 again(dialogs, testEnv());
         again.Form_Load();
-        QCOMPARE(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).count('|'), 1);
+        QCOMPARE(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).count('|'),
+                 1);
         QVERIFY(dialogs.messages().isEmpty());
     }
 
@@ -141,7 +145,8 @@ private slots:
     }
 
     void loadingTwiceAddsEachSampleOnceAndSkipsDeletedOnes() {
-        makeSamples({QStringLiteral("one.jpg"), QStringLiteral("two.jpg"), QStringLiteral("gone.jpg")});
+        makeSamples(
+            {QStringLiteral("one.jpg"), QStringLiteral("two.jpg"), QStringLiteral("gone.jpg")});
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No << Dialogs::Answer::No;
         Form1 form(dialogs, testEnv());
@@ -151,7 +156,8 @@ private slots:
         form.PushButton7_Click();
         QStringList listed = form.fileList().entries();
         listed.sort();
-        QCOMPARE(listed, QStringList({sample(QStringLiteral("one.jpg")), sample(QStringLiteral("two.jpg"))}));
+        QCOMPARE(listed, QStringList({sample(QStringLiteral("one.jpg")),
+                                      sample(QStringLiteral("two.jpg"))}));
         QCOMPARE(dialogs.messages().size(), 2);
     }
 
@@ -160,14 +166,86 @@ private slots:
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::Yes << Dialogs::Answer::No;
         FileListModel list;
-        BuildSampleList(testEnv().programFolder);
-        LoadSampleFiles(list, dialogs, testEnv().programFolder);
+        BuildSampleList(sampleFolder(testEnv()));
+        LoadSampleFiles(list, dialogs, sampleFolder(testEnv()));
         QCOMPARE(dialogs.shown.last().kind, QStringLiteral("openFolder"));
         QCOMPARE(dialogs.shown.last().text, m_program.path() + QStringLiteral("/Samples/"));
         const int shownBefore = dialogs.shown.size();
-        LoadSampleFiles(list, dialogs, testEnv().programFolder);
+        LoadSampleFiles(list, dialogs, sampleFolder(testEnv()));
         QCOMPARE(dialogs.shown.size(), shownBefore + 1);
         QCOMPARE(dialogs.shown.last().kind, QStringLiteral("message"));
+    }
+
+    // Shared data is taken from beside the program when it is there (a build, or a user's own
+    // replacement), else from the first data folder that has it; with none, the name beside the
+    // program stands.
+    void dataIsFoundBesideTheProgramFirstThenInTheDataFolders_data() {
+        QTest::addColumn<QStringList>("holders");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("beside the program wins")
+            << QStringList{"program", "first", "second"} << "program";
+        QTest::newRow("first data folder") << QStringList{"first", "second"} << "first";
+        QTest::newRow("later data folder") << QStringList{"second"} << "second";
+        QTest::newRow("nowhere: beside the program") << QStringList{} << "program";
+    }
+    void dataIsFoundBesideTheProgramFirstThenInTheDataFolders() {
+        QFETCH(QStringList, holders);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        Environment environment = testEnvironment();
+        environment.programFolder = root.filePath(QStringLiteral("program"));
+        environment.dataFolders = {root.filePath(QStringLiteral("first")),
+                                   root.filePath(QStringLiteral("second"))};
+        for (const QString& holder : holders) {
+            QVERIFY(QDir().mkpath(root.filePath(holder + QStringLiteral("/Samples"))));
+            QVERIFY(QDir().mkpath(root.filePath(holder + QStringLiteral("/x"))));
+            touch(root.filePath(holder + QStringLiteral("/x/o.cjs")));
+        }
+        QCOMPARE(sampleFolder(environment), root.filePath(expected + QStringLiteral("/Samples")));
+        QCOMPARE(findDataFile(environment, QStringLiteral("x/o.cjs")),
+                 root.filePath(expected + QStringLiteral("/x/o.cjs")));
+    }
+
+    // The installed program keeps its data in <prefix>/share/brindlewick, beside its bin/; that
+    // installation's own folder comes before any other on the machine.
+    void installedDataFoldersStartWithTheProgramsOwnShareFolder() {
+        const QStringList folders = installedDataFolders(QStringLiteral("/opt/bw/bin"));
+        QVERIFY(!folders.isEmpty());
+        QCOMPARE(folders.first(), QStringLiteral("/opt/bw/share/brindlewick"));
+        for (const QString& data :
+             QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+            QVERIFY(folders.contains(QDir::cleanPath(data + QStringLiteral("/brindlewick"))));
+        QCOMPARE(QSet<QString>(folders.begin(), folders.end()).size(), folders.size());
+    }
+
+    // A record written by a program that has since moved (a removed build folder, an install
+    // elsewhere) is built again from the samples there are now, so the button still adds them.
+    void recordNamingGonePicturesIsRebuilt() {
+        QTemporaryDir oldBuild;
+        QVERIFY(QDir().mkpath(oldBuild.filePath(QStringLiteral("Samples"))));
+        touch(oldBuild.filePath(QStringLiteral("Samples/Flower.jpg")));
+        touch(oldBuild.filePath(QStringLiteral("Samples/Sunset.jpg")));
+        BuildSampleList(oldBuild.filePath(QStringLiteral("Samples")));
+        QVERIFY(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey)
+                    .startsWith(oldBuild.path()));
+        oldBuild.remove();
+
+        makeSamples({QStringLiteral("Flower.jpg"), QStringLiteral("Sunset.jpg")});
+        FakeDialogs dialogs;
+        dialogs.messageAnswers << Dialogs::Answer::No;
+        Form1 form(dialogs, testEnv());
+        form.Form_Load();
+        form.PushButton7_Click();
+        QStringList listed = form.fileList().entries();
+        listed.sort();
+        const QStringList expected{sample(QStringLiteral("Flower.jpg")),
+                                   sample(QStringLiteral("Sunset.jpg"))};
+        QCOMPARE(listed, expected);
+        QStringList recorded =
+            UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).split('|');
+        recorded.sort();
+        QCOMPARE(recorded, expected);
+        QCOMPARE(dialogs.messages(), QStringList{kQuestion});
     }
 
     void noRecordAddsNothing() {
@@ -175,7 +253,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No;
         FileListModel list;
-        LoadSampleFiles(list, dialogs, testEnv().programFolder);
+        LoadSampleFiles(list, dialogs, sampleFolder(testEnv()));
         QCOMPARE(list.count(), 0);
         QCOMPARE(dialogs.messages(), QStringList{kQuestion});
     }

@@ -2,10 +2,11 @@
 #include "TestSupport.h"
 #include "TreeBuilder.h"
 
+#include "FakeDialogs.h"
 #include "fs/Attributes.h"
 #include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
-#include "FakeDialogs.h"
+#include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
 #include <QAbstractEventDispatcher>
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestFs : public QObject {
     Q_OBJECT
@@ -21,14 +24,28 @@ class TestFs : public QObject {
     std::unique_ptr<TreeBuilder> m_tree;
     FakeDialogs m_dialogs;
 
+    // The folders a walk from the start folders reports, in its order.
     QStringList walk(const QStringList& relativeStarts, bool recurse = true) {
-        QStringList folders;
+        QStringList starts;
         for (const QString& start : relativeStarts)
-            folders << m_tree->path(start) + QLatin1Char('/');
-        GetSubDirectories2016(folders, recurse, m_dialogs);
-        return relative(folders);
+            starts << m_tree->path(start);
+        return relative(walkedFolders(starts, recurse));
     }
-    // Folder-list entries relative to the tree, "A/B/" style.
+    QStringList walkedFolders(const QStringList& starts, bool recurse = true) {
+        QStringList folders;
+        walkFolderTrees(
+            starts, QStringLiteral("*.*"), m_dialogs,
+            [&](const QString& folder, const QStringList&) { folders << folder; }, recurse);
+        return folders;
+    }
+    // The files a walk from the start folders lists, relative to the tree.
+    QStringList files(const QStringList& relativeStarts, const QString& pattern) {
+        QStringList starts;
+        for (const QString& start : relativeStarts)
+            starts << m_tree->path(start);
+        return relative(picturesInTree(starts, pattern, m_dialogs));
+    }
+    // Paths relative to the tree, "A/B/" style.
     QStringList relative(const QStringList& folders) const {
         QStringList result;
         for (const QString& f : folders)
@@ -41,9 +58,10 @@ private slots:
         clearSettings();
         m_dialogs = FakeDialogs();
         m_dir = std::make_unique<QTemporaryDir>();
-        // Readable by everyone, so that a check re-run as nobody can build its tree here.
-        TreeBuilder::setMode(m_dir->path(), 0755);
+        QVERIFY(m_dir->isValid());
         m_tree = std::make_unique<TreeBuilder>(m_dir->path());
+        // Readable by everyone, so that a check re-run as nobody can build its tree here.
+        m_tree->setMode(m_dir->path(), 0755);
     }
     void cleanup() {
         QCOMPARE(m_dialogs.messages(), QStringList());
@@ -136,6 +154,12 @@ private slots:
                                             << "a*b" << false;
         QTest::newRow("empty pattern") << "a"
                                        << "" << false;
+        QTest::newRow("a stray byte, extension in another case")
+            << pathFromBytes("caf\xe9.JPG") << "*.jpg" << true;
+        QTest::newRow("? takes one stray byte")
+            << pathFromBytes("caf\xe9.jpg") << "caf?.jpg" << true;
+        QTest::newRow("? takes one character, not one byte") << "café.jpg"
+                                                             << "caf?.jpg" << true;
     }
     void wildcard() {
         QFETCH(QString, name);
@@ -203,13 +227,16 @@ private slots:
     }
 
     void unreadableFolderListsNothing() {
-        if (runAsNobodyIfRoot("unreadableFolderListsNothing"))
+        if (runAsNobodyIfRoot())
             return;
+        const QString closed = m_tree->folder(QStringLiteral("closed"));
         m_tree->file(QStringLiteral("closed/a.jpg"));
-        TreeBuilder::setMode(m_tree->path(QStringLiteral("closed")), 0);
-        const QStringList names =
-            GetFilesInFolder(m_tree->path(QStringLiteral("closed")), QStringLiteral("*.*"));
-        TreeBuilder::setMode(m_tree->path(QStringLiteral("closed")), 0755);
+        QCOMPARE(GetFilesInFolder(closed, QStringLiteral("*.*")), QStringList{"a.jpg"});
+        m_tree->setMode(closed, 0);
+        // Only a folder this user really cannot read proves anything.
+        QVERIFY(::access(pathToBytes(closed).constData(), R_OK) != 0);
+        const QStringList names = GetFilesInFolder(closed, QStringLiteral("*.*"));
+        m_tree->setMode(closed, 0755);
         QCOMPARE(names, QStringList());
     }
 
@@ -370,7 +397,7 @@ private slots:
     }
 
     void unreadableFoldersAreRemoved() {
-        if (runAsNobodyIfRoot("unreadableFoldersAreRemoved"))
+        if (runAsNobodyIfRoot())
             return;
         m_tree->folder(QStringLiteral("A/open/inner"));
         m_tree->folder(QStringLiteral("A/closed/hidden below"));
@@ -378,10 +405,11 @@ private slots:
         m_tree->folder(QStringLiteral("A/open2"));
         m_tree->folder(QStringLiteral("Z/below"));
         for (const char* name : {"A/closed", "A/shut", "Z"})
-            TreeBuilder::setMode(m_tree->path(QString::fromLatin1(name)), 0);
+            m_tree->setMode(m_tree->path(QString::fromLatin1(name)), 0);
+        QVERIFY(::access(pathToBytes(m_tree->path(QStringLiteral("Z"))).constData(), R_OK) != 0);
         const QStringList folders = walk({QStringLiteral("Z"), QStringLiteral("A")});
         for (const char* name : {"A/closed", "A/shut", "Z"})
-            TreeBuilder::setMode(m_tree->path(QString::fromLatin1(name)), 0755);
+            m_tree->setMode(m_tree->path(QString::fromLatin1(name)), 0755);
         QCOMPARE(asSet(folders),
                  (QSet<QString>{QStringLiteral("A/"), QStringLiteral("A/open/"),
                                 QStringLiteral("A/open2/"), QStringLiteral("A/open/inner/")}));
@@ -390,11 +418,11 @@ private slots:
 
     void otherFailuresShowTheBoxAndTheWalkGoesOn() {
         m_tree->folder(QStringLiteral("A/B"));
-        QStringList folders{m_tree->path(QStringLiteral("A")) + QLatin1Char('/'),
-                            m_tree->path(QStringLiteral("gone")) + QLatin1Char('/')};
+        QStringList folders;
         {
             const NoFileDescriptorsLeft exhausted;
-            GetSubDirectories2016(folders, true, m_dialogs);
+            folders = walkedFolders(
+                {m_tree->path(QStringLiteral("A")), m_tree->path(QStringLiteral("gone"))});
         }
         // The folder that could not be listed stays; nothing below it was found.
         QCOMPARE(relative(folders), (QStringList{QStringLiteral("A/"), QStringLiteral("gone/")}));
@@ -416,7 +444,7 @@ private slots:
                                  GetFilesInFolder(m_tree->root(), QStringLiteral("*.*")));
     }
 
-    void yieldsOncePerLookupEntryAndMerge() {
+    void yieldsAtLeastOncePerFolder() {
         m_tree->folder(QStringLiteral("A/B/x"));
         m_tree->folder(QStringLiteral("A/D/y"));
         m_tree->file(QStringLiteral("A/B/a file.jpg"));
@@ -424,11 +452,98 @@ private slots:
         const QMetaObject::Connection counting =
             connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
                     [&] { ++yields; });
-        walk({QStringLiteral("A")});
+        const QStringList folders = walk({QStringLiteral("A")});
         disconnect(counting);
-        // Looked up: A, B, D, x, y. Entries read: B, D, x, y. Merged: x and y into the
-        // second level, then B, D, x, y into the first.
-        QCOMPARE(yields, 5 + 4 + 6);
+        QCOMPARE(folders.size(), 5);
+        QVERIFY2(yields >= folders.size(), qPrintable(QString::number(yields)));
+    }
+
+    // What both folder adders take from a tree, read in the one pass.
+    void walkListsTheFilesTheAddersTake_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList pictures{"A/a.jpg",        "A/B.JPG",           "A/.locked.jpg",
+                                   "A/locked.jpg",   "A/link.jpg",        "A/.link.jpg",
+                                   "A/sub/deep.jpg", "A/.dots/inside.jpg"};
+        QTest::newRow("*.jpg") << "*.jpg" << pictures;
+        QTest::newRow("*.*") << "*.*" << pictures + QStringList{"A/notes.txt", "A/README"};
+        QTest::newRow("*.txt") << "*.txt" << QStringList{"A/notes.txt"};
+        QTest::newRow("nothing of that kind") << "*.doc" << QStringList();
+    }
+    void walkListsTheFilesTheAddersTake() {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, expected);
+        for (const char* name : {"A/a.jpg", "A/B.JPG", "A/~temp.jpg", "A/.hidden.jpg",
+                                 "A/notes.txt", "A/README", "A/sub/deep.jpg", "A/.dots/inside.jpg"})
+            m_tree->file(QString::fromLatin1(name));
+        m_tree->file(QStringLiteral("A/.locked.jpg"), 0444); // hidden + archive + read-only
+        m_tree->file(QStringLiteral("A/locked.jpg"), 0444);
+        m_tree->link(QStringLiteral("A/link.jpg"), QStringLiteral("a.jpg"));
+        m_tree->link(QStringLiteral("A/.link.jpg"), QStringLiteral("a.jpg")); // a link: 1058
+        m_tree->link(QStringLiteral("A/dangling.jpg"), QStringLiteral("gone.jpg"));
+        m_tree->fifo(QStringLiteral("A/fifo.jpg"));
+        m_tree->folder(QStringLiteral("A/folder.jpg"));
+        QVERIFY(m_tree->built());
+
+        const QStringList found = files({QStringLiteral("A")}, pattern);
+        QCOMPARE(asSet(found), asSet(expected));
+        QCOMPARE(found.size(), expected.size());
+        // The folder's own files in the order it lists them, then the sub-folders' files.
+        QStringList listed = GetFilesInFolder(m_tree->path(QStringLiteral("A")), pattern);
+        listed.removeIf([&](const QString& n) { return !expected.contains("A/" + n); });
+        for (qsizetype i = 0; i < listed.size(); ++i)
+            QCOMPARE(found.at(i), "A/" + listed.at(i));
+    }
+
+    void startFoldersMayCarryMoreSeparators_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("none") << "";
+        QTest::newRow("one") << "/";
+        QTest::newRow("doubled") << "//";
+    }
+    void startFoldersMayCarryMoreSeparators() {
+        QFETCH(QString, suffix);
+        m_tree->file(QStringLiteral("A/a.jpg"));
+        m_tree->file(QStringLiteral("A/B/b.jpg"));
+        const QString start = m_tree->root() + QStringLiteral("//A") + suffix;
+        QCOMPARE(picturesInTree({start}, QStringLiteral("*.jpg"), m_dialogs),
+                 (QStringList{m_tree->path(QStringLiteral("A/a.jpg")),
+                              m_tree->path(QStringLiteral("A/B/b.jpg"))}));
+    }
+
+    void theRootGivesSingleSeparators() {
+        // Only the root's direct sub-folders: the whole system is too big to walk in a test.
+        const QStringList folders = walkedFolders({QStringLiteral("/")}, false);
+        QVERIFY(folders.size() > 1);
+        QCOMPARE(folders.first(), QStringLiteral("/"));
+        for (const QString& folder : folders.mid(1)) {
+            QVERIFY2(folder.startsWith(QLatin1Char('/')) && !folder.startsWith(QLatin1String("//")),
+                     qPrintable(folder));
+            QVERIFY2(lookUpPath(folder).isFolder, qPrintable(folder));
+        }
+    }
+
+    // Linux names are bytes: a name that is not UTF-8 is listed, and the entry names the file.
+    void namesThatAreNotUtf8AreListed() {
+        const QString strayByte = pathFromBytes(QByteArray("\xe9"));
+        const QString file = m_tree->file("A/caf" + strayByte + ".jpg");
+        const QString below = m_tree->file("A/" + strayByte + "t" + strayByte + "/deep.JPG");
+        m_tree->file("A/" + strayByte + "t" + strayByte + "/notes.txt");
+        QVERIFY(m_tree->built());
+
+        const QStringList found =
+            picturesInTree({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.jpg"), m_dialogs);
+        QCOMPARE(found, (QStringList{file, below}));
+        for (const QString& entry : found) {
+            struct stat status {};
+            QVERIFY2(::stat(pathToBytes(entry).constData(), &status) == 0,
+                     qPrintable(displayPath(entry)));
+        }
+        QCOMPARE(pathToBytes(found.first()), pathToBytes(m_tree->root()) + "/A/caf\xe9.jpg");
+        QCOMPARE(GetFilesInFolder(m_tree->path(QStringLiteral("A")), QStringLiteral("*.jpg")),
+                 QStringList{"caf" + strayByte + ".jpg"});
+        QVERIFY(IsExistingFile(file));
+        QCOMPARE(lookUpPath(file).attributes, int(FileAttribute::Archive));
     }
 };
 

@@ -1,14 +1,41 @@
+#include "AsNobody.h"
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
+#include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 #include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
 
 #include <QDir>
-#include <QLineEdit>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+QByteArray storeFileBytes() {
+    QFile file(Settings::fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Points the store at another folder while it lives, and back at the test's own folder after,
+// also when the test fails.
+class StoreFolder {
+public:
+    explicit StoreFolder(const QString& folder) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    }
+    ~StoreFolder() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           qEnvironmentVariable("XDG_CONFIG_HOME"));
+    }
+    StoreFolder(const StoreFolder&) = delete;
+    StoreFolder& operator=(const StoreFolder&) = delete;
+};
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -36,6 +63,114 @@ private slots:
         QCOMPARE(Settings::read(Settings::Keys::Snapshot, QStringLiteral("False")),
                  QStringLiteral("False"));
         QVERIFY(!Settings::contains(Settings::Keys::Text1));
+        // The same defaults, converted as each key's type says.
+        QCOMPARE(Settings::iconSize(), 2);
+        QCOMPARE(Settings::userSize(), QStringLiteral("32"));
+        QCOMPARE(Settings::outputFolder(QStringLiteral("/desk/")), QStringLiteral("/desk/"));
+        QCOMPARE(Settings::saveToFolder(), true);
+        QCOMPARE(Settings::saveBesideSource(), false);
+        QCOMPARE(Settings::lastOutputFolder(), QString());
+        QCOMPARE(Settings::lastAddedFolder(), QString());
+        QCOMPARE(Settings::extension(), QStringLiteral("jpg"));
+        QCOMPARE(Settings::snapshot(), QString());
+        QCOMPARE(Settings::severalSizes(), false);
+        QCOMPARE(Settings::squareIcons(), false);
+        QCOMPARE(Settings::oneAtATime(), false);
+    }
+
+    // Each typed value is stored as the same text as before, under the same key.
+    void typedValuesKeepTheirStoredText_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Icon Size") << "Icon Size"
+                                   << "7";
+        QTest::newRow("Text2") << "Text2"
+                               << "48x48";
+        QTest::newRow("Text1") << "Text1"
+                               << "/srv/icons/";
+        QTest::newRow("Option8") << "Option8"
+                                 << "False";
+        QTest::newRow("Option9") << "Option9"
+                                 << "True";
+        QTest::newRow("LastFolderDot") << "LastFolderDot"
+                                       << "/srv";
+        QTest::newRow("LastFolder") << "LastFolder"
+                                    << "/home/ann/Pictures";
+        QTest::newRow("Extension") << "Extension"
+                                   << "png";
+        QTest::newRow("Several Sizes") << "Several Sizes"
+                                       << "True";
+        QTest::newRow("Square Icons") << "Square Icons"
+                                      << "True";
+        QTest::newRow("One At A Time") << "One At A Time"
+                                       << "True";
+    }
+    void typedValuesKeepTheirStoredText() {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        using namespace Settings;
+        const QHash<QString, std::function<void()>> setters{
+            {"Icon Size", [] { setIconSize(7); }},
+            {"Text2", [] { setUserSize(QStringLiteral("48x48")); }},
+            {"Text1", [] { setOutputFolder(QStringLiteral("/srv/icons/")); }},
+            {"Option8", [] { setSaveOptions(false, true); }},
+            {"Option9", [] { setSaveOptions(false, true); }},
+            {"LastFolderDot", [] { setLastOutputFolder(QStringLiteral("/srv")); }},
+            {"LastFolder", [] { setLastAddedFolder(QStringLiteral("/home/ann/Pictures")); }},
+            {"Extension", [] { setExtension(QStringLiteral("png")); }},
+            {"Several Sizes", [] { setSeveralSizes(true); }},
+            {"Square Icons", [] { setSquareIcons(true); }},
+            {"One At A Time", [] { setOneAtATime(true); }},
+        };
+        setters.value(key)();
+        QCOMPARE(storedSetting(key), text);
+        const QByteArray line = key.toUtf8().replace(' ', "%20") + '=' + text.toUtf8() + '\n';
+        QVERIFY2(storeFileBytes().contains(line), storeFileBytes().constData());
+    }
+
+    // A folder whose name is not UTF-8 comes back from the store as the same bytes; any other
+    // text is stored as it stands.
+    void foldersRoundTripThroughTheFile_data() {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArray>("storedLine");
+        QTest::newRow("UTF-8") << QByteArray("/home/ann/caf\xc3\xa9 x/")
+                               << QByteArray("Text1=/home/ann/caf\xc3\xa9 x/\n");
+        QTest::newRow("a stray byte") << QByteArray("/home/ann/caf\xe9 x/")
+                                      << QByteArray("Text1=@ByteArray(/home/ann/caf\\xe9 x/)\n");
+    }
+    void foldersRoundTripThroughTheFile() {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, storedLine);
+        Settings::setOutputFolder(pathFromBytes(folder));
+        QVERIFY2(storeFileBytes().contains(storedLine), storeFileBytes().constData());
+        // A fresh process reads only the file: so does a store pointed at a copy of it.
+        QTemporaryDir copy;
+        QVERIFY(QFile::copy(Settings::fileName(), copy.filePath(QStringLiteral("Marrowfen.conf"))));
+        const StoreFolder elsewhere(copy.path());
+        QCOMPARE(Settings::fileName(), copy.filePath(QStringLiteral("Marrowfen.conf")));
+        QCOMPARE(pathToBytes(Settings::outputFolder(QString())), folder);
+    }
+
+    void failedWriteRaises70() {
+        if (runAsNobodyIfRoot())
+            return;
+        QTemporaryDir parent;
+        const QString readOnly = parent.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(readOnly));
+        QVERIFY(::chmod(QFile::encodeName(readOnly).constData(), 0555) == 0);
+        // Only a folder this user really cannot write to proves anything.
+        QVERIFY(::access(QFile::encodeName(readOnly).constData(), W_OK) != 0);
+        int raised = 0;
+        {
+            const StoreFolder elsewhere(readOnly);
+            try {
+                Settings::setExtension(QStringLiteral("png"));
+            } catch (const RuntimeError& e) {
+                raised = e.number();
+            }
+        }
+        ::chmod(QFile::encodeName(readOnly).constData(), 0755);
+        QCOMPARE(raised, int(ErrorNumber::PermissionDenied));
     }
 
     void emptyTextIsStoredNotTheDefault() {
@@ -98,32 +233,37 @@ private slots:
     }
 
     void optionHandlersStoreAndEnable() {
-        QWidget text2;
-        OptionsPanel::sizeOptionClicked(6, &text2);
+        QVERIFY(!OptionsPanel::sizeOptionClicked(6));
         QCOMPARE(storedSetting(QStringLiteral("Icon Size")), QStringLiteral("6"));
-        QVERIFY(!text2.isEnabled());
-        OptionsPanel::sizeOptionClicked(7, &text2);
+        QVERIFY(OptionsPanel::sizeOptionClicked(7));
         QCOMPARE(storedSetting(QStringLiteral("Icon Size")), QStringLiteral("7"));
-        QVERIFY(text2.isEnabled());
 
-        QWidget frame3;
-        OptionsPanel::saveOptionClicked(false, true, &frame3);
+        QVERIFY(!OptionsPanel::saveOptionClicked(false, true));
         QCOMPARE(storedSetting(QStringLiteral("Option8")), QStringLiteral("False"));
         QCOMPARE(storedSetting(QStringLiteral("Option9")), QStringLiteral("True"));
-        QVERIFY(!frame3.isEnabled());
-        OptionsPanel::saveOptionClicked(true, false, &frame3);
+        QVERIFY(OptionsPanel::saveOptionClicked(true, false));
         QCOMPARE(storedSetting(QStringLiteral("Option8")), QStringLiteral("True"));
         QCOMPARE(storedSetting(QStringLiteral("Option9")), QStringLiteral("False"));
-        QVERIFY(frame3.isEnabled());
+
+        OptionsPanel::outputFolderChanged(QStringLiteral("/out/"));
+        QCOMPARE(storedSetting(QStringLiteral("Text1")), QStringLiteral("/out/"));
+        OptionsPanel::userSizeChanged(QString());
+        QCOMPARE(storedSetting(QStringLiteral("Text2")), QString());
     }
 
     void browse_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("text1");
         QTest::addColumn<QString>("lastFolderDot");
-        QTest::newRow("root") << "/" << "/" << "/";
-        QTest::newRow("folder") << "/srv/icons" << "/srv/icons/" << "/srv/icons";
-        QTest::newRow("cancel") << "" << "typed" << "/earlier";
+        QTest::newRow("root") << "/"
+                              << "/"
+                              << "/";
+        QTest::newRow("folder") << "/srv/icons"
+                                << "/srv/icons/"
+                                << "/srv/icons";
+        QTest::newRow("cancel") << ""
+                                << "<unchanged>"
+                                << "/earlier";
     }
     void browse() {
         QFETCH(QString, chosen);
@@ -132,12 +272,12 @@ private slots:
         Settings::write(Settings::Keys::LastFolderDot, QStringLiteral("/earlier"));
         FakeDialogs dialogs;
         dialogs.browseResults << chosen;
-        QLineEdit box(QStringLiteral("typed"));
-        OptionsPanel::browseOutputFolder(dialogs, nullptr, &box);
+        const std::optional<QString> shown = OptionsPanel::browseOutputFolder(
+            dialogs, QStringLiteral("in Quillon2021/08/31.Form1.PushButton9_Click "));
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown.first().title, QStringLiteral("Please select folder:"));
         QCOMPARE(dialogs.shown.first().preselect, QStringLiteral("/earlier"));
-        QCOMPARE(box.text(), text1);
+        QCOMPARE(shown.value_or(QStringLiteral("<unchanged>")), text1);
         QCOMPARE(storedSetting(QStringLiteral("LastFolderDot")), lastFolderDot);
     }
 };

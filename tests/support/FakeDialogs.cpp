@@ -16,6 +16,11 @@ Dialogs::Answer FakeDialogs::messageBox(const QString& text, const QString& titl
     return messageAnswers.isEmpty() ? Answer::Yes : messageAnswers.takeFirst();
 }
 
+void FakeDialogs::warnWithDetails(const QString& text, const QString& details) {
+    record({QStringLiteral("message"), text, applicationTitle(), Buttons::Ok, Icon::Warning, {},
+            details});
+}
+
 QString FakeDialogs::inputBox(const QString& prompt, const QString& title,
                               const QString& defaultAnswer) {
     record({QStringLiteral("input"), prompt, title, Buttons::Ok, Icon::None, defaultAnswer});

@@ -17,6 +17,7 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         QString preselect;
+        QString details;
     };
 
     // Scripted answers, taken first in, first out. An empty queue answers Ok/Yes, "", "" and "".
@@ -37,6 +38,7 @@ public:
     QString browseForFolder(QWidget* owner, const QString& title,
                             const QString& preselect) override;
     void openFolder(const QString& folder) override;
+    void warnWithDetails(const QString& text, const QString& details) override;
 
     // The texts of every message box shown so far, in order.
     QStringList messages() const;

@@ -44,6 +44,7 @@ QString programCopyForOtherUsers() {
 Environment testEnvironment() {
     Environment e = Environment::real();
     e.programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
+    e.dataFolders.clear(); // never the machine's installed data
     e.cursorPosition = [] { return QPoint(0, 0); };
     e.exitProgram = [] { QFAIL("the program tried to exit"); };
     e.pollIntervalMs = 1;

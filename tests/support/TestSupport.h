@@ -14,8 +14,9 @@ QString programCopyForOtherUsers();
 
 struct Environment;
 
-// An environment for tests: a program folder that does not exist (so nothing beside the test
-// program is picked up), the pointer at the top left, an exit that fails the test, a 1 ms poll.
+// An environment for tests: a program folder that does not exist and no data folders (so
+// nothing beside the test program or installed on the machine is picked up), the pointer at the
+// top left, an exit that fails the test, a 1 ms poll.
 Environment testEnvironment();
 
 // The environment every window and view of a test program is built with; a test changes its

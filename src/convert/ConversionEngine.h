@@ -1,0 +1,133 @@
+#pragma once
+
+#include "convert/ConverterCommand.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <deque>
+#include <memory>
+
+class ErrorTrap;
+class MousePointerOwner;
+class ProgressDisplay;
+class QEventLoop;
+class QTimer;
+
+// Where the icons go.
+struct SaveRule {
+    enum class Mode { None, OutputFolder, BesideSource };
+    Mode mode = Mode::None;
+    QString folder; // the output folder; tested before the run even when icons go beside
+};
+
+// What a run reads afresh for each picture: the list (which may grow during the run) and
+// where icons go (which the user may change during the run).
+class RunInput {
+public:
+    virtual ~RunInput() = default;
+    virtual int entryCount() const = 0;
+    // The entry at a 1-based position; raises when there is none.
+    virtual QString entry(int position) const = 0;
+    virtual SaveRule saveRule() const = 0;
+};
+
+struct RunOptions {
+    IconSize size;
+    IconShape shape;
+    int converters = 1;    // how many converters run at once
+    QString programFolder; // a "convert" there is preferred to the one on PATH
+    int pollIntervalMs = 100;
+};
+
+// What became of one picture.
+struct PictureResult {
+    int position = 0; // in the list, 1-based
+    QString source;
+    QString icon; // where the icon went, or was meant to go
+    bool converted = false;
+    QString reason;       // why not
+    bool renamed = false; // another picture of the run had taken the icon's name
+};
+
+struct RunReport {
+    enum class End { NoFiles, FolderMissing, Ran };
+    End end = End::Ran;
+    int total = 0;    // the entries the run set out to convert
+    int pictures = 0; // the pictures the run went through
+    int converted = 0;
+    bool stopped = false;
+    QString converterProblem; // why no converter could run, told once
+    QList<PictureResult> failures;
+    QList<PictureResult> renamed;
+
+    bool allConverted() const { return converted == pictures && !stopped; }
+};
+
+// True when the run ends with the plain "Done." box.
+bool isPlainlyDone(const RunReport& report);
+// The final message: "Done." when every picture converted; otherwise how many of how many
+// failed (or were converted before a stop), the converter's problem, the first failures with
+// their reasons, and the icons that got a new name.
+QString reportText(const RunReport& report);
+// Every failed picture with its reason and every renamed icon, for the box's details.
+QString reportDetails(const RunReport& report);
+// The converter's own words, without its program-name prefix and its "@ error/..." location.
+QString converterWords(const QString& errors);
+
+// The conversion engine: one converter per picture, in list order, as many at once as the
+// options allow, each reading the picture on its standard input and writing the icon on its
+// standard output; the icon is then put in place whole. It knows no window: it takes the run's
+// input, a progress display and the pointer, numbers its statements through the caller's trap,
+// and tells what happened through its signals. It yields to the event loop while it waits.
+class ConversionEngine : public QObject {
+    Q_OBJECT
+public:
+    ConversionEngine(ErrorTrap& trap, RunInput& input, ProgressDisplay& progress,
+                     MousePointerOwner& pointer, RunOptions options, QObject* parent = nullptr);
+    ~ConversionEngine() override;
+
+    // From the empty-list test to the idle bar.
+    RunReport execute();
+    // Starts no more pictures: those in hand are finished, then the run ends.
+    void stop();
+    bool isStopping() const { return m_stopping; }
+
+signals:
+    void pictureStarted(int position, const QString& source);
+    void pictureFinished(const PictureResult& result);
+
+private:
+    struct Job;
+
+    bool checkBeforeRun();
+    void findConverter();
+    void convertItem(int i);
+    QString destinationFor(const QString& source);
+    void startConverter(PictureResult picture, const QByteArray& bytes, bool jpeg);
+    void jobFinished(Job* job);
+    void record(const PictureResult& result);
+    void pollRunning();
+    void waitUntil(const std::function<bool()>& done);
+    double valueFor(int position) const;
+    void finish();
+
+    ErrorTrap& m_trap;
+    RunInput& m_input;
+    ProgressDisplay& m_progress;
+    MousePointerOwner& m_pointer;
+    RunOptions m_options;
+
+    QString m_program;
+    QString m_converterProblem;
+    QString m_destination; // kept from one picture to the next, as the save rule may say
+    QString m_latestCaption;
+    QSet<QString> m_takenIcons;
+    std::deque<std::unique_ptr<Job>> m_running; // in the order they started
+    std::unique_ptr<QTimer> m_poll;
+    QEventLoop* m_wait = nullptr;
+    bool m_stopping = false;
+    RunReport m_report;
+};

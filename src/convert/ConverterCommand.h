@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The largest icon size, as the size options give it.
+struct IconSize {
+    enum class Kind { None, Preset, Typed };
+    Kind kind = Kind::None;
+    QString text; // "32" for a preset, the typed text as it stands for a typed size
+
+    static IconSize none() { return {}; }
+    static IconSize preset(int pixels) { return {Kind::Preset, QString::number(pixels)}; }
+    static IconSize typed(const QString& text) { return {Kind::Typed, text}; }
+};
+
+// The six preset sizes, smallest first; option n (1..6) selects kPresetSizes[n - 1].
+inline constexpr int kPresetSizes[] = {16, 24, 32, 48, 64, 72};
+
+// What the icon holds besides its largest picture.
+struct IconShape {
+    bool severalSizes = false; // every preset size below the largest, plus the largest
+    bool square = false;       // transparent margins, picture centred
+};
+
+// The box the largest picture must fit in, when the size says it: a preset or a typed plain
+// number N gives N x N, a typed "WxH" gives W x H; any other typed geometry ("50%", "40x30!")
+// and no size give nothing.
+std::optional<QSize> fittingBox(const IconSize& size);
+
+// The converter's arguments for one picture read from standard input and one icon written to
+// standard output. No path ever appears in them.
+//   - a preset N becomes the geometry "NxN", so the picture fits inside N x N whatever its shape;
+//     a typed size is passed exactly as typed, as one argument (a square icon makes it fit its
+//     box instead); no size means no -resize;
+//   - for a JPEG source (jpegSource) with a known box, the decoder is told the size it may scale
+//     down to while decoding (twice the box), which keeps large photos cheap;
+//   - several sizes and square icons as IconShape says, where the box is known.
+QStringList converterArguments(const IconSize& size, const IconShape& shape, bool jpegSource);
+
+// The sizes an icon with several sizes holds for a box of the given largest side.
+QList<int> iconSizesUpTo(int largest);
+
+// True when bytes begin like a JPEG file.
+bool looksLikeJpeg(const QByteArray& bytes);

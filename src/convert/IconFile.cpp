@@ -1,0 +1,169 @@
+#include "IconFile.h"
+
+#include "convert/PathHelpers.h"
+#include "platform/PathBytes.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kIconHeaderSize = 6;
+constexpr int kIconEntrySize = 16;
+
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+quint32 littleEndian(const QByteArray& bytes, int at, int size) {
+    quint32 value = 0;
+    for (int k = size - 1; k >= 0; --k)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + k));
+    return value;
+}
+
+QString notRegularReason(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QCoreApplication::translate("IconFile", "this is a folder, not a picture");
+    if (S_ISFIFO(mode))
+        return QCoreApplication::translate("IconFile", "this is a pipe (FIFO), not a picture file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QCoreApplication::translate("IconFile", "this is a device, not a picture file");
+    if (S_ISSOCK(mode))
+        return QCoreApplication::translate("IconFile", "this is a socket, not a picture file");
+    return QCoreApplication::translate("IconFile", "this is not a regular file");
+}
+
+// Closes the descriptor when the scope ends.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+QByteArray temporaryNameBeside(const QByteArray& destination) {
+    const int slash = int(destination.lastIndexOf('/'));
+    const QByteArray folder = destination.left(slash + 1);
+    const QByteArray name = destination.mid(slash + 1);
+    const QByteArray suffix =
+        QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    return folder + '.' + name.left(200) + '.' + suffix + ".part";
+}
+} // namespace
+
+SourcePicture readSourcePicture(const QString& path) {
+    SourcePicture picture;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused right after.
+    Descriptor file{::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) {
+        picture.problem = errno == ENOENT ? QCoreApplication::translate("IconFile", "the file is not there (any more)")
+                                          : QCoreApplication::translate("IconFile", "the file cannot be opened: ") +
+                                                systemReason();
+        return picture;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        picture.problem = QCoreApplication::translate("IconFile", "the file cannot be read: ") + systemReason();
+        return picture;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        picture.problem = notRegularReason(info.st_mode);
+        return picture;
+    }
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(got + 65536); // it grew while being read
+        const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            picture.problem = QCoreApplication::translate("IconFile", "the file cannot be read: ") + systemReason();
+            return picture;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    if (bytes.isEmpty()) {
+        picture.problem = QCoreApplication::translate("IconFile", "the file is empty");
+        return picture;
+    }
+    picture.bytes = bytes;
+    return picture;
+}
+
+bool isReadableIcon(const QByteArray& bytes) {
+    if (bytes.size() < kIconHeaderSize || littleEndian(bytes, 0, 2) != 0 ||
+        littleEndian(bytes, 2, 2) != 1)
+        return false;
+    const int count = int(littleEndian(bytes, 4, 2));
+    if (count == 0 || bytes.size() < kIconHeaderSize + count * kIconEntrySize)
+        return false;
+    for (int k = 0; k < count; ++k) {
+        const int entry = kIconHeaderSize + k * kIconEntrySize;
+        const quint64 size = littleEndian(bytes, entry + 8, 4);
+        const quint64 offset = littleEndian(bytes, entry + 12, 4);
+        if (size == 0 || offset + size > quint64(bytes.size()))
+            return false;
+    }
+    return true;
+}
+
+QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
+    const QByteArray target = pathToBytes(destination);
+    const QByteArray temporary = temporaryNameBeside(target);
+    // O_EXCL with O_CREAT never follows a link planted under the new name.
+    Descriptor file{::open(temporary.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+    if (file.fd < 0)
+        return QCoreApplication::translate("IconFile", "the icon cannot be written in that folder: ") + systemReason();
+    const bool complete = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0;
+    const QString writeProblem = complete ? QString() : systemReason();
+    const int closed = ::close(file.fd);
+    file.fd = -1;
+    if (!complete || closed != 0) {
+        const QString why = complete ? systemReason() : writeProblem;
+        ::unlink(temporary.constData());
+        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const QString why = systemReason();
+        ::unlink(temporary.constData());
+        return QCoreApplication::translate("IconFile", "the icon could not be put in place: ") + why;
+    }
+    return {};
+}
+
+QString nextFreeIconName(const QString& destination, const QSet<QString>& taken) {
+    const QString folder = FolderPart(destination);
+    const QString stem = StripExtension(FileNamePart(destination));
+    for (int n = 2;; ++n) {
+        const QString candidate =
+            folder + stem + QStringLiteral(" (") + QString::number(n) + QStringLiteral(").ico");
+        struct stat info {};
+        if (!taken.contains(candidate) &&
+            ::lstat(pathToBytes(candidate).constData(), &info) != 0)
+            return candidate;
+    }
+}

@@ -1,0 +1,176 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The program itself, started from the command line: help, version, usage errors and
+// conversions without a window.
+
+namespace {
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built program with no display at all.
+Run runProgram(const QStringList& arguments, const QString& configFolder) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"), arguments);
+    if (!program.waitForFinished(120000))
+        return {};
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+void makePicture(const QString& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path, "JPG"));
+}
+
+QString iconListing(const QString& icon) {
+    QProcess icotool;
+    icotool.start(QStringLiteral("icotool"), {QStringLiteral("-l"), icon});
+    if (!icotool.waitForFinished(30000) || icotool.exitCode() != 0)
+        return QStringLiteral("<no icon>");
+    return QString::fromLocal8Bit(icotool.readAllStandardOutput()).trimmed();
+}
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    Run run(const QStringList& arguments) { return runProgram(arguments, path("config")); }
+
+private slots:
+    void initTestCase() { QVERIFY(QFile::exists(qEnvironmentVariable("BRINDLEWICK_PROGRAM"))); }
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        for (const char* folder : {"config", "pics", "pics/sub", "out", "out2"})
+            QVERIFY(QDir(m_dir->path()).mkpath(QString::fromLatin1(folder)));
+    }
+
+    void helpAndVersionNeedNoDisplay_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("--help") << "--help" << "Usage: ";
+        QTest::newRow("-h") << "-h" << "--convert";
+        QTest::newRow("--version") << "--version" << "brindlewick 1.0.0";
+    }
+    void helpAndVersionNeedNoDisplay() {
+        QFETCH(QString, option);
+        QFETCH(QString, says);
+        const Run r = run({option});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains(says), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'";
+        QTest::newRow("nothing to convert") << QStringList{"--convert"} << "at least one";
+        QTest::newRow("--output and --beside")
+            << QStringList{"--convert", "--output", "x", "--beside", "a.jpg"} << "cannot go together";
+        QTest::newRow("--size without --convert") << QStringList{"--size", "32", "a.jpg"}
+                                                  << "go with --convert";
+        QTest::newRow("--jobs 0") << QStringList{"--convert", "--jobs", "0", "a.jpg"} << "--jobs";
+        QTest::newRow("missing output folder")
+            << QStringList{"--convert", "--output", "/no/such/folder", "a.jpg"} << "does not exist";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
+        const Run r = run(arguments);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Usage: ")), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+
+    void convertsAFolderTree() {
+        makePicture(path("pics/a.jpg"), 640, 480);
+        makePicture(path("pics/sub/b.JPG"), 300, 400);
+        makePicture(path("pics/other.png"), 10, 10); // not a .jpg: left alone
+
+        const Run r = run({"--convert", "--size", "32", "--output", path("out"), path("pics")});
+
+        QCOMPARE(r.status, 0);
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        lines.sort();
+        QCOMPARE(lines, (QStringList{"converted " + path("pics/a.jpg") + " -> " + path("out/a.ico"),
+                                     "converted " + path("pics/sub/b.JPG") + " -> " +
+                                         path("out/b.ico")}));
+        QVERIFY(iconListing(path("out/a.ico")).contains("--width=32 --height=24"));
+        QVERIFY(iconListing(path("out/b.ico")).contains("--width=24 --height=32"));
+        // Nothing was stored: the settings folder is as empty as it was.
+        QCOMPARE(QDir(path("config")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+    }
+
+    void aDamagedPictureIsNamedAndTheOthersConverted() {
+        makePicture(path("pics/good1.jpg"), 128, 96);
+        makePicture(path("pics/good2.jpg"), 128, 96);
+        QFile broken(path("pics/broken.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\xff\xd8\xff\xe0 not a picture");
+        broken.close();
+
+        const Run r = run({"--convert", "--beside", "--several-sizes", "--size", "24", path("pics")});
+
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.out.contains(QRegularExpression(
+                     "(^|\\n)failed " + QRegularExpression::escape(path("pics/broken.jpg")) +
+                     ": \\S")),
+                 qPrintable(r.out));
+        QCOMPARE(r.out.count(QStringLiteral("converted ")), 2);
+        QCOMPARE(iconListing(path("pics/good1.ico")),
+                 QStringLiteral("--icon --index=1 --width=16 --height=12 --bit-depth=32 "
+                                "--palette-size=0\n--icon --index=2 --width=24 --height=18 "
+                                "--bit-depth=32 --palette-size=0"));
+        QVERIFY(!QFile::exists(path("pics/broken.ico")));
+    }
+
+    void twoRunsAtOnceInTwoProcesses() {
+        QStringList pictures;
+        for (int k = 1; k <= 6; ++k) {
+            pictures << path(QStringLiteral("pics/p%1.jpg").arg(k));
+            makePicture(pictures.last(), 800, 600);
+        }
+        QProcess first;
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        for (QProcess* p : {&first, &second})
+            p->setProcessEnvironment(env);
+        first.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+                    QStringList{"--convert", "--output", path("out")} + pictures);
+        second.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+                     QStringList{"--convert", "--output", path("out2")} + pictures);
+        QVERIFY(first.waitForFinished(120000));
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        for (const char* folder : {"out", "out2"})
+            QCOMPARE(QDir(path(QString::fromLatin1(folder))).entryList(QDir::Files).size(), 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_commandline.moc"

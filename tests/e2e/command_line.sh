@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# "Open With": the program started with a picture and a folder lists them (the folder walked),
+# and "Start Converting" turns each into an icon.
+set -euo pipefail
+source "$(dirname "$0")/session.bash"
+
+pics="$work/my pictures"
+out="$work/icons"
+mkdir -p "$pics/holiday/day 2" "$out"
+convert -size 200x150 gradient:red-blue "$pics/single.jpg"
+convert -size 150x200 gradient:green-white "$pics/holiday/beach.jpg"
+convert -size 100x100 gradient:black-yellow "$pics/holiday/day 2/sunset.jpg"
+printf '[Brindlewick]\nText1=%s\n' "$out" >"$XDG_CONFIG_HOME/Marrowfen.conf"
+
+openbox >/dev/null 2>&1 &
+pids+=($!)
+"$program" "$pics/single.jpg" "$pics/holiday" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=($program_pid)
+main=$(wait_for_window '^Brindlewick$' | head -n1) || fail "the window did not appear"
+shot command-line-listed
+
+click_in "$main" $START
+done_box=$(wait_for_box) || fail "no final message"
+shot command-line-done
+xdotool windowactivate --sync "$done_box" key Return
+close_program
+
+for name in single beach sunset; do
+  icotool -l "$out/$name.ico" >/dev/null 2>&1 || fail "no icon for $name"
+done
+[ "$(ls "$out" | wc -l)" -eq 3 ] || fail "unexpected icons: $(ls "$out")"
+echo "1 passed, 0 failed"
