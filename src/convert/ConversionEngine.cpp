@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -164,7 +165,7 @@ RunReport ConversionEngine::execute() {
             break;
         convertItem(i);
     }
-    waitUntil([&] { return m_running.empty(); });
+    waitUntil([&] { return m_running.empty() && m_writesInHand == 0; });
     m_poll.reset();
     m_report.stopped = m_stopping;
     // Pictures finish in any order when several convert at once; the report keeps list order.
@@ -323,6 +324,7 @@ void ConversionEngine::startConverter(PictureResult picture, const QByteArray& b
 void ConversionEngine::jobFinished(Job* job) {
     const ProcessOutcome& outcome = job->child->outcome();
     PictureResult picture = job->picture;
+    QByteArray icon;
     if (outcome.status != 0) {
         const QString words = converterWords(outcome.errors);
         picture.reason = words.isEmpty()
@@ -335,9 +337,8 @@ void ConversionEngine::jobFinished(Job* job) {
         if (!words.isEmpty())
             picture.reason += QStringLiteral(": ") + words;
     } else {
-        picture.reason = replaceWithIcon(picture.icon, outcome.output);
+        icon = outcome.output;
     }
-    picture.converted = picture.reason.isEmpty();
 
     const bool wasShowingWait = !m_running.empty() && m_running.front().get() == job &&
                                 job->indicator->isShowingWaitingText();
@@ -349,7 +350,10 @@ void ConversionEngine::jobFinished(Job* job) {
         m_running.erase(it);
         break;
     }
-    record(picture);
+    if (icon.isEmpty())
+        record(picture);
+    else
+        putInPlace(picture, icon);
     try {
         if (wasShowingWait)
             m_progress.setText(m_latestCaption);
@@ -360,6 +364,26 @@ void ConversionEngine::jobFinished(Job* job) {
     }
     if (m_wait)
         m_wait->quit();
+}
+
+void ConversionEngine::putInPlace(const PictureResult& picture, const QByteArray& icon) {
+    // Writing the icon waits for the disk; a worker does it, so that the window stays
+    // responsive and the next converter is already at work. The run waits for every write.
+    ++m_writesInHand;
+    QThreadPool::globalInstance()->start([this, picture, icon] {
+        PictureResult written = picture;
+        written.reason = replaceWithIcon(written.icon, icon);
+        written.converted = written.reason.isEmpty();
+        QMetaObject::invokeMethod(
+            this,
+            [this, written] {
+                --m_writesInHand;
+                record(written);
+                if (m_wait)
+                    m_wait->quit();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ConversionEngine::record(const PictureResult& result) {

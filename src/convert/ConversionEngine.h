@@ -108,6 +108,7 @@ private:
     QString destinationFor(const QString& source);
     void startConverter(PictureResult picture, const QByteArray& bytes, bool jpeg);
     void jobFinished(Job* job);
+    void putInPlace(const PictureResult& picture, const QByteArray& icon);
     void record(const PictureResult& result);
     void pollRunning();
     void waitUntil(const std::function<bool()>& done);
@@ -128,6 +129,7 @@ private:
     std::deque<std::unique_ptr<Job>> m_running; // in the order they started
     std::unique_ptr<QTimer> m_poll;
     QEventLoop* m_wait = nullptr;
+    int m_writesInHand = 0; // icons being put in place by a worker
     bool m_stopping = false;
     RunReport m_report;
 };
