@@ -12,12 +12,7 @@ convert -size 150x200 gradient:green-white "$pics/holiday/beach.jpg"
 convert -size 100x100 gradient:black-yellow "$pics/holiday/day 2/sunset.jpg"
 printf '[Brindlewick]\nText1=%s\n' "$out" >"$XDG_CONFIG_HOME/Marrowfen.conf"
 
-openbox >/dev/null 2>&1 &
-pids+=($!)
-"$program" "$pics/single.jpg" "$pics/holiday" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=($program_pid)
-main=$(wait_for_window '^Brindlewick$' | head -n1) || fail "the window did not appear"
+start_program "$program" "$pics/single.jpg" "$pics/holiday"
 shot command-line-listed
 
 click_in "$main" $START

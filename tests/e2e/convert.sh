@@ -15,19 +15,15 @@ start_program
 shot idle
 
 click_in "$main" $ADD_FILES
-wait_for_window '^Add File\(s\) - Hold Ctrl to select multiple files$' >/dev/null ||
+dialog=$(wait_for_window '^Add File\(s\) - Hold Ctrl to select multiple files$' | head -n1) ||
   fail "no file dialog"
-sleep 0.5
+xdotool windowactivate --sync "$dialog"
 xdotool type --delay 20 "$work/pictures/"
 xdotool key Return
-sleep 0.5
 xdotool type --delay 20 '"sky one.jpg" "Sun.JPG"'
 shot file-dialog
 xdotool key Return
-sleep 0.5
-if xdotool search --onlyvisible --name '^Add File' >/dev/null 2>&1; then
-  fail "the file dialog stayed open"
-fi
+wait_gone "$dialog" || fail "the file dialog stayed open"
 
 click_in "$main" $START
 box=$(wait_for_box) || fail "no final message"

@@ -13,7 +13,7 @@ click_in "$main" $LOAD_SAMPLES
 question=$(wait_for_box) || fail "no question about the Samples folder"
 shot samples-question
 xdotool windowactivate --sync "$question" key Escape
-sleep 0.5
+wait_gone "$question" || fail "the question stayed open"
 
 click_in "$main" $START
 done_box=$(wait_for_box) || fail "no final message"

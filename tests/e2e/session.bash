@@ -41,11 +41,27 @@ click_in() { # window x y, inside the client area
   xdotool mousemove --window "$1" "$2" "$(($3 + $(client_top "$1")))" click 1
 }
 
+wait_gone() { # window id: waits until it is no longer shown
+  for _ in $(seq 150); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for_window_manager() {
+  for _ in $(seq 150); do
+    wmctrl -m >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 start_program() { # [command...], the program by default; sets $main to the main window's id
   [ $# -gt 0 ] || set -- "$program"
   openbox >/dev/null 2>&1 &
   pids+=($!)
-  sleep 0.5
+  wait_for_window_manager || fail "the window manager did not start"
   "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=($program_pid)
