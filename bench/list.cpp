@@ -8,6 +8,7 @@
 // every row, has laid them out and has painted, so work pushed out of the appends is paid for.
 
 #include "filelist/FileListModel.h"
+#include "FakeDialogs.h"
 #include "filelist/ListView.h"
 #include "platform/Environment.h"
 
@@ -60,7 +61,8 @@ int runPhase(int argc, char** argv, bool oneAtATime) {
 
     FileListModel list;
     const Environment environment = Environment::real();
-    ListView view(environment);
+    FakeDialogs dialogs;
+    ListView view(environment, dialogs);
     view.setModel(&list);
     view.resize(520, 169); // the list's size in the window
     view.show();

@@ -239,7 +239,7 @@ void Form1::buildControls() {
         m_options[n]->setObjectName(QStringLiteral("Option%1").arg(n));
 
     m_list = new FileListModel(this);
-    m_listView = new ListView(m_environment, this);
+    m_listView = new ListView(m_environment, m_dialogs, this);
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_listView->setModel(m_list);
     m_listView->setPointerOwner(this);

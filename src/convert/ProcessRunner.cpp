@@ -2,6 +2,7 @@
 
 #include "platform/ProgressDisplay.h"
 #include "platform/RuntimeError.h"
+#include "platform/Rounding.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -62,7 +63,7 @@ int exitStatusOf(const QProcess& process) {
 } // namespace
 
 int roundToLong(double value) {
-    const double rounded = std::nearbyint(value); // the default mode rounds halves to even
+    const double rounded = roundHalfToEven(value);
     if (!std::isfinite(rounded) || rounded < std::numeric_limits<int>::min() ||
         rounded > std::numeric_limits<int>::max())
         raiseError(ErrorNumber::Overflow);

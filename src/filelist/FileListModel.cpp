@@ -203,15 +203,6 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
-    const Qt::ItemFlags base = QAbstractListModel::flags(index);
-    return index.isValid() ? base : base | Qt::ItemIsDropEnabled;
-}
-
-Qt::DropActions FileListModel::supportedDropActions() const {
-    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-}
-
 bool ListContainsPath(const FileListModel& list, const QString& path) {
     bool found = false;
     const int n = list.count();

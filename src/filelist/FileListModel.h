@@ -47,13 +47,10 @@ public:
     QString outcomeReason(int position) const;
 
     void setHeader(const QString& header);
-    QString header() const { return m_header; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    Qt::DropActions supportedDropActions() const override;
 
 private:
     struct Mark {

@@ -3,6 +3,7 @@
 #include "FileListModel.h"
 
 #include "platform/DataFiles.h"
+#include "platform/ErrorTrap.h"
 #include "platform/Environment.h"
 #include "platform/MousePointer.h"
 
@@ -14,14 +15,10 @@
 #include <exception>
 
 namespace {
-// List events have no error box of their own and must never let an error out into Qt's event
-// loop; the list stays as the failing step left it.
-template <typename Body> void atEventEdge(const char* handler, Body&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        qWarning("ListView1 %s: %s", handler, e.what());
-    }
+// List events have no trap of their own and must never let an error out into Qt's event loop:
+// the error box names the event, and the list stays as the failing step left it.
+template <typename Body> void atEventEdge(Dialogs& dialogs, const char* handler, Body&& body) {
+    runGuarded(dialogs, QStringLiteral("ListView1_") + QLatin1String(handler), body);
 }
 
 bool isMouseEvent(QEvent::Type type) {
@@ -30,8 +27,8 @@ bool isMouseEvent(QEvent::Type type) {
 }
 } // namespace
 
-ListView::ListView(const Environment& environment, QWidget* parent)
-    : QTreeView(parent), m_environment(environment) {
+ListView::ListView(const Environment& environment, Dialogs& dialogs, QWidget* parent)
+    : QTreeView(parent), m_environment(environment), m_dialogs(dialogs) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true); // keeps appends and scrolling cheap with very long lists
@@ -89,7 +86,7 @@ void ListView::keyPressEvent(QKeyEvent* event) {
         list->announcePending();
     if (event->key() == Qt::Key_Delete) {
         // Shift, Ctrl and Alt make no difference.
-        atEventEdge("KeyDown", [this] { RemoveSelectedEntry(); });
+        atEventEdge(m_dialogs, "KeyDown", [this] { RemoveSelectedEntry(); });
         event->accept();
         return;
     }
@@ -98,7 +95,7 @@ void ListView::keyPressEvent(QKeyEvent* event) {
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The first click of the pair already selected the entry; the second one removes it.
-    atEventEdge("DblClick", [this] { RemoveSelectedEntry(); });
+    atEventEdge(m_dialogs, "DblClick", [this] { RemoveSelectedEntry(); });
     event->accept();
 }
 
@@ -106,7 +103,7 @@ void ListView::mousePressEvent(QMouseEvent* event) {
     m_listMouseDown = true;
     QTreeView::mousePressEvent(event); // selects the entry under the pointer
     if (event->button() == Qt::LeftButton && entryAt(event->position().toPoint()).isValid())
-        atEventEdge("ItemClick", [this] { itemClick(); });
+        atEventEdge(m_dialogs, "ItemClick", [this] { itemClick(); });
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -132,7 +129,7 @@ void ListView::itemClick() {
 }
 
 void ListView::mouseMoveEvent(QMouseEvent* event) {
-    atEventEdge("MouseMove", [&] {
+    atEventEdge(m_dialogs, "MouseMove", [&] {
         if (m_pointerOwner && !isWindowBusy())
             m_pointerOwner->setMousePointer(PointerCode::Default);
         if (m_listMouseDown)

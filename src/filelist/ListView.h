@@ -14,6 +14,7 @@ class MousePointerOwner;
 // text is exchanged with the text under the pointer, one entry at a time). None of these
 // change the list while the window is busy. Long paths lose their middle, not their file name;
 // each row's tool tip is the whole path (and its mark after a run).
+class Dialogs;
 struct Environment;
 
 class ListView : public QTreeView {
@@ -22,7 +23,7 @@ public:
     // The list's own pointer: the arrow, or the drag pointer once an entry has been clicked.
     enum ListPointer { Arrow = 1, DragPointer = 99 };
 
-    explicit ListView(const Environment& environment, QWidget* parent = nullptr);
+    ListView(const Environment& environment, Dialogs& dialogs, QWidget* parent = nullptr);
 
     FileListModel* fileList() const;
 
@@ -63,6 +64,7 @@ private:
     QCursor loadDragPointer() const;
 
     const Environment& m_environment;
+    Dialogs& m_dialogs;
     MousePointerOwner* m_pointerOwner = nullptr;
     bool m_listMouseDown = false;
     // The entry being dragged. It follows its row when entries above it are removed and

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "platform/Rounding.h"
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
@@ -64,7 +65,7 @@ int toInteger(const QString& text) {
     const double number = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number))
         raiseError(ErrorNumber::TypeMismatch);
-    const double rounded = std::nearbyint(number); // the default mode rounds halves to even
+    const double rounded = roundHalfToEven(number);
     if (rounded < -32768.0 || rounded > 32767.0)
         raiseError(ErrorNumber::Overflow);
     return static_cast<int>(rounded);

@@ -54,7 +54,10 @@ private slots:
         clearSettings();
         m_dialogs = FakeDialogs();
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() {
+        m_form.reset();
+        testEnv().programFolder = testEnvironment().programFolder;
+    }
 
     void layoutMatchesTheDesign_data() {
         QTest::addColumn<QString>("name");
@@ -169,8 +172,9 @@ private slots:
         } else {
             QCOMPARE(m_dialogs.messages().size(), 1);
             QCOMPARE(m_dialogs.messages().first(),
-                     errorBoxText(error, QStringLiteral("in Quillon2021/08/31.Form1.Form_Load "),
-                                  136));
+                     error + QStringLiteral("\r\nin Quillon2021/08/31.Form1.Form_Load at line 136"
+                                            "\r\rPlease email screenshot of this message to "
+                                            "support@brindlewick.org"));
             QCOMPARE(m_dialogs.shown.first().title, QStringLiteral("Application Error"));
             QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::Warning);
         }
@@ -260,48 +264,69 @@ private slots:
         QCOMPARE(form.mousePointer(), 11);
     }
 
-    void shippedHandPointerIsLoaded() {
+    // The optional files beside the program: a hand pointer, a broken one, a skin, none.
+    void filesBesideTheProgram_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("contents"); // ":" copies the shipped pointer
+        QTest::addColumn<bool>("customPointer");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("styleSheet");
+        QTest::newRow("nothing") << "" << QByteArray() << false << "" << "";
+        QTest::newRow("the shipped hand pointer") << "HAND-M.CUR" << QByteArray(":") << true
+                                                  << "" << "";
+        QTest::newRow("a broken hand pointer, reported at 104")
+            << "HAND-M.CUR" << QByteArray("not a cursor") << false
+            << "Form_Load at line 104" << "";
+        QTest::newRow("a skin") << "x/o.cjs" << QByteArray("QPushButton { color: navy; }")
+                                << false << "" << "QPushButton { color: navy; }";
+    }
+    void filesBesideTheProgram() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, customPointer);
+        QFETCH(QString, box);
+        QFETCH(QString, styleSheet);
         QTemporaryDir dir;
-        QVERIFY(QFile::copy(QStringLiteral(":/HAND-M.CUR"), dir.filePath("HAND-M.CUR")));
-        testEnv().programFolder = dir.path();
+        QVERIFY(dir.isValid());
+        if (!file.isEmpty()) {
+            QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(file)).path()));
+            if (contents == ":") {
+                QVERIFY(QFile::copy(QStringLiteral(":/HAND-M.CUR"), dir.filePath(file)));
+            } else {
+                QFile f(dir.filePath(file));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(contents);
+            }
+        }
+        testEnv().programFolder = dir.path(); // put back by cleanup(), also when this fails
+
         Form1& form = loadForm();
-        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
-        QVERIFY(form.hasCustomPointer());
-        QVERIFY(m_dialogs.messages().isEmpty());
+
+        QCOMPARE(form.hasCustomPointer(), customPointer);
+        QCOMPARE(form.styleSheet(), styleSheet);
+        // A skin recolours the window; without one it stays white.
+        QCOMPARE(form.palette().color(QPalette::Window) == QColor(Qt::white), styleSheet.isEmpty());
+        if (box.isEmpty()) {
+            QVERIFY(m_dialogs.messages().isEmpty());
+        } else {
+            QCOMPARE(m_dialogs.messages().size(), 1);
+            QVERIFY2(m_dialogs.messages().first().contains(box),
+                     qPrintable(m_dialogs.messages().first()));
+        }
     }
 
-    void unreadableHandPointerIsReportedAt104() {
-        QTemporaryDir dir;
-        QFile bad(dir.filePath("HAND-M.CUR"));
-        QVERIFY(bad.open(QIODevice::WriteOnly));
-        bad.write("not a cursor");
-        bad.close();
-        testEnv().programFolder = dir.path();
-        Form1& form = loadForm();
-        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
-        QVERIFY(!form.hasCustomPointer());
-        QCOMPARE(m_dialogs.messages().size(), 1);
-        QVERIFY(m_dialogs.messages().first().contains(QStringLiteral("Form_Load at line 104")));
-    }
-
-    void skinFileRecoloursAndApplies() {
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x")));
-        QFile skin(dir.filePath(QStringLiteral("x/o.cjs")));
-        QVERIFY(skin.open(QIODevice::WriteOnly));
-        skin.write("QPushButton { color: navy; }");
-        skin.close();
-        testEnv().programFolder = dir.path();
-        Form1& form = loadForm();
-        testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
-        QCOMPARE(form.styleSheet(), QStringLiteral("QPushButton { color: navy; }"));
-        QVERIFY(form.palette().color(QPalette::Window) != QColor(Qt::white));
-    }
-
-    void noSkinKeepsTheWindowWhite() {
-        Form1& form = loadForm();
-        QCOMPARE(form.palette().color(QPalette::Window), QColor(Qt::white));
-        QVERIFY(form.styleSheet().isEmpty());
+    void aHandlerWithoutATrapShowsTheBox() {
+        FakeDialogs dialogs;
+        bool after = false;
+        runGuarded(dialogs, QStringLiteral("Option8_Click"),
+                   [] { raiseError(ErrorNumber::TypeMismatch); });
+        after = true;
+        QVERIFY(after);
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("Type mismatch\r\nin Form1.Option8_Click\r\rPlease "
+                                            "email screenshot of this message to "
+                                            "support@brindlewick.org")});
+        QCOMPARE(dialogs.shown.first().title, QStringLiteral("Application Error"));
     }
 
     // The trap itself: each failing statement gives its own box with its own line, the
@@ -320,11 +345,10 @@ private slots:
         QCOMPARE(dialogs.messages(),
                  QStringList({QStringLiteral("File not found\r\nin Quillon2021/08/31.Form1.Test "
                                              "at line 100\r\rPlease email screenshot of this "
-                                             "message to ") +
-                                  kSupportAddress,
-                              errorBoxText(QStringLiteral("Type mismatch"),
-                                           QStringLiteral("in Quillon2021/08/31.Form1.Test "),
-                                           104)}));
+                                             "message to support@brindlewick.org"),
+                              QStringLiteral("Type mismatch\r\nin Quillon2021/08/31.Form1.Test "
+                                             "at line 104\r\rPlease email screenshot of this "
+                                             "message to support@brindlewick.org")}));
     }
 
     void trapFilterEndsTheHandler() {

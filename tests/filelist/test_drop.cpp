@@ -87,7 +87,7 @@ private slots:
         clearSettings();
         m_dialogs = FakeDialogs();
         m_list = std::make_unique<FileListModel>();
-        m_view = std::make_unique<ListView>(testEnv());
+        m_view = std::make_unique<ListView>(testEnv(), m_dialogs);
         m_view->setModel(m_list.get());
         installFileDrop(m_view.get(), *m_list, m_dialogs);
         m_dir = std::make_unique<QTemporaryDir>();

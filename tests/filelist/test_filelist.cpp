@@ -17,7 +17,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QFileSystemModel>
 #include <QListView>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -169,7 +171,8 @@ private slots:
     void viewsStayConsistentWithTheEntries() {
         FileListModel l;
         QAbstractItemModelTester tester(&l, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        ListView v(testEnv());
+        FakeDialogs dialogs;
+        ListView v(testEnv(), dialogs);
         v.setModel(&l);
         v.show();
         for (const QString& p : pictures(5))
@@ -718,11 +721,17 @@ private slots:
                 return;
             poll.stop();
             title = dialog->windowTitle();
+            // The folder is listed once the dialog's model says it has read all of it; only
+            // then does a count of what is offered prove that nothing else is.
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            QVERIFY(model);
+            QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
             dialog->setDirectory(dir.path());
             auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
-            while (!deadline.hasExpired() && files->model()->rowCount(files->rootIndex()) < 5)
-                QTest::qWait(20);
-            QTest::qWait(100); // give a wrongly offered sixth file the chance to appear
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() &&
+                                         files->model()->rowCount(files->rootIndex()) >= 5,
+                                     30000);
+            QCoreApplication::processEvents();
             for (int r = 0; r < files->model()->rowCount(files->rootIndex()); ++r)
                 offered << files->model()->index(r, 0, files->rootIndex()).data().toString();
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))

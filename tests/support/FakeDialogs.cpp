@@ -10,7 +10,7 @@ void FakeDialogs::record(const Shown& s) {
 
 Dialogs::Answer FakeDialogs::messageBox(const QString& text, const QString& title,
                                         Buttons buttons, Icon icon) {
-    record({QStringLiteral("message"), text, title, buttons, icon, {}});
+    record({QStringLiteral("message"), text, title, buttons, icon, {}, {}});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return messageAnswers.isEmpty() ? Answer::Yes : messageAnswers.takeFirst();
@@ -23,12 +23,12 @@ void FakeDialogs::warnWithDetails(const QString& text, const QString& details) {
 
 QString FakeDialogs::inputBox(const QString& prompt, const QString& title,
                               const QString& defaultAnswer) {
-    record({QStringLiteral("input"), prompt, title, Buttons::Ok, Icon::None, defaultAnswer});
+    record({QStringLiteral("input"), prompt, title, Buttons::Ok, Icon::None, defaultAnswer, {}});
     return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
 }
 
 QString FakeDialogs::openFileNames(const QString& title, const QString& filter, int maxLength) {
-    record({QStringLiteral("open"), filter, title, Buttons::Ok, Icon::None, {}});
+    record({QStringLiteral("open"), filter, title, Buttons::Ok, Icon::None, {}, {}});
     const QString result = openResults.isEmpty() ? QString() : openResults.takeFirst();
     if (result.size() > maxLength)
         raiseError(ErrorNumber::DialogBufferTooSmall);
@@ -37,12 +37,12 @@ QString FakeDialogs::openFileNames(const QString& title, const QString& filter, 
 
 QString FakeDialogs::browseForFolder(QWidget* /*owner*/, const QString& title,
                                      const QString& preselect) {
-    record({QStringLiteral("browse"), {}, title, Buttons::Ok, Icon::None, preselect});
+    record({QStringLiteral("browse"), {}, title, Buttons::Ok, Icon::None, preselect, {}});
     return browseResults.isEmpty() ? QString() : browseResults.takeFirst();
 }
 
 void FakeDialogs::openFolder(const QString& folder) {
-    record({QStringLiteral("openFolder"), folder, {}, Buttons::Ok, Icon::None, {}});
+    record({QStringLiteral("openFolder"), folder, {}, Buttons::Ok, Icon::None, {}, {}});
 }
 
 QStringList FakeDialogs::messages() const {
