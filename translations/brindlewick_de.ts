@@ -115,6 +115,10 @@ Mit --convert werden die Bilder hier konvertiert; was nicht auf der Befehlszeile
         <source>the folder &quot;%1&quot; does not exist.</source>
         <translation>den Ordner „%1“ gibt es nicht.</translation>
     </message>
+    <message>
+        <source>there is no display to open the window on. Use --convert to convert without one (see --help).</source>
+        <translation>Es gibt keinen Bildschirm, auf dem sich das Fenster öffnen könnte. Mit --convert geht es ohne (siehe --help).</translation>
+    </message>
 </context>
 <context>
     <name>ConversionEngine</name>

@@ -226,6 +226,12 @@ QString versionText() {
     return QStringLiteral("brindlewick %1\n").arg(QStringLiteral(BRINDLEWICK_VERSION));
 }
 
+QString noDisplayText() {
+    return QCoreApplication::translate("CommandLine",
+                                       "there is no display to open the window on. Use --convert "
+                                       "to convert without one (see --help).");
+}
+
 CommandLine parseCommandLine(int argc, char* argv[]) {
     // Qt's own decoding of the arguments is lossy for names that are not UTF-8.
     QStringList arguments;

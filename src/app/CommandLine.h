@@ -26,6 +26,8 @@ CommandLine parseCommandLine(int argc, char* argv[]);
 // The text --help prints.
 QString usageText();
 QString versionText();
+// Why the window cannot open without a display, and what to do instead.
+QString noDisplayText();
 
 // brindlewick --convert: converts without a window through the same engine. One line per
 // picture on standard output; a progress line on standard error when that is a terminal.

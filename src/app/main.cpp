@@ -42,37 +42,39 @@ int runWindow(int argc, char* argv[], const QStringList& paths) {
         QTimer::singleShot(0, &window, [&window, paths] { window.form().addPaths(paths); });
     return QApplication::exec();
 }
+
+// Everything but the window needs no display: help, version, usage errors and conversions run
+// on a plain application object, in the user's language.
+int runWithoutWindow(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Brindlewick"));
+    const Translations translations;
+    // Read again now that the texts can be translated.
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    switch (commandLine.mode) {
+    case CommandLine::Mode::Help:
+        print(stdout, usageText());
+        return 0;
+    case CommandLine::Mode::Version:
+        print(stdout, versionText());
+        return 0;
+    case CommandLine::Mode::UsageError:
+        print(stderr, QStringLiteral("brindlewick: ") + commandLine.error + QStringLiteral("\n\n") +
+                          usageText());
+        return 2;
+    case CommandLine::Mode::Convert:
+        return runHeadlessConversion(commandLine);
+    case CommandLine::Mode::Window:
+        break;
+    }
+    print(stderr, QStringLiteral("brindlewick: ") + noDisplayText() + QLatin1Char('\n'));
+    return 1;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
-    switch (commandLine.mode) {
-    case CommandLine::Mode::Help: {
-        QCoreApplication app(argc, argv);
-        print(stdout, usageText());
-        return 0;
-    }
-    case CommandLine::Mode::Version:
-        print(stdout, versionText());
-        return 0;
-    case CommandLine::Mode::UsageError: {
-        QCoreApplication app(argc, argv);
-        print(stderr, QStringLiteral("brindlewick: ") + commandLine.error + QStringLiteral("\n\n") +
-                          usageText());
-        return 2;
-    }
-    case CommandLine::Mode::Convert: {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Brindlewick"));
-        return runHeadlessConversion(commandLine);
-    }
-    case CommandLine::Mode::Window:
-        break;
-    }
-    if (!hasDisplay()) {
-        print(stderr, QStringLiteral("brindlewick: there is no display to open the window on. "
-                                     "Use --convert to convert without one (see --help).\n"));
-        return 1;
-    }
+    if (commandLine.mode != CommandLine::Mode::Window || !hasDisplay())
+        return runWithoutWindow(argc, argv);
     return runWindow(argc, argv, commandLine.paths);
 }
