@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 namespace {
-const QString kPresetSizes[] = {"16", "24", "32", "48", "64", "72"};
 
 struct Options {
     QCommandLineOption convert{QStringLiteral("convert"),
@@ -134,7 +133,7 @@ public:
     int entryCount() const override { return int(m_entries.size()); }
     QString entry(int position) const override {
         if (position < 1 || position > m_entries.size())
-            raiseError(35600, QStringLiteral("Index out of bounds"));
+            raiseError(ErrorNumber::InvalidArgument, QStringLiteral("Index out of bounds"));
         return m_entries.at(position - 1);
     }
     SaveRule saveRule() const override { return m_rule; }
@@ -155,14 +154,14 @@ template <typename T> T stored(T (*read)(), T fallback) {
 
 IconSize sizeFrom(const CommandLine& line) {
     if (line.size) {
-        for (int n = 0; n < 6; ++n)
-            if (*line.size == kPresetSizes[n])
-                return IconSize::preset(kPresetSizes[n].toInt());
+        for (int pixels : kPresetSizes)
+            if (*line.size == QString::number(pixels))
+                return IconSize::preset(pixels);
         return IconSize::typed(*line.size);
     }
     const int option = stored(Settings::iconSize, 2);
     if (option >= 1 && option <= 6)
-        return IconSize::preset(kPresetSizes[option - 1].toInt());
+        return IconSize::preset(kPresetSizes[option - 1]);
     if (option == 7)
         return IconSize::typed(Settings::userSize());
     return IconSize::none();

@@ -173,15 +173,6 @@ QString applicationTitleFor(const QString& productName) {
     return title;
 }
 
-QString DesktopFolderPath() {
-    const QString desktop = GetSpecialFolderPath(0);
-    if (desktop.isEmpty())
-        raiseError(ErrorNumber::InvalidArgument,
-                   QCoreApplication::translate("Form1", "Invalid procedure call or argument: "
-                                                        "the desktop folder cannot be found"));
-    return desktop + QLatin1Char('/');
-}
-
 Form1::Form1(Dialogs& dialogs, const Environment& environment, QWidget* parent)
     : QWidget(parent), m_dialogs(dialogs), m_environment(environment) {
     initResources();
@@ -398,7 +389,7 @@ void Form1::ApplySkin() {
 void Form1::loadHandPointer(const QString& file) {
     const QPixmap picture(file);
     if (picture.isNull())
-        raiseError(481, tr("Invalid picture: %1").arg(file));
+        raiseError(ErrorNumber::InvalidPicture, tr("Invalid picture: %1").arg(file));
     const QPoint hot = cursorHotSpot(file);
     m_handPointer = QCursor(picture, hot.x(), hot.y());
     m_hasCustomPointer = true;

@@ -136,5 +136,3 @@ QString handlerTag(const QString& handler);
 // its last word, and more while it is longer than 40 characters; a single word stays whole.
 QString applicationTitleFor(const QString& productName);
 
-// The desktop folder followed by "/"; raises error 5 when the desktop cannot be resolved.
-QString DesktopFolderPath();

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-constexpr int kAccessError = 75; // "Path/File access error"
 constexpr char32_t kAnyRun = U'*';
 constexpr char32_t kAnyOne = U'?';
 
@@ -33,7 +32,7 @@ bool isQuietOpenFailure(int error) {
 }
 
 [[noreturn]] void raiseListingError(const QByteArray& folder, int error) {
-    raiseError(kAccessError, QCoreApplication::translate("FileListing", "Path/File access error: cannot list %1 (%2)")
+    raiseError(ErrorNumber::PathFileAccess, QCoreApplication::translate("FileListing", "Path/File access error: cannot list %1 (%2)")
                                  .arg(displayPath(pathFromBytes(folder)),
                                       QString::fromLocal8Bit(std::strerror(error))));
 }

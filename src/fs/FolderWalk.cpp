@@ -25,7 +25,6 @@ constexpr int kHiddenSystemFolder =
     FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory;        // 22
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint; // 1046
 constexpr int kHiddenArchive = FileAttribute::Hidden | FileAttribute::Archive;       // 34
-constexpr int kAccessError = 75; // "Path/File access error"
 constexpr qint64 kYieldEveryMs = 10;
 
 // A folder that cannot be read, or is not there (any more), is left out without a word.
@@ -34,7 +33,7 @@ bool isGone(int error) {
 }
 
 [[noreturn]] void raiseReadError(const QString& folder, int error) {
-    raiseError(kAccessError,
+    raiseError(ErrorNumber::PathFileAccess,
                QCoreApplication::translate("FolderWalk", "Path/File access error: cannot read %1 (%2)")
                    .arg(displayPath(folder), QString::fromLocal8Bit(std::strerror(error))));
 }

@@ -17,7 +17,7 @@ QString errorTitle() {
 RuntimeError asRuntimeError(const std::exception& e) {
     if (const auto* r = dynamic_cast<const RuntimeError*>(&e))
         return *r;
-    return RuntimeError(51, QString::fromLocal8Bit(e.what()));
+    return RuntimeError(ErrorNumber::ApplicationDefined, QString::fromLocal8Bit(e.what()));
 }
 } // namespace
 

@@ -23,8 +23,11 @@ constexpr int Overflow = 6;
 constexpr int DivisionByZero = 11;
 constexpr int TypeMismatch = 13;
 constexpr int FileNotFound = 53;
+constexpr int ApplicationDefined = 51; // anything thrown that carries no number of its own
 constexpr int PermissionDenied = 70;
+constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
+constexpr int InvalidPicture = 481;
 constexpr int DialogBufferTooSmall = 20476;
 } // namespace ErrorNumber
 

@@ -1,5 +1,7 @@
 #include "ShellFolders.h"
 
+#include "platform/RuntimeError.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -21,4 +23,13 @@ QString GetSpecialFolderPath(int folderId) { return resolver()(folderId); }
 
 void setSpecialFolderResolver(std::function<QString(int)> r) {
     resolver() = r ? std::move(r) : defaultResolver;
+}
+
+QString DesktopFolderPath() {
+    const QString desktop = GetSpecialFolderPath(0);
+    if (desktop.isEmpty())
+        raiseError(ErrorNumber::InvalidArgument,
+                   QCoreApplication::translate("Form1", "Invalid procedure call or argument: "
+                                                        "the desktop folder cannot be found"));
+    return desktop + QLatin1Char('/');
 }
