@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -600,10 +601,30 @@ private slots:
         QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList());
     }
 
+    void theTemporaryFolderIsNotNeeded_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("mounted noexec") << "noexec";
+    }
     void theTemporaryFolderIsNotNeeded() {
-        // Nothing is copied there any more: a temporary folder nobody can use changes nothing.
+        // Nothing is copied there any more: a temporary folder nobody can use, or one where
+        // nothing may run, changes nothing.
+        QFETCH(QString, kind);
+        const QString temporary = work(QStringLiteral("temporary"));
+        if (kind == QLatin1String("noexec")) {
+            QVERIFY(QDir().mkpath(temporary));
+            QProcess mount;
+            mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "noexec,size=1m", "tmpfs",
+                                                  temporary});
+            if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+                QSKIP("mounting a noexec folder needs root and a system that allows it");
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (kind == QLatin1String("noexec"))
+                QProcess::execute(QStringLiteral("umount"), {temporary});
+        });
         const QByteArray saved = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(work(QStringLiteral("no-such-temporary-folder"))));
+        qputenv("TMPDIR", QFile::encodeName(temporary));
         prepare(pictures(2));
 
         startConverting();
