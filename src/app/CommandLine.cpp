@@ -15,7 +15,6 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,11 +67,6 @@ struct Options {
                                      QStringLiteral("[PATH...]"));
     }
 };
-
-void writeOut(FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 // Messages and error boxes go to standard error; questions answer no.
 class ConsoleDialogs : public Dialogs {
@@ -127,31 +121,6 @@ private:
     int m_code = PointerCode::Default;
 };
 
-class ListInput : public RunInput {
-public:
-    ListInput(QStringList entries, SaveRule rule) : m_entries(std::move(entries)), m_rule(rule) {}
-    int entryCount() const override { return int(m_entries.size()); }
-    QString entry(int position) const override {
-        if (position < 1 || position > m_entries.size())
-            raiseError(ErrorNumber::InvalidArgument, QStringLiteral("Index out of bounds"));
-        return m_entries.at(position - 1);
-    }
-    SaveRule saveRule() const override { return m_rule; }
-
-private:
-    QStringList m_entries;
-    SaveRule m_rule;
-};
-
-// A stored choice, or the fallback when the stored text does not convert.
-template <typename T> T stored(T (*read)(), T fallback) {
-    try {
-        return read();
-    } catch (const RuntimeError&) {
-        return fallback;
-    }
-}
-
 IconSize sizeFrom(const CommandLine& line) {
     if (line.size) {
         for (int pixels : kPresetSizes)
@@ -159,12 +128,7 @@ IconSize sizeFrom(const CommandLine& line) {
                 return IconSize::preset(pixels);
         return IconSize::typed(*line.size);
     }
-    const int option = stored(Settings::iconSize, 2);
-    if (option >= 1 && option <= 6)
-        return IconSize::preset(kPresetSizes[option - 1]);
-    if (option == 7)
-        return IconSize::typed(Settings::userSize());
-    return IconSize::none();
+    return iconSizeForOption(Settings::readOr(Settings::iconSize, 2), Settings::userSize());
 }
 
 SaveRule saveRuleFrom(const CommandLine& line) {
@@ -176,13 +140,11 @@ SaveRule saveRuleFrom(const CommandLine& line) {
         rule.mode = SaveRule::Mode::BesideSource;
     } else {
         rule.folder = Settings::outputFolder(QString());
-        if (stored(Settings::saveToFolder, true))
+        if (Settings::readOr(Settings::saveToFolder, true))
             rule.mode = SaveRule::Mode::OutputFolder;
-        else if (stored(Settings::saveBesideSource, false))
+        else if (Settings::readOr(Settings::saveBesideSource, false))
             rule.mode = SaveRule::Mode::BesideSource;
     }
-    if (rule.folder.size() > 1 && rule.folder.endsWith(QLatin1Char('/')))
-        rule.folder.chop(1);
     return rule;
 }
 
@@ -214,6 +176,11 @@ int usageError(const QString& why) {
     return 2;
 }
 } // namespace
+
+void writeOut(FILE* stream, const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
 
 QString usageText() {
     QCommandLineParser parser;
@@ -312,16 +279,17 @@ int runHeadlessConversion(const CommandLine& commandLine) {
 
     RunOptions options;
     options.size = sizeFrom(commandLine);
-    options.shape.severalSizes = commandLine.severalSizes || stored(Settings::severalSizes, false);
-    options.shape.square = commandLine.square || stored(Settings::squareIcons, false);
-    options.converters = commandLine.jobs                           ? *commandLine.jobs
-                         : stored(Settings::oneAtATime, false) ? 1
-                                                                : std::max(1, QThread::idealThreadCount());
+    options.shape.severalSizes =
+        commandLine.severalSizes || Settings::readOr(Settings::severalSizes, false);
+    options.shape.square = commandLine.square || Settings::readOr(Settings::squareIcons, false);
+    options.converters = commandLine.jobs
+                             ? *commandLine.jobs
+                             : convertersAtOnce(Settings::readOr(Settings::oneAtATime, false));
     const Environment environment = Environment::real();
     options.programFolder = environment.programFolder;
     options.pollIntervalMs = environment.pollIntervalMs;
 
-    ListInput input(pictures, rule);
+    ListRunInput input(pictures, rule);
     ConsoleProgress progress;
     NoPointer pointer;
     ErrorTrap trap(dialogs, QStringLiteral("in brindlewick --convert "));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <optional>
 
 // What the command line asks for. Paths come from the raw argument bytes, so that any file
@@ -20,6 +21,9 @@ struct CommandLine {
     bool square = false;
     QString error; // for a usage error
 };
+
+// Writes the bytes at once, as they are.
+void writeOut(FILE* stream, const QByteArray& bytes);
 
 // Reads argv (without needing an application object).
 CommandLine parseCommandLine(int argc, char* argv[]);

@@ -32,7 +32,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,16 +43,6 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 namespace {
 const QString kProductName = QStringLiteral("Brindlewick");
 constexpr int kTwipsPerPixel = 15;
-
-// The optional icon and run choices of the menu bar; a value edited by hand into nonsense
-// counts as off.
-bool storedFlag(bool (*read)()) {
-    try {
-        return read();
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
 
 // What a run reads afresh for each picture: the list, the save options and the output folder.
 class WindowRunInput : public RunInput {
@@ -551,22 +540,20 @@ void Form1::stopConverting() {
 }
 
 IconSize Form1::selectedIconSize() const {
-    // The first selected size option, in the order of the options.
-    for (int n = 1; n <= 6; ++n)
+    // The first selected size option, in the order of the options; a typed size as typed, with
+    // no trimming and no test.
+    for (int n = 1; n <= 7; ++n)
         if (m_options[n]->isChecked())
-            return IconSize::preset(kPresetSizes[n - 1]);
-    if (m_options[7]->isChecked())
-        return IconSize::typed(m_text2->text()); // as typed: no trimming, no test
+            return iconSizeForOption(n, m_text2->text());
     return IconSize::none();
 }
 
 RunOptions Form1::runOptions() const {
     RunOptions options;
     options.size = selectedIconSize();
-    options.shape.severalSizes = storedFlag(Settings::severalSizes);
-    options.shape.square = storedFlag(Settings::squareIcons);
-    options.converters =
-        storedFlag(Settings::oneAtATime) ? 1 : std::max(1, QThread::idealThreadCount());
+    options.shape.severalSizes = Settings::readOr(Settings::severalSizes, false);
+    options.shape.square = Settings::readOr(Settings::squareIcons, false);
+    options.converters = convertersAtOnce(Settings::readOr(Settings::oneAtATime, false));
     options.programFolder = m_environment.programFolder;
     options.pollIntervalMs = m_environment.pollIntervalMs;
     return options;

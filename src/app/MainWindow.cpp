@@ -2,7 +2,9 @@
 
 #include "Form1.h"
 
+#include "convert/ConverterTool.h"
 #include "platform/Dialogs.h"
+#include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
 #include "settings/Settings.h"
 
@@ -12,7 +14,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 
@@ -25,15 +26,6 @@ namespace {
 constexpr int kVersionAnswerMs = 5000;
 
 // ImageMagick 7 calls itself "magick"; ImageMagick 6 only has "convert".
-QString findImageMagick() {
-    for (const char* name : {"magick", "convert"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
-}
-
 // "Version: ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25 https://imagemagick.org" ->
 // "ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25": the label and the web address go.
 QString versionLine(const QByteArray& output) {
@@ -47,7 +39,7 @@ QString versionLine(const QByteArray& output) {
 } // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, const Environment& environment, QWidget* parent)
-    : QMainWindow(parent), m_dialogs(dialogs) {
+    : QMainWindow(parent), m_dialogs(dialogs), m_environment(environment) {
     setObjectName(QStringLiteral("MainWindow"));
     // As the client area was designed: a fixed size, minimise but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -190,7 +182,8 @@ void MainWindow::showAbout() {
 
 // Asks the converter for its version without waiting on it: the box shows once it answered.
 void MainWindow::probeImageMagickVersion() {
-    const QString program = findImageMagick();
+    // The converter the runs use, found the same way.
+    const QString program = FindConverter(m_environment.programFolder);
     if (program.isEmpty()) {
         imageMagickVersionKnown(tr("not found"), false);
         return;

@@ -55,6 +55,7 @@ private:
     void imageMagickVersionKnown(const QString& version, bool keep);
 
     Dialogs& m_dialogs;
+    const Environment& m_environment;
     Form1* m_form = nullptr;
     QAction* m_stopAction = nullptr;
     QList<QPair<QAction*, StoredChoice>> m_storedChoices;

@@ -11,10 +11,7 @@
 #include <cstdio>
 
 namespace {
-void print(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
+void print(FILE* stream, const QString& text) { writeOut(stream, text.toUtf8()); }
 
 // Without any display the window cannot open; Qt would abort.
 bool hasDisplay() {

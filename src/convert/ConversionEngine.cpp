@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -58,6 +59,16 @@ QString renamedHeading() {
                                        "this run had taken theirs:");
 }
 } // namespace
+
+QString ListRunInput::entry(int position) const {
+    if (position < 1 || position > m_entries.size())
+        raiseError(ErrorNumber::InvalidArgument);
+    return m_entries.at(position - 1);
+}
+
+int convertersAtOnce(bool oneAtATime) {
+    return oneAtATime ? 1 : std::max(1, QThread::idealThreadCount());
+}
 
 QString converterWords(const QString& errors) {
     static const QRegularExpression programPrefix(QStringLiteral("^(?:convert|magick)[\\w.-]*: "));

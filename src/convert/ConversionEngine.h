@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <memory>
@@ -34,6 +35,20 @@ public:
     virtual SaveRule saveRule() const = 0;
 };
 
+// A run over a list fixed beforehand, with one save rule: what the command line converts.
+class ListRunInput : public RunInput {
+public:
+    ListRunInput(QStringList entries, SaveRule rule)
+        : m_entries(std::move(entries)), m_rule(std::move(rule)) {}
+    int entryCount() const override { return int(m_entries.size()); }
+    QString entry(int position) const override;
+    SaveRule saveRule() const override { return m_rule; }
+
+private:
+    QStringList m_entries;
+    SaveRule m_rule;
+};
+
 struct RunOptions {
     IconSize size;
     IconShape shape;
@@ -41,6 +56,9 @@ struct RunOptions {
     QString programFolder; // a "convert" there is preferred to the one on PATH
     int pollIntervalMs = 100;
 };
+
+// Every core, or one converter when the user asked for one picture at a time.
+int convertersAtOnce(bool oneAtATime);
 
 // What became of one picture.
 struct PictureResult {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RuntimeError.h"
+
 #include <QString>
 
 // The per-user settings store: file Marrowfen.conf in the user's configuration folder, group
@@ -91,5 +93,15 @@ void setOneAtATime(bool on);
 
 // Where the store lives (for tests and the README).
 QString fileName();
+
+// A stored choice through its accessor, or the fallback when the stored text does not convert
+// (a value edited by hand into nonsense).
+template <typename T> T readOr(T (*read)(), T fallback) {
+    try {
+        return read();
+    } catch (const RuntimeError&) {
+        return fallback;
+    }
+}
 
 } // namespace Settings

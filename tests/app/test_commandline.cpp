@@ -34,12 +34,6 @@ Run runProgram(const QStringList& arguments, const QString& configFolder) {
             QString::fromUtf8(program.readAllStandardError())};
 }
 
-void makePicture(const QString& path, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QVERIFY(image.save(path, "JPG"));
-}
-
 QString iconListing(const QString& icon) {
     QProcess icotool;
     icotool.start(QStringLiteral("icotool"), {QStringLiteral("-l"), icon});
@@ -105,9 +99,9 @@ private slots:
     }
 
     void convertsAFolderTree() {
-        makePicture(path("pics/a.jpg"), 640, 480);
-        makePicture(path("pics/sub/b.JPG"), 300, 400);
-        makePicture(path("pics/other.png"), 10, 10); // not a .jpg: left alone
+        makeTestPicture(path("pics/a.jpg"), 640, 480);
+        makeTestPicture(path("pics/sub/b.JPG"), 300, 400);
+        makeTestPicture(path("pics/other.png"), 10, 10); // not a .jpg: left alone
 
         const Run r = run({"--convert", "--size", "32", "--output", path("out"), path("pics")});
 
@@ -125,8 +119,8 @@ private slots:
     }
 
     void aDamagedPictureIsNamedAndTheOthersConverted() {
-        makePicture(path("pics/good1.jpg"), 128, 96);
-        makePicture(path("pics/good2.jpg"), 128, 96);
+        makeTestPicture(path("pics/good1.jpg"), 128, 96);
+        makeTestPicture(path("pics/good2.jpg"), 128, 96);
         QFile broken(path("pics/broken.jpg"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("\xff\xd8\xff\xe0 not a picture");
@@ -151,7 +145,7 @@ private slots:
         QStringList pictures;
         for (int k = 1; k <= 6; ++k) {
             pictures << path(QStringLiteral("pics/p%1.jpg").arg(k));
-            makePicture(pictures.last(), 800, 600);
+            makeTestPicture(pictures.last(), 800, 600);
         }
         QProcess first;
         QProcess second;

@@ -67,18 +67,11 @@ Ink inkOf(QWidget* window, QWidget* control) {
     return ink;
 }
 
-// "ImageMagick 6.9.11-60", as the converter itself says.
-void makePicture(const QString& path) {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QVERIFY2(image.save(path, "JPG"), qPrintable(path));
-}
-
 QStringList pictures(const QString& folder, int count) {
     QStringList paths;
     for (int k = 1; k <= count; ++k) {
         paths << QStringLiteral("%1/p%2.jpg").arg(folder).arg(k);
-        makePicture(paths.last());
+        makeTestPicture(paths.last(), 64, 48);
     }
     return paths;
 }
@@ -327,7 +320,7 @@ private slots:
                     atFirstStart << list.outcome(i);
         });
         QVERIFY(QFile::remove(paths[1]));
-        makePicture(paths[1]);
+        makeTestPicture(paths[1], 64, 48);
         start->click();
         QCOMPARE(atFirstStart, QList<FileListModel::Outcome>(3, FileListModel::Outcome::None));
         QCOMPARE(list.outcome(2), FileListModel::Outcome::Converted);

@@ -46,17 +46,6 @@ const char* const kAsNobody = "BRINDLEWICK_TEST_AS_NOBODY";
 const char* const kCloseDuringRun = "BRINDLEWICK_TEST_CLOSE_DURING_RUN";
 const QString kDone = QStringLiteral("Done.");
 
-void makePicture(const QString& path, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, Qt::darkBlue);
-    gradient.setColorAt(1, Qt::yellow);
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QVERIFY2(image.save(path, "JPG"), qPrintable(path));
-}
-
 // True while some process has the text in its command line.
 bool processRunningWith(const QString& text) {
     const QByteArray wanted = QFile::encodeName(text);
@@ -125,7 +114,7 @@ QStringList namesIn(const QString& folder) {
 void makePictureAt(const QString& path, int width, int height) {
     QTemporaryDir scratch;
     const QString drawn = scratch.filePath(QStringLiteral("p.jpg"));
-    makePicture(drawn, width, height);
+    makeTestPicture(drawn, width, height);
     QCOMPARE(::rename(QFile::encodeName(drawn).constData(), pathToBytes(path).constData()), 0);
 }
 
@@ -187,7 +176,7 @@ class TestConversion : public QObject {
         QStringList paths;
         for (int k = 1; k <= count; ++k) {
             paths << source(QStringLiteral("%1%2.jpg").arg(stem).arg(k));
-            makePicture(paths.last(), 128, 96);
+            makeTestPicture(paths.last(), 128, 96);
         }
         return paths;
     }
@@ -258,7 +247,7 @@ private slots:
         QFETCH(int, option);
         QFETCH(QSize, picture);
         QFETCH(QSize, icon);
-        makePicture(source(QStringLiteral("tall.jpg")), picture.width(), picture.height());
+        makeTestPicture(source(QStringLiteral("tall.jpg")), picture.width(), picture.height());
         prepare({source(QStringLiteral("tall.jpg"))}, option);
 
         startConverting();
@@ -291,7 +280,7 @@ private slots:
         QFETCH(bool, several);
         QFETCH(bool, square);
         QFETCH(QList<QSize>, icon);
-        makePicture(source(QStringLiteral("photo.jpg")), 640, 480);
+        makeTestPicture(source(QStringLiteral("photo.jpg")), 640, 480);
         setFlag(QStringLiteral("Several Sizes"), several);
         setFlag(QStringLiteral("Square Icons"), square);
         setText(2, typed);
@@ -389,7 +378,7 @@ private slots:
         QCOMPARE(::mkdir(pathToBytes(folder).constData(), 0755) == 0 || errno == EEXIST, true);
         makePictureAt(source(picture), 128, 96);
         // Another picture whose name a converter expanding "%d" would collide with.
-        makePicture(source(QStringLiteral("500.jpg")), 96, 128);
+        makeTestPicture(source(QStringLiteral("500.jpg")), 96, 128);
         prepare({source(QStringLiteral("500.jpg")), source(picture)});
         const QString saved = QDir::currentPath();
         QDir::setCurrent(work(QString()));
@@ -407,7 +396,7 @@ private slots:
     void aLinkAtTheDestinationIsReplacedNotFollowed() {
         writeBytes(work(QStringLiteral("precious.txt")), "keep me");
         QVERIFY(QFile::link(work(QStringLiteral("precious.txt")), source(QStringLiteral("holiday.ico"))));
-        makePicture(source(QStringLiteral("holiday.jpg")), 128, 96);
+        makeTestPicture(source(QStringLiteral("holiday.jpg")), 128, 96);
         m_form->fileList().AppendPath(source(QStringLiteral("holiday.jpg")));
         chooseSize(3);
         saveBesideSource();
@@ -453,8 +442,8 @@ private slots:
     void twoPicturesWithOneIconName() {
         QVERIFY(QDir().mkpath(source(QStringLiteral("a"))));
         QVERIFY(QDir().mkpath(source(QStringLiteral("b"))));
-        makePicture(source(QStringLiteral("a/cat.jpg")), 128, 96);
-        makePicture(source(QStringLiteral("b/cat.jpg")), 96, 128);
+        makeTestPicture(source(QStringLiteral("a/cat.jpg")), 128, 96);
+        makeTestPicture(source(QStringLiteral("b/cat.jpg")), 96, 128);
         // An icon from before the run is replaced as ever.
         writeBytes(output(QStringLiteral("cat.ico")), "old");
         prepare({source(QStringLiteral("a/cat.jpg")), source(QStringLiteral("b/cat.jpg"))}, 6);
@@ -561,7 +550,7 @@ private slots:
             checkUnwritableOutputFolder(qEnvironmentVariable(kAsNobody));
             return;
         }
-        makePicture(source(QStringLiteral("cat.jpg")), 128, 96);
+        makeTestPicture(source(QStringLiteral("cat.jpg")), 128, 96);
         if (::geteuid() != 0) {
             QVERIFY(QFile::setPermissions(work(QStringLiteral("out")),
                                           QFile::ReadOwner | QFile::ExeOwner));
@@ -680,7 +669,7 @@ private slots:
         setFlag(QStringLiteral("One At A Time"), true);
         const QStringList listed = pictures(3);
         QVERIFY(QDir().mkpath(work(QStringLiteral("more"))));
-        makePicture(work(QStringLiteral("more/extra.jpg")), 64, 48);
+        makeTestPicture(work(QStringLiteral("more/extra.jpg")), 64, 48);
         m_dialogs.inputAnswers << QStringLiteral("jpg");
         m_dialogs.browseResults << work(QStringLiteral("more"));
         prepare(listed);
@@ -792,7 +781,7 @@ static int closeDuringRun(const QString& folder) {
     Form1 form(dialogs, testEnv());
     for (int k = 1; k <= 4; ++k) {
         const QString big = folder + QStringLiteral("/src/big%1.jpg").arg(k);
-        makePicture(big, 3000, 2000);
+        makeTestPicture(big, 3000, 2000);
         form.fileList().AppendPath(big);
     }
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(folder + QStringLiteral("/out"));

@@ -5,7 +5,6 @@
 #include "platform/ErrorTrap.h"
 #include "platform/MousePointer.h"
 #include "platform/ProgressDisplay.h"
-#include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,19 +15,6 @@
 // The engine on its own: no window, no widget, only its small interfaces.
 
 namespace {
-class Entries : public RunInput {
-public:
-    QStringList entries;
-    SaveRule rule;
-    int entryCount() const override { return int(entries.size()); }
-    QString entry(int position) const override {
-        if (position < 1 || position > entries.size())
-            raiseError(ErrorNumber::InvalidArgument);
-        return entries.at(position - 1);
-    }
-    SaveRule saveRule() const override { return rule; }
-};
-
 // Remembers every text it was given.
 class Progress : public ProgressDisplay {
 public:
@@ -56,11 +42,7 @@ class TestEngine : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
-    void picture(const QString& name) {
-        QImage image(80, 60, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QVERIFY(image.save(path(name), "JPG"));
-    }
+    void picture(const QString& name) { makeTestPicture(path(name), 80, 60); }
 
 private slots:
     void init() {
@@ -76,16 +58,16 @@ private slots:
     }
     void aWholeRun() {
         QFETCH(int, converters);
-        Entries input;
+        QStringList entries;
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
             picture(QString::fromLatin1(name));
-            input.entries << path(QString::fromLatin1(name));
+            entries << path(QString::fromLatin1(name));
         }
         QFile broken(path(QStringLiteral("b.jpg")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("not a picture");
         broken.close();
-        input.rule = {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))};
+        ListRunInput input(entries, {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))});
         RunOptions options;
         options.size = IconSize::preset(16);
         options.converters = converters;
@@ -136,10 +118,8 @@ private slots:
         QFETCH(bool, entries);
         QFETCH(SaveRule, rule);
         QFETCH(int, end);
-        Entries input;
-        if (entries)
-            input.entries << path(QStringLiteral("a.jpg"));
-        input.rule = rule;
+        ListRunInput input(entries ? QStringList{path(QStringLiteral("a.jpg"))} : QStringList(),
+                           rule);
         FakeDialogs dialogs;
         ErrorTrap trap(dialogs, QStringLiteral("in test "));
         Progress progress;

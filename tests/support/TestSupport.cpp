@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 #include <QFile>
 #include <QSettings>
@@ -54,4 +56,15 @@ Environment testEnvironment() {
 Environment& testEnv() {
     static Environment environment = testEnvironment();
     return environment;
+}
+
+void makeTestPicture(const QString& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, Qt::darkBlue);
+    gradient.setColorAt(1, Qt::yellow);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QVERIFY2(image.save(path, "JPG"), qPrintable(path));
 }

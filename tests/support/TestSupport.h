@@ -14,6 +14,10 @@ QString programCopyForOtherUsers();
 
 struct Environment;
 
+// Writes a JPEG picture of that size (a gradient, so that it is no flat colour); the test fails
+// when it cannot.
+void makeTestPicture(const QString& path, int width, int height);
+
 // An environment for tests: a program folder that does not exist and no data folders (so
 // nothing beside the test program or installed on the machine is picked up), the pointer at the
 // top left, an exit that fails the test, a 1 ms poll.
