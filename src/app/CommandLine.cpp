@@ -156,8 +156,7 @@ QStringList picturesFrom(const QStringList& paths, const QString& extension, Dia
             pictures << path;
             continue;
         }
-        pictures << picturesInTree({NormalizeBackslashes(path + QLatin1Char('/'))},
-                                   QStringLiteral("*.") + extension, dialogs);
+        pictures << picturesInTree({path}, QStringLiteral("*.") + extension, dialogs);
     }
     return pictures;
 }

@@ -8,7 +8,6 @@
 #include "platform/MousePointer.h"
 #include "settings/Settings.h"
 
-
 #include <QCoreApplication>
 
 namespace {
