@@ -4,12 +4,16 @@
 //   - a plain loop of the converter commands one picture at a time (convert SRC -resize 32 DST);
 //   - mogrify over the whole folder with the same decoder hint the program gives;
 //   - the program's own converter commands, with the same standard input and output, one
-//     after the other, against the program converting one at a time: what the program adds.
+//     after the other, against the program converting one at a time: what the program adds;
+//   - the same commands as bare processes, as many at once as the program runs: the floor for
+//     any tool that starts one converter process per picture on this machine.
 // Every icon is checked to have the size the plain loop's has. A 10 ms timer in the window
 // records the longest gap between its ticks during the program's runs.
-// Last line: "convert: ratio R vs_mogrify M overhead O convert_stall_ms S", R = program /
-// plain loop, M = program / mogrify, O = program one at a time / the same commands bare.
+// Last line: "convert: ratio R vs_mogrify M overhead O convert_stall_ms S floor F", R = program /
+// plain loop, M = program / mogrify, O = program one at a time / the same commands bare,
+// F = the bare commands at once / plain loop (R can come no lower than F).
 #include "app/Form1.h"
+#include "convert/ConversionEngine.h"
 #include "convert/ConverterCommand.h"
 #include "convert/ConverterTool.h"
 #include "filelist/FileListModel.h"
@@ -89,11 +93,18 @@ QStringList makePictures(const QString& folder) {
     return paths;
 }
 
-// One command as a bare process: standard input and output from and to the given files.
-bool runBare(const QString& program, const QStringList& arguments, const char* input,
-             const char* output) {
-    std::vector<QByteArray> bytes{QFile::encodeName(program)};
-    for (const QString& a : arguments)
+struct BareCommand {
+    QString program;
+    QStringList arguments;
+    QByteArray input;
+    QByteArray output;
+};
+
+// Starts one command as a bare process: standard input and output from and to the given
+// files, standard error to nowhere. Returns 0 when it could not be started.
+pid_t spawnBare(const BareCommand& command, char** environment) {
+    std::vector<QByteArray> bytes{QFile::encodeName(command.program)};
+    for (const QString& a : command.arguments)
         bytes.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
     for (QByteArray& b : bytes)
@@ -101,17 +112,39 @@ bool runBare(const QString& program, const QStringList& arguments, const char* i
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, command.input.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, command.output.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return failed ? 0 : pid;
+}
+
+bool exitedWell(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+// Runs the commands with at most atOnce of them at a time; false when any failed.
+bool runBare(const std::vector<BareCommand>& commands, int atOnce, char** environment) {
+    int running = 0;
+    bool allWell = true;
+    const auto reapOne = [&] {
+        int status = 0;
+        if (waitpid(-1, &status, 0) > 0) {
+            --running;
+            allWell = allWell && exitedWell(status);
+        }
+    };
+    for (const BareCommand& command : commands) {
+        if (running == atOnce)
+            reapOne();
+        if (spawnBare(command, environment) == 0)
+            return false;
+        ++running;
+    }
+    while (running > 0)
+        reapOne();
+    return allWell;
 }
 
 [[noreturn]] void giveUp(const QString& why) {
@@ -124,25 +157,43 @@ QString iconFor(const QString& picture, const QString& folder) {
 }
 
 double plainLoop(const QString& converter, const QStringList& pictures, const QString& out) {
+    std::vector<BareCommand> commands;
+    for (const QString& picture : pictures)
+        commands.push_back({converter,
+                            {picture, QStringLiteral("-resize"), QStringLiteral("32"),
+                             iconFor(picture, out)},
+                            "/dev/null",
+                            "/dev/null"});
     QElapsedTimer timer;
     timer.start();
-    for (const QString& picture : pictures)
-        if (!runBare(converter, {picture, QStringLiteral("-resize"), QStringLiteral("32"),
-                                 iconFor(picture, out)},
-                     "/dev/null", "/dev/null"))
-            giveUp(QStringLiteral("plain conversion failed: ") + picture);
+    if (!runBare(commands, 1, environ))
+        giveUp(QStringLiteral("a plain conversion failed"));
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The program's own commands, its standard input the picture and its standard output the icon.
 double sameCommandsBare(const QString& converter, const QStringList& pictures,
-                        const QString& out) {
+                        const QString& out, int atOnce) {
     const QStringList arguments = converterArguments(IconSize::preset(32), {}, true);
+    std::vector<BareCommand> commands;
+    for (const QString& picture : pictures)
+        commands.push_back({converter, arguments, QFile::encodeName(picture),
+                            QFile::encodeName(iconFor(picture, out))});
+    // As the program does, each converter keeps to one thread when several run at once.
+    std::vector<QByteArray> variables;
+    for (char** v = environ; *v; ++v)
+        if (!QByteArray(*v).startsWith("MAGICK_THREAD_LIMIT="))
+            variables.push_back(*v);
+    if (atOnce > 1)
+        variables.push_back("MAGICK_THREAD_LIMIT=1");
+    std::vector<char*> environment;
+    for (QByteArray& v : variables)
+        environment.push_back(v.data());
+    environment.push_back(nullptr);
     QElapsedTimer timer;
     timer.start();
-    for (const QString& picture : pictures)
-        if (!runBare(converter, arguments, QFile::encodeName(picture).constData(),
-                     QFile::encodeName(iconFor(picture, out)).constData()))
-            giveUp(QStringLiteral("bare conversion failed: ") + picture);
+    if (!runBare(commands, atOnce, environment.data()))
+        giveUp(QStringLiteral("a bare conversion failed"));
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -213,7 +264,7 @@ double best(const std::vector<double>& values) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QStringList folders{"src", "program", "plain", "bare", "mogrify", "config"};
+    const QStringList folders{"src", "program", "plain", "bare", "pool", "mogrify", "config"};
     for (const QString& folder : folders)
         QDir(dir.path()).mkdir(folder);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
@@ -231,7 +282,7 @@ int main(int argc, char* argv[]) {
     form.show();
 
     // Rounds alternate so that a busy moment of the machine hits every side alike.
-    std::vector<double> program, programOneAtATime, plain, bare, mogrified;
+    std::vector<double> program, programOneAtATime, plain, bare, pool, mogrified;
     double longestGap = 0;
     for (int round = 0; round < kRounds; ++round) {
         plain.push_back(plainLoop(converter, pictures, dir.filePath("plain")));
@@ -239,7 +290,9 @@ int main(int argc, char* argv[]) {
         program.push_back(everyCore.ms);
         longestGap = std::max(longestGap, everyCore.longestGap);
         mogrified.push_back(mogrify(dir.filePath("src"), dir.filePath("mogrify")));
-        bare.push_back(sameCommandsBare(converter, pictures, dir.filePath("bare")));
+        bare.push_back(sameCommandsBare(converter, pictures, dir.filePath("bare"), 1));
+        pool.push_back(sameCommandsBare(converter, pictures, dir.filePath("pool"),
+                                        convertersAtOnce(false)));
         const ProgramRun single = programRun(form, dialogs, true);
         programOneAtATime.push_back(single.ms);
         longestGap = std::max(longestGap, single.longestGap);
@@ -247,6 +300,7 @@ int main(int argc, char* argv[]) {
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("program"));
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("mogrify"));
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("bare"));
+    checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("pool"));
 
     std::printf("convert: %d pictures (640x480, 1920x1080, 4000x3000), best of %d rounds, "
                 "%d cores\n",
@@ -256,8 +310,11 @@ int main(int argc, char* argv[]) {
     std::printf("convert: mogrify with the hint    %7.0f ms\n", best(mogrified));
     std::printf("convert: program, one at a time   %7.0f ms\n", best(programOneAtATime));
     std::printf("convert: its commands, bare loop  %7.0f ms\n", best(bare));
-    std::printf("convert: ratio %.3f vs_mogrify %.3f overhead %.3f convert_stall_ms %.0f\n",
+    std::printf("convert: its commands, %d at once  %7.0f ms\n", convertersAtOnce(false),
+                best(pool));
+    std::printf("convert: ratio %.3f vs_mogrify %.3f overhead %.3f convert_stall_ms %.0f "
+                "floor %.3f\n",
                 best(program) / best(plain), best(program) / best(mogrified),
-                best(programOneAtATime) / best(bare), longestGap);
+                best(programOneAtATime) / best(bare), longestGap, best(pool) / best(plain));
     return 0;
 }
