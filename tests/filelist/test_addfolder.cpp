@@ -11,7 +11,6 @@
 #include "settings/Settings.h"
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -41,8 +40,7 @@ private:
 class TestAddFolder : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TreeBuilder> m_tree;
+    std::unique_ptr<ScratchTree> m_tree;
     FakeDialogs m_dialogs;
     RecordingPointer m_pointer;
     std::unique_ptr<FileListModel> m_list;
@@ -82,15 +80,12 @@ private slots:
         m_dialogs = FakeDialogs();
         m_pointer = RecordingPointer();
         m_list = std::make_unique<FileListModel>();
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_tree = std::make_unique<TreeBuilder>(m_dir->path());
-        m_tree->setMode(m_dir->path(), 0755);
+        m_tree = std::make_unique<ScratchTree>();
+        QVERIFY(m_tree->built());
     }
     void cleanup() {
         m_list.reset();
         m_tree.reset();
-        m_dir.reset();
     }
 
     void asksForTheExtensionAndTheFolder() {

@@ -11,7 +11,6 @@
 
 #include <QDropEvent>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -32,8 +31,7 @@ std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
 class TestDrop : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TreeBuilder> m_tree;
+    std::unique_ptr<ScratchTree> m_tree;
     FakeDialogs m_dialogs;
     std::unique_ptr<FileListModel> m_list;
     std::unique_ptr<ListView> m_view;
@@ -90,17 +88,14 @@ private slots:
         m_view = std::make_unique<ListView>(testEnv(), m_dialogs);
         m_view->setModel(m_list.get());
         installFileDrop(m_view.get(), *m_list, m_dialogs);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_tree = std::make_unique<TreeBuilder>(m_dir->path());
-        m_tree->setMode(m_dir->path(), 0755);
+        m_tree = std::make_unique<ScratchTree>();
+        QVERIFY(m_tree->built());
     }
     void cleanup() {
         QCOMPARE(m_dialogs.messages(), QStringList());
         m_view.reset();
         m_list.reset();
         m_tree.reset();
-        m_dir.reset();
     }
 
     void dropsWithoutLocalFilesAreRefused_data() {

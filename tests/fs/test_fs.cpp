@@ -10,7 +10,6 @@
 #include "platform/RuntimeError.h"
 
 #include <QAbstractEventDispatcher>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -20,8 +19,7 @@
 class TestFs : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TreeBuilder> m_tree;
+    std::unique_ptr<ScratchTree> m_tree;
     FakeDialogs m_dialogs;
 
     // The folders a walk from the start folders reports, in its order.
@@ -57,16 +55,12 @@ private slots:
     void init() {
         clearSettings();
         m_dialogs = FakeDialogs();
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_tree = std::make_unique<TreeBuilder>(m_dir->path());
-        // Readable by everyone, so that a check re-run as nobody can build its tree here.
-        m_tree->setMode(m_dir->path(), 0755);
+        m_tree = std::make_unique<ScratchTree>();
+        QVERIFY(m_tree->built());
     }
     void cleanup() {
         QCOMPARE(m_dialogs.messages(), QStringList());
         m_tree.reset();
-        m_dir.reset();
     }
 
     // ---- the attribute word ------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include "platform/PathBytes.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -12,20 +11,17 @@
 class TestPathBytes : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TreeBuilder> m_tree;
+    std::unique_ptr<ScratchTree> m_tree;
 
     static QString strayByte(char byte) { return pathFromBytes(QByteArray(1, byte)); }
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_tree = std::make_unique<TreeBuilder>(m_dir->path());
+        m_tree = std::make_unique<ScratchTree>();
+        QVERIFY(m_tree->built());
     }
     void cleanup() {
         m_tree.reset();
-        m_dir.reset();
     }
 
     void bytesRoundTrip_data() {

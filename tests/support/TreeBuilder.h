@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -138,6 +139,19 @@ private:
 
     QString m_root;
     bool m_built = true;
+};
+
+namespace tree_detail {
+struct TemporaryRoot {
+    QTemporaryDir dir;
+};
+} // namespace tree_detail
+
+// A tree in a fresh temporary folder of its own, readable by everyone so that a check re-run as
+// nobody can build its tree there. The folder goes with the tree.
+class ScratchTree : private tree_detail::TemporaryRoot, public TreeBuilder {
+public:
+    ScratchTree() : TreeBuilder(dir.path()) { setMode(dir.path(), 0755); }
 };
 
 // While it lives, the process may open no further file: every open fails with EMFILE, a real
