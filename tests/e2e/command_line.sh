@@ -15,10 +15,7 @@ printf '[Brindlewick]\nText1=%s\n' "$out" >"$XDG_CONFIG_HOME/Marrowfen.conf"
 start_program "$program" "$pics/single.jpg" "$pics/holiday"
 shot command-line-listed
 
-click_in "$main" $START
-done_box=$(wait_for_box) || fail "no final message"
-shot command-line-done
-xdotool windowactivate --sync "$done_box" key Return
+start_and_confirm_done command-line-done
 close_program
 
 for name in single beach sunset; do

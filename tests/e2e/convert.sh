@@ -25,10 +25,7 @@ shot file-dialog
 xdotool key Return
 wait_gone "$dialog" || fail "the file dialog stayed open"
 
-click_in "$main" $START
-box=$(wait_for_box) || fail "no final message"
-shot final-message
-xdotool windowactivate --sync "$box" key Return
+start_and_confirm_done final-message
 close_program
 
 for name in "sky one" "Sun"; do

@@ -15,10 +15,7 @@ shot samples-question
 xdotool windowactivate --sync "$question" key Escape
 wait_gone "$question" || fail "the question stayed open"
 
-click_in "$main" $START
-done_box=$(wait_for_box) || fail "no final message"
-shot samples-done
-xdotool windowactivate --sync "$done_box" key Return
+start_and_confirm_done samples-done
 close_program
 
 samples=$(dirname "$(readlink -f "$program")")/Samples

@@ -75,6 +75,14 @@ wait_for_box() {
   printf '%s\n' "$ids" | grep -v "^$main\$" | head -n1
 }
 
+start_and_confirm_done() { # shot name: Start Converting, then the final message is shown and closed
+  local box
+  click_in "$main" $START
+  box=$(wait_for_box) || fail "no final message"
+  shot "$1"
+  xdotool windowactivate --sync "$box" key Return
+}
+
 close_program() {
   wmctrl -c Brindlewick
   for _ in $(seq 50); do
