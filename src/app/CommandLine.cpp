@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "StoredRunOptions.h"
 
 #include "convert/ConversionEngine.h"
 #include "convert/PathHelpers.h"
@@ -170,11 +171,12 @@ QByteArray line(const PictureResult& result) {
            '\n';
 }
 
+} // namespace
+
 int usageError(const QString& why) {
     writeOut(stderr, ("brindlewick: " + why + "\n\n" + usageText()).toUtf8());
     return 2;
 }
-} // namespace
 
 void writeOut(FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
@@ -276,17 +278,13 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         return 1;
     }
 
-    RunOptions options;
+    // A flag given on the command line wins over the stored choice.
+    RunOptions options = storedRunOptions(Environment::real());
     options.size = sizeFrom(commandLine);
-    options.shape.severalSizes =
-        commandLine.severalSizes || Settings::readOr(Settings::severalSizes, false);
-    options.shape.square = commandLine.square || Settings::readOr(Settings::squareIcons, false);
-    options.converters = commandLine.jobs
-                             ? *commandLine.jobs
-                             : convertersAtOnce(Settings::readOr(Settings::oneAtATime, false));
-    const Environment environment = Environment::real();
-    options.programFolder = environment.programFolder;
-    options.pollIntervalMs = environment.pollIntervalMs;
+    options.shape.severalSizes = options.shape.severalSizes || commandLine.severalSizes;
+    options.shape.square = options.shape.square || commandLine.square;
+    if (commandLine.jobs)
+        options.converters = *commandLine.jobs;
 
     ListRunInput input(pictures, rule);
     ConsoleProgress progress;

@@ -30,6 +30,8 @@ CommandLine parseCommandLine(int argc, char* argv[]);
 // The text --help prints.
 QString usageText();
 QString versionText();
+// Writes why and the usage to standard error; returns the usage error's exit status, 2.
+int usageError(const QString& why);
 // Why the window cannot open without a display, and what to do instead.
 QString noDisplayText();
 

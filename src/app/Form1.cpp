@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "StoredRunOptions.h"
 #include "platform/ErrorTrap.h"
 #include "convert/ConversionEngine.h"
 #include "convert/PathHelpers.h"
@@ -549,13 +550,8 @@ IconSize Form1::selectedIconSize() const {
 }
 
 RunOptions Form1::runOptions() const {
-    RunOptions options;
+    RunOptions options = storedRunOptions(m_environment);
     options.size = selectedIconSize();
-    options.shape.severalSizes = Settings::readOr(Settings::severalSizes, false);
-    options.shape.square = Settings::readOr(Settings::squareIcons, false);
-    options.converters = convertersAtOnce(Settings::readOr(Settings::oneAtATime, false));
-    options.programFolder = m_environment.programFolder;
-    options.pollIntervalMs = m_environment.pollIntervalMs;
     return options;
 }
 

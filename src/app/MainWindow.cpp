@@ -17,10 +17,6 @@
 #include <QStyle>
 #include <QTimer>
 
-#ifndef BRINDLEWICK_VERSION
-#define BRINDLEWICK_VERSION "unknown"
-#endif
-
 namespace {
 // How long the About box waits for "-version" before it says the converter did not answer.
 constexpr int kVersionAnswerMs = 5000;
@@ -86,9 +82,15 @@ QAction* MainWindow::addStoredChoice(QMenu* menu, const QString& text, const Sto
     return action;
 }
 
-void MainWindow::buildFileMenu() {
-    QMenu* menu = menuBar()->addMenu(tr("&File"));
+QMenu* MainWindow::addMenu(const QString& title) {
+    QMenu* menu = menuBar()->addMenu(title);
+    // A menu opens as a window of its own and takes nothing from the window's palette.
     menu->setPalette(readablePalette());
+    return menu;
+}
+
+void MainWindow::buildFileMenu() {
+    QMenu* menu = addMenu(tr("&File"));
     addButtonAction(menu, tr("&Add JPG File(s)..."), "PushButton1")
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     addButtonAction(menu, tr("Add All JPG File(s) In &Folder..."), "PushButton4")
@@ -103,8 +105,7 @@ void MainWindow::buildFileMenu() {
 }
 
 void MainWindow::buildIconMenu() {
-    QMenu* menu = menuBar()->addMenu(tr("&Icon"));
-    menu->setPalette(readablePalette());
+    QMenu* menu = addMenu(tr("&Icon"));
     addStoredChoice(
         menu, tr("Several &sizes in one icon"),
         {Settings::severalSizes, Settings::setSeveralSizes, QStringLiteral("SeveralSizes_Click")});
@@ -114,8 +115,7 @@ void MainWindow::buildIconMenu() {
 }
 
 void MainWindow::buildConvertMenu() {
-    QMenu* menu = menuBar()->addMenu(tr("&Convert"));
-    menu->setPalette(readablePalette());
+    QMenu* menu = addMenu(tr("&Convert"));
     addButtonAction(menu, tr("&Start"), "PushButton2")
         ->setShortcuts(
             {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
@@ -134,8 +134,7 @@ void MainWindow::buildConvertMenu() {
 }
 
 void MainWindow::buildHelpMenu() {
-    QMenu* menu = menuBar()->addMenu(tr("&Help"));
-    menu->setPalette(readablePalette());
+    QMenu* menu = addMenu(tr("&Help"));
     QAction* about = menu->addAction(tr("&About Brindlewick..."));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);

@@ -44,6 +44,7 @@ private:
         QString handler; // names it in an error box
     };
 
+    QMenu* addMenu(const QString& title);
     void buildFileMenu();
     void buildIconMenu();
     void buildConvertMenu();

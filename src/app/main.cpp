@@ -56,9 +56,7 @@ int runWithoutWindow(int argc, char* argv[]) {
         print(stdout, versionText());
         return 0;
     case CommandLine::Mode::UsageError:
-        print(stderr, QStringLiteral("brindlewick: ") + commandLine.error + QStringLiteral("\n\n") +
-                          usageText());
-        return 2;
+        return usageError(commandLine.error);
     case CommandLine::Mode::Convert:
         return runHeadlessConversion(commandLine);
     case CommandLine::Mode::Window:

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "convert/ConversionEngine.h"
+
+struct Environment;
+
+// Everything a run takes from the stored choices and the environment; the icon size is left to
+// the caller (the window's options, or --size).
+RunOptions storedRunOptions(const Environment& environment);
