@@ -165,6 +165,11 @@ RunReport ConversionEngine::execute() {
     int n = 0;
     m_trap.at(142, [&] { n = m_input.entryCount(); });
     m_report.total = n;
+    if (m_options.converters > 1) {
+        // Each converter would start a thread per core; one apiece keeps them from fighting.
+        m_converterEnvironment = QProcessEnvironment::systemEnvironment();
+        m_converterEnvironment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
+    }
     m_poll = std::make_unique<QTimer>();
     m_poll->setInterval(m_options.pollIntervalMs);
     connect(m_poll.get(), &QTimer::timeout, this, [this] { pollRunning(); });
@@ -304,12 +309,8 @@ void ConversionEngine::startConverter(PictureResult picture, const QByteArray& b
     job->picture = std::move(picture);
     job->child = std::make_unique<ChildProcess>(
         m_program, converterArguments(m_options.size, m_options.shape, jpeg), bytes);
-    if (m_options.converters > 1) {
-        // Each converter would start a thread per core; one apiece keeps them from fighting.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
-        job->child->setEnvironment(environment);
-    }
+    if (!m_converterEnvironment.isEmpty())
+        job->child->setEnvironment(m_converterEnvironment);
     if (!job->child->start()) {
         // The converter itself cannot run, so no later picture can be converted either.
         m_converterProblem = QCoreApplication::translate("ConversionEngine", "The converter %1 could not be started: %2")

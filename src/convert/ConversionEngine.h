@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -140,6 +141,8 @@ private:
     RunOptions m_options;
 
     QString m_program;
+    // What every converter of the run starts with; empty for the caller's own environment.
+    QProcessEnvironment m_converterEnvironment;
     QString m_converterProblem;
     QString m_destination; // kept from one picture to the next, as the save rule may say
     QString m_latestCaption;
