@@ -14,11 +14,6 @@
 namespace {
 const QString kUriList = QStringLiteral("text/uri-list");
 
-bool isFolder(const QString& path) {
-    const PathStatus status = lookUpPath(path);
-    return status.exists && (status.attributes & FileAttribute::Directory);
-}
-
 // "file:///p", "file://localhost/p", "file://<this machine>/p" or "file:/p" -> the raw "/p",
 // still percent-encoded; anything else -> nothing.
 QByteArray localPathPart(const QByteArray& uri) {
@@ -68,7 +63,7 @@ QStringList droppedLocalPaths(const QMimeData* data) {
 
 void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs) {
     for (const QString& path : paths) {
-        if (isFolder(path))
+        if (lookUpPath(path).isFolder)
             list.appendPaths(picturesInTree({path}, QStringLiteral("*.*"), dialogs));
         else
             list.AppendPath(path);

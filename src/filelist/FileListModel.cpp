@@ -204,10 +204,5 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 bool ListContainsPath(const FileListModel& list, const QString& path) {
-    bool found = false;
-    const int n = list.count();
-    for (int i = 0; i < n; ++i)
-        if (list.entries().at(i) == path)
-            found = true;
-    return found;
+    return list.entries().contains(path);
 }

@@ -175,12 +175,7 @@ QStringList picturesInTree(const QStringList& startFolders, const QString& patte
     return pictures;
 }
 
-bool HasUnusableCharacters(const QString& name) {
-    for (const char32_t c : name.toUcs4())
-        if (c < 32 || (c >= 127 && c <= 159))
-            return true;
-    return false;
-}
+bool HasUnusableCharacters(const QString& name) { return hasUnusableBytes(pathToBytes(name)); }
 
 bool passesAttributeFilter(int attributes, bool isRoot) {
     return isRoot || (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);
