@@ -5,6 +5,7 @@
 // window records the longest gap between its ticks (how long the window could not respond).
 // Last line: "folder: ratio R ratio_large RL stall_ms S peak_mb M", R and RL = program time /
 // find time on the smaller and the larger tree, S the longest gap, M the peak resident memory.
+#include "BenchSupport.h"
 #include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "filelist/FileListModel.h"
@@ -73,11 +74,6 @@ int generateTree(const QByteArray& root, int folders) {
                 return -1;
     }
     return pictures;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 double runFind(const QByteArray& root, QSet<QByteArray>& found) {
@@ -184,16 +180,6 @@ private:
     qint64 m_longestGap = 0;
 };
 
-double peakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 struct Comparison {
     double programMs = 0;
     double findMs = 0;
@@ -266,6 +252,6 @@ int main(int argc, char** argv) {
                 kRoundsLarge);
     std::printf("folder: ratio %.2f ratio_large %.2f stall_ms %.1f peak_mb %.1f\n",
                 smallRun.programMs / smallRun.findMs, largeRun.programMs / largeRun.findMs, stallMs,
-                peakMegabytes());
+                peakResidentMb());
     return 0;
 }

@@ -7,6 +7,7 @@
 // Time is taken up to the moment the list on screen is up to date: the view has been told about
 // every row, has laid them out and has painted, so work pushed out of the appends is paid for.
 
+#include "BenchSupport.h"
 #include "filelist/FileListModel.h"
 #include "FakeDialogs.h"
 #include "filelist/ListView.h"
@@ -42,17 +43,6 @@ QStringList makePaths() {
                      .arg(i / 250 % 20 + 1)
                      .arg(i, 6, 10, QLatin1Char('0'));
     return paths;
-}
-
-// The highest resident set size of this process so far.
-double peakResidentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
 }
 
 int runPhase(int argc, char** argv, bool oneAtATime) {
@@ -105,11 +95,6 @@ PhaseResult runChild(const QString& program, const QString& phase) {
         std::exit(1);
     }
     return {figures.at(0).toDouble(), figures.at(1).toDouble(), figures.at(2).toDouble()};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 PhaseResult summarise(const std::vector<PhaseResult>& runs) {
