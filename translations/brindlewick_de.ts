@@ -507,7 +507,7 @@ Einstellungsdatei: %3</translation>
     </message>
 </context>
 <context>
-    <name>ProcessRunner</name>
+    <name>WaitingDisplay</name>
     <message>
         <source>Please wait.. </source>
         <translation>Bitte warten.. </translation>

@@ -3,6 +3,7 @@
 
 #include "convert/ConversionEngine.h"
 #include "convert/PathHelpers.h"
+#include "convert/WorkerPool.h"
 #include "fs/FolderWalk.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -16,6 +17,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -163,6 +165,9 @@ QStringList picturesFrom(const QStringList& paths, const QString& extension, Dia
 }
 
 QByteArray line(const PictureResult& result) {
+    if (result.converted && !result.warning.isEmpty())
+        return "converted with a warning " + pathToBytes(result.source) + " -> " +
+               pathToBytes(result.icon) + ": " + result.warning.toUtf8() + '\n';
     if (result.converted)
         return "converted " + pathToBytes(result.source) + " -> " + pathToBytes(result.icon) +
                '\n';
@@ -190,7 +195,17 @@ QString usageText() {
 }
 
 QString versionText() {
-    return QStringLiteral("brindlewick %1\n").arg(QStringLiteral(BRINDLEWICK_VERSION));
+    QString text = QStringLiteral("brindlewick %1\n").arg(QStringLiteral(BRINDLEWICK_VERSION));
+    // The ImageMagick library the conversions use, as its worker reports it.
+    QProcess worker;
+    worker.start(Environment::real().converterWorker, {QStringLiteral("--version")});
+    const QString library = worker.waitForFinished(5000)
+                                ? QString::fromUtf8(worker.readAllStandardOutput()).trimmed()
+                                : QString();
+    text += library.isEmpty()
+                ? QCoreApplication::translate("CommandLine", "ImageMagick: not found\n")
+                : library + QLatin1Char('\n');
+    return text;
 }
 
 QString noDisplayText() {
@@ -290,7 +305,8 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     ConsoleProgress progress;
     NoPointer pointer;
     ErrorTrap trap(dialogs, QStringLiteral("in brindlewick --convert "));
-    ConversionEngine engine(trap, input, progress, pointer, options);
+    WorkerPool workers(Environment::real().converterWorker, options.converters);
+    ConversionEngine engine(trap, input, progress, pointer, workers, options);
     QObject::connect(&engine, &ConversionEngine::pictureFinished, [&](const PictureResult& r) {
         progress.clear();
         writeOut(stdout, line(r));

@@ -3,6 +3,7 @@
 #include "StoredRunOptions.h"
 #include "platform/ErrorTrap.h"
 #include "convert/ConversionEngine.h"
+#include "convert/WorkerPool.h"
 #include "convert/PathHelpers.h"
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"
@@ -519,7 +520,8 @@ void Form1::PushButton2_Click() {
     trap.at(102, [&] { m_isConverting = true; });
     emit conversionStarted();
     WindowRunInput input(*m_list, *m_options[8], *m_options[9], *m_text1);
-    ConversionEngine engine(trap, input, *m_progressBar, *this, runOptions());
+    const RunOptions options = runOptions();
+    ConversionEngine engine(trap, input, *m_progressBar, *this, converterFor(options), options);
     connect(&engine, &ConversionEngine::pictureStarted, this, &Form1::pictureStarted);
     connect(&engine, &ConversionEngine::pictureFinished, this, &Form1::markEntry);
     m_engine = &engine;
@@ -547,6 +549,15 @@ IconSize Form1::selectedIconSize() const {
         if (m_options[n]->isChecked())
             return iconSizeForOption(n, m_text2->text());
     return IconSize::none();
+}
+
+Converter& Form1::converterFor(const RunOptions& options) {
+    if (m_converter)
+        return *m_converter;
+    if (!m_workers)
+        m_workers = std::make_unique<WorkerPool>(m_environment.converterWorker, options.converters);
+    m_workers->setCapacity(options.converters);
+    return *m_workers;
 }
 
 RunOptions Form1::runOptions() const {
@@ -585,7 +596,7 @@ void Form1::markEntry(const PictureResult& result) {
     m_list->setOutcome(result.position,
                        result.converted ? FileListModel::Outcome::Converted
                                         : FileListModel::Outcome::Failed,
-                       result.reason);
+                       result.converted ? result.warning : result.reason);
 }
 
 // Adding every picture of a folder tree.

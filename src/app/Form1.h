@@ -8,8 +8,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class ConversionEngine;
+class Converter;
+class WorkerPool;
 class Dialogs;
 struct IconSize;
 struct PictureResult;
@@ -55,6 +58,9 @@ public:
     bool isConverting() const { return m_isConverting; }
     // Adds pictures and folders (walked) as a drop on the list would.
     void addPaths(const QStringList& paths);
+    // The converter the runs use instead of the program's own workers (a fake one, in tests);
+    // none puts the workers back.
+    void useConverter(Converter* converter) { m_converter = converter; }
 
 signals:
     // A run has begun / ended (also when it ended at once: no files, no folder).
@@ -96,6 +102,8 @@ private:
     void hoverHand();
     IconSize selectedIconSize() const;
     RunOptions runOptions() const;
+    // The workers, started with the first run and kept while the window is open.
+    Converter& converterFor(const RunOptions& options);
     void showRunOutcome(ErrorTrap& trap, const RunReport& report);
     void markEntry(const PictureResult& result);
 
@@ -106,6 +114,8 @@ private:
     bool m_hasCustomPointer = false;
     bool m_isConverting = false;
     ConversionEngine* m_engine = nullptr; // the running conversion, while there is one
+    std::unique_ptr<WorkerPool> m_workers;
+    Converter* m_converter = nullptr;
 
     FileListModel* m_list = nullptr;
     ListView* m_listView = nullptr;

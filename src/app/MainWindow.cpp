@@ -2,7 +2,6 @@
 
 #include "Form1.h"
 
-#include "convert/ConverterTool.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
@@ -18,11 +17,10 @@
 #include <QTimer>
 
 namespace {
-// How long the About box waits for "-version" before it says the converter did not answer.
+// How long the About box waits for "--version" before it says the converter did not answer.
 constexpr int kVersionAnswerMs = 5000;
 
-// ImageMagick 7 calls itself "magick"; ImageMagick 6 only has "convert".
-// "Version: ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25 https://imagemagick.org" ->
+// "ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25 https://imagemagick.org" ->
 // "ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25": the label and the web address go.
 QString versionLine(const QByteArray& output) {
     QString line = QString::fromLocal8Bit(output).section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -179,10 +177,10 @@ void MainWindow::showAbout() {
         imageMagickVersionKnown(m_imageMagickVersion, true);
 }
 
-// Asks the converter for its version without waiting on it: the box shows once it answered.
+// Asks the converter worker which ImageMagick library it runs, without waiting on it: the box
+// shows once it answered.
 void MainWindow::probeImageMagickVersion() {
-    // The converter the runs use, found the same way.
-    const QString program = FindConverter(m_environment.programFolder);
+    const QString program = m_environment.converterWorker;
     if (program.isEmpty()) {
         imageMagickVersionKnown(tr("not found"), false);
         return;
@@ -207,7 +205,7 @@ void MainWindow::probeImageMagickVersion() {
     QTimer::singleShot(kVersionAnswerMs, probe, [this, program] {
         imageMagickVersionKnown(tr("%1 did not answer").arg(program), false);
     });
-    probe->start(program, {QStringLiteral("-version")});
+    probe->start(program, {QStringLiteral("--version")});
 }
 
 void MainWindow::imageMagickVersionKnown(const QString& version, bool keep) {

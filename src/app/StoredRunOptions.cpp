@@ -8,7 +8,6 @@ RunOptions storedRunOptions(const Environment& environment) {
     options.shape.severalSizes = Settings::readOr(Settings::severalSizes, false);
     options.shape.square = Settings::readOr(Settings::squareIcons, false);
     options.converters = convertersAtOnce(Settings::readOr(Settings::oneAtATime, false));
-    options.programFolder = environment.programFolder;
     options.pollIntervalMs = environment.pollIntervalMs;
     return options;
 }

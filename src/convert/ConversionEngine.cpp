@@ -1,9 +1,8 @@
 #include "ConversionEngine.h"
 
-#include "convert/ConverterTool.h"
 #include "convert/IconFile.h"
 #include "convert/PathHelpers.h"
-#include "convert/ProcessRunner.h"
+#include "convert/WaitingDisplay.h"
 #include "platform/ErrorTrap.h"
 #include "platform/MousePointer.h"
 #include "platform/PathBytes.h"
@@ -12,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -53,6 +51,15 @@ QString renamedLine(const PictureResult& picture) {
     return displayPath(picture.source) + QStringLiteral(" -> ") + displayPath(picture.icon);
 }
 
+QString warningLine(const PictureResult& picture) {
+    return displayPath(picture.source) + QStringLiteral(":\r") + picture.warning;
+}
+
+QString warningsHeading() {
+    return QCoreApplication::translate("ConversionEngine",
+                                       "These pictures were converted with a warning:");
+}
+
 QString renamedHeading() {
     return QCoreApplication::translate("ConversionEngine",
                                        "These icons got a new name, as an earlier picture of "
@@ -70,23 +77,9 @@ int convertersAtOnce(bool oneAtATime) {
     return oneAtATime ? 1 : std::max(1, QThread::idealThreadCount());
 }
 
-QString converterWords(const QString& errors) {
-    static const QRegularExpression programPrefix(QStringLiteral("^(?:convert|magick)[\\w.-]*: "));
-    static const QRegularExpression location(
-        QStringLiteral("\\s*@ (?:error|warning|fatal)/\\S*$"));
-    QStringList lines;
-    for (QString line : errors.split(QLatin1Char('\n'))) {
-        line.remove(programPrefix);
-        line.remove(location);
-        line = line.trimmed();
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return shortened(lines.join(QLatin1Char('\n')));
-}
-
 bool isPlainlyDone(const RunReport& report) {
-    return report.allConverted() && report.renamed.isEmpty() && report.converterProblem.isEmpty();
+    return report.allConverted() && report.renamed.isEmpty() && report.warnings.isEmpty() &&
+           report.converterProblem.isEmpty();
 }
 
 QString reportText(const RunReport& report) {
@@ -109,6 +102,13 @@ QString reportText(const RunReport& report) {
         text += QStringLiteral("\r\r") + failureLine(report.failures.at(k));
     if (report.failures.size() > kFailuresInFull)
         text += QStringLiteral("\r\r") + moreText(int(report.failures.size()) - kFailuresInFull);
+    if (!report.warnings.isEmpty()) {
+        text += QStringLiteral("\r\r") + warningsHeading();
+        for (int k = 0; k < report.warnings.size() && k < kFailuresInFull; ++k)
+            text += QStringLiteral("\r") + warningLine(report.warnings.at(k));
+        if (report.warnings.size() > kFailuresInFull)
+            text += QStringLiteral("\r") + moreText(int(report.warnings.size()) - kFailuresInFull);
+    }
     if (!report.renamed.isEmpty()) {
         text += QStringLiteral("\r\r") + renamedHeading();
         for (int k = 0; k < report.renamed.size() && k < kFailuresInFull; ++k)
@@ -123,6 +123,12 @@ QString reportDetails(const RunReport& report) {
     QStringList parts;
     for (const PictureResult& failure : report.failures)
         parts << displayPath(failure.source) + QStringLiteral(":\n") + failure.reason;
+    if (!report.warnings.isEmpty()) {
+        QStringList lines{warningsHeading()};
+        for (const PictureResult& picture : report.warnings)
+            lines << displayPath(picture.source) + QStringLiteral(": ") + picture.warning;
+        parts << lines.join(QLatin1Char('\n'));
+    }
     if (!report.renamed.isEmpty()) {
         QStringList lines{renamedHeading()};
         for (const PictureResult& picture : report.renamed)
@@ -134,61 +140,81 @@ QString reportDetails(const RunReport& report) {
 
 struct ConversionEngine::Job {
     PictureResult picture;
-    std::unique_ptr<ChildProcess> child;
+    int ticket = 0;
     std::unique_ptr<WaitingIndicator> indicator;
     bool indicatorBroken = false; // an error ended its wait display early
 };
 
 ConversionEngine::ConversionEngine(ErrorTrap& trap, RunInput& input, ProgressDisplay& progress,
-                                   MousePointerOwner& pointer, RunOptions options,
-                                   QObject* parent)
+                                   MousePointerOwner& pointer, Converter& converter,
+                                   RunOptions options, QObject* parent)
     : QObject(parent), m_trap(trap), m_input(input), m_progress(progress), m_pointer(pointer),
-      m_options(std::move(options)) {
-    if (m_options.converters < 1)
-        m_options.converters = 1;
+      m_converter(converter), m_options(std::move(options)),
+      m_request(workerRequest(m_options.size, m_options.shape)) {
+    connect(&m_converter, &Converter::answered, this, &ConversionEngine::answered);
 }
 
-ConversionEngine::~ConversionEngine() = default;
+ConversionEngine::~ConversionEngine() {
+    // Pictures still in hand when the run is torn down (the program is ending) are not waited
+    // for.
+    if (!m_running.empty())
+        m_converter.abandonAll();
+}
 
 void ConversionEngine::stop() {
+    if (m_stopping) {
+        abandonPicturesInHand();
+        return;
+    }
     m_stopping = true;
+    if (m_poll && !m_running.empty()) {
+        m_stopGrace = std::make_unique<QTimer>();
+        m_stopGrace->setSingleShot(true);
+        connect(m_stopGrace.get(), &QTimer::timeout, this, [this] { abandonPicturesInHand(); });
+        m_stopGrace->start(m_options.stopGraceMs);
+    }
     if (m_wait)
         m_wait->quit();
+}
+
+void ConversionEngine::abandonPicturesInHand() {
+    if (!m_running.empty())
+        m_converter.abandonAll();
 }
 
 RunReport ConversionEngine::execute() {
     if (!checkBeforeRun())
         return m_report;
     m_trap.at(106, [&] { m_pointer.setMousePointer(PointerCode::Busy); });
-    findConverter();
+    // 108 to 112: the converter is there or says why not, once for the whole run.
+    m_trap.at(108, [&] { m_converterProblem = m_converter.unavailableReason(); });
+    m_report.converterProblem = m_converterProblem;
 
     int n = 0;
     m_trap.at(142, [&] { n = m_input.entryCount(); });
     m_report.total = n;
-    if (m_options.converters > 1) {
-        // Each converter would start a thread per core; one apiece keeps them from fighting.
-        m_converterEnvironment = QProcessEnvironment::systemEnvironment();
-        m_converterEnvironment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
-    }
+    const int atOnce = std::max(1, m_converter.capacity());
     m_poll = std::make_unique<QTimer>();
     m_poll->setInterval(m_options.pollIntervalMs);
     connect(m_poll.get(), &QTimer::timeout, this, [this] { pollRunning(); });
     m_poll->start();
     // n stays fixed: pictures added during the run wait for the next one.
     for (int i = 1; i <= n; ++i) {
-        waitUntil([&] { return int(m_running.size()) < m_options.converters || m_stopping; });
+        waitUntil([&] { return int(m_running.size()) < atOnce || m_stopping; });
         if (m_stopping)
             break;
         convertItem(i);
     }
     waitUntil([&] { return m_running.empty() && m_writesInHand == 0; });
     m_poll.reset();
+    m_stopGrace.reset();
     m_report.stopped = m_stopping;
     // Pictures finish in any order when several convert at once; the report keeps list order.
     const auto byPosition = [](const PictureResult& a, const PictureResult& b) {
         return a.position < b.position;
     };
     std::stable_sort(m_report.failures.begin(), m_report.failures.end(), byPosition);
+    std::stable_sort(m_report.warnings.begin(), m_report.warnings.end(), byPosition);
     std::stable_sort(m_report.renamed.begin(), m_report.renamed.end(), byPosition);
     finish();
     return m_report;
@@ -211,24 +237,6 @@ bool ConversionEngine::checkBeforeRun() {
     }
     m_report.end = RunReport::End::Ran;
     return true;
-}
-
-void ConversionEngine::findConverter() {
-    // A converter that cannot be had is one problem of the run, told once at its end.
-    auto provision = [this](const std::function<void()>& step) {
-        if (!m_converterProblem.isEmpty())
-            return;
-        try {
-            step();
-        } catch (const RuntimeError& e) {
-            m_converterProblem = e.description();
-        }
-    };
-    QString found;
-    m_trap.at(108, [&] { provision([&] { found = FindConverter(m_options.programFolder); }); });
-    m_trap.at(110, [&] { provision([&] { CheckConverter(found); }); });
-    m_trap.at(112, [&] { provision([&] { m_program = found; }); });
-    m_report.converterProblem = m_converterProblem;
 }
 
 double ConversionEngine::valueFor(int position) const {
@@ -280,16 +288,17 @@ void ConversionEngine::convertItem(int i) {
     }
     m_takenIcons.insert(picture.icon);
 
-    SourcePicture bytes;
-    m_trap.at(164, [&] { bytes = readSourcePicture(source); });
-    if (!bytes.problem.isEmpty() || bytes.bytes.isEmpty()) {
-        picture.reason = bytes.problem.isEmpty() ? QCoreApplication::translate("ConversionEngine", "the file cannot be read")
-                                                 : bytes.problem;
+    SourcePicture opened;
+    m_trap.at(164, [&] { opened = openSourcePicture(source); });
+    if (!opened.problem.isEmpty() || opened.picture.fd < 0) {
+        picture.reason = opened.problem.isEmpty()
+                             ? QCoreApplication::translate("ConversionEngine",
+                                                           "the file cannot be read")
+                             : opened.problem;
         record(picture);
         return;
     }
-    const bool jpeg = looksLikeJpeg(bytes.bytes);
-    m_trap.at(168, [&] { startConverter(picture, bytes.bytes, jpeg); });
+    m_trap.at(168, [&] { submit(picture, opened.picture); });
 }
 
 QString ConversionEngine::destinationFor(const QString& source) {
@@ -303,23 +312,10 @@ QString ConversionEngine::destinationFor(const QString& source) {
     return m_destination;
 }
 
-void ConversionEngine::startConverter(PictureResult picture, const QByteArray& bytes,
-                                      bool jpeg) {
+void ConversionEngine::submit(PictureResult picture, OpenPicture opened) {
     auto job = std::make_unique<Job>();
     job->picture = std::move(picture);
-    job->child = std::make_unique<ChildProcess>(
-        m_program, converterArguments(m_options.size, m_options.shape, jpeg), bytes);
-    if (!m_converterEnvironment.isEmpty())
-        job->child->setEnvironment(m_converterEnvironment);
-    if (!job->child->start()) {
-        // The converter itself cannot run, so no later picture can be converted either.
-        m_converterProblem = QCoreApplication::translate("ConversionEngine", "The converter %1 could not be started: %2")
-                                 .arg(m_program, job->child->outcome().errors);
-        m_report.converterProblem = m_converterProblem;
-        job->picture.reason = m_converterProblem;
-        emit pictureFinished(job->picture);
-        return;
-    }
+    job->ticket = m_nextTicket++;
     // The bar names the picture that starts, even where the wait of an older one showed.
     m_progress.setText(m_latestCaption);
     const int count = m_input.entryCount();
@@ -327,45 +323,33 @@ void ConversionEngine::startConverter(PictureResult picture, const QByteArray& b
         m_progress, WaitingIndicator::Wait{m_latestCaption,
                                            roundToLong(m_progress.realValue()), count});
     Job* started = job.get();
-    connect(job->child.get(), &ChildProcess::finished, this,
-            [this, started] { jobFinished(started); });
     m_running.push_back(std::move(job));
+    m_converter.submit(started->ticket, opened, m_request);
     emit pictureStarted(started->picture.position, started->picture.source);
 }
 
-void ConversionEngine::jobFinished(Job* job) {
-    const ProcessOutcome& outcome = job->child->outcome();
-    PictureResult picture = job->picture;
-    QByteArray icon;
-    if (outcome.status != 0) {
-        const QString words = converterWords(outcome.errors);
-        picture.reason = words.isEmpty()
-                             ? QCoreApplication::translate("ConversionEngine", "the converter ended with status %1")
-                                   .arg(outcome.status)
-                             : words;
-    } else if (!isReadableIcon(outcome.output)) {
-        const QString words = converterWords(outcome.errors);
-        picture.reason = QCoreApplication::translate("ConversionEngine", "the converter gave no readable icon");
-        if (!words.isEmpty())
-            picture.reason += QStringLiteral(": ") + words;
+void ConversionEngine::answered(int ticket, const ConverterAnswer& answer) {
+    const auto it = std::find_if(m_running.begin(), m_running.end(),
+                                 [ticket](const auto& job) { return job->ticket == ticket; });
+    if (it == m_running.end())
+        return; // not one of this run's
+    const bool wasShowingWait =
+        it == m_running.begin() && (*it)->indicator->isShowingWaitingText();
+    PictureResult picture = (*it)->picture;
+    m_running.erase(it);
+    if (answer.converted && isReadableIcon(answer.icon)) {
+        picture.warning = answer.warning;
+        putInPlace(picture, answer.icon);
     } else {
-        icon = outcome.output;
-    }
-
-    const bool wasShowingWait = !m_running.empty() && m_running.front().get() == job &&
-                                job->indicator->isShowingWaitingText();
-    for (auto it = m_running.begin(); it != m_running.end(); ++it) {
-        if (it->get() != job)
-            continue;
-        // The child object is inside its own signal: it goes once control is back in the loop.
-        it->get()->child.release()->deleteLater();
-        m_running.erase(it);
-        break;
-    }
-    if (icon.isEmpty())
+        picture.reason = answer.converted
+                             ? QCoreApplication::translate("ConversionEngine",
+                                                           "the converter gave no readable icon")
+                             : answer.reason;
+        if (!answer.converted && !answer.details.isEmpty())
+            picture.reason += QStringLiteral(" (") + shortened(answer.details) +
+                              QLatin1Char(')');
         record(picture);
-    else
-        putInPlace(picture, icon);
+    }
     try {
         if (wasShowingWait)
             m_progress.setText(m_latestCaption);
@@ -403,6 +387,8 @@ void ConversionEngine::record(const PictureResult& result) {
         ++m_report.converted;
     else
         m_report.failures << result;
+    if (result.converted && !result.warning.isEmpty())
+        m_report.warnings << result;
     if (result.renamed && result.converted)
         m_report.renamed << result;
     emit pictureFinished(result);
@@ -416,7 +402,7 @@ void ConversionEngine::pollRunning() {
             try {
                 job->indicator->poll(oldest);
             } catch (...) {
-                // The wait display of that picture ends here; its converter goes on.
+                // The wait display of that picture ends here; its conversion goes on.
                 job->indicatorBroken = true;
                 error = std::current_exception();
             }
@@ -443,7 +429,7 @@ void ConversionEngine::waitUntil(const std::function<bool()>& done) {
 }
 
 void ConversionEngine::finish() {
-    // 172: the converter runs where it is installed; there is nothing to remove.
+    // 172: the converter keeps nothing of the run; there is nothing to remove.
     m_trap.at(174, [&] { m_pointer.setMousePointer(PointerCode::Default); });
     m_trap.at(176, [&] { m_progress.setValue(0); });
     m_trap.at(178, [&] { m_progress.setText(kIdleProgressText); });

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "convert/Converter.h"
 #include "convert/ConverterCommand.h"
 
 #include <QList>
 #include <QObject>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -53,9 +53,10 @@ private:
 struct RunOptions {
     IconSize size;
     IconShape shape;
-    int converters = 1;    // how many converters run at once
-    QString programFolder; // a "convert" there is preferred to the one on PATH
+    int converters = 1; // how many pictures convert at once
     int pollIntervalMs = 100;
+    // How long a Stop waits for the pictures in hand before it abandons them.
+    int stopGraceMs = 5000;
 };
 
 // Every core, or one converter when the user asked for one picture at a time.
@@ -68,6 +69,7 @@ struct PictureResult {
     QString icon; // where the icon went, or was meant to go
     bool converted = false;
     QString reason;       // why not
+    QString warning;      // converted, but the picture had something wrong with it
     bool renamed = false; // another picture of the run had taken the icon's name
 };
 
@@ -80,6 +82,7 @@ struct RunReport {
     bool stopped = false;
     QString converterProblem; // why no converter could run, told once
     QList<PictureResult> failures;
+    QList<PictureResult> warnings; // converted with a warning
     QList<PictureResult> renamed;
 
     bool allConverted() const { return converted == pictures && !stopped; }
@@ -93,26 +96,23 @@ bool isPlainlyDone(const RunReport& report);
 QString reportText(const RunReport& report);
 // Every failed picture with its reason and every renamed icon, for the box's details.
 QString reportDetails(const RunReport& report);
-// The converter's own words, without its program-name prefix and its "@ error/..." location.
-QString converterWords(const QString& errors);
-
-// The conversion engine: one converter per picture, in list order, as many at once as the
-// options allow, each reading the picture on its standard input and writing the icon on its
-// standard output; the icon is then put in place whole. It knows no window: it takes the run's
-// input, a progress display and the pointer, numbers its statements through the caller's trap,
-// and tells what happened through its signals. It yields to the event loop while it waits.
+// The conversion engine: hands the pictures to the converter in list order, as many at once as
+// the converter takes, and puts each icon in place whole. It knows no window: it takes the
+// run's input, a progress display and the pointer, numbers its statements through the caller's
+// trap, and tells what happened through its signals. It yields to the event loop while it waits.
 class ConversionEngine : public QObject {
     Q_OBJECT
 public:
     ConversionEngine(ErrorTrap& trap, RunInput& input, ProgressDisplay& progress,
-                     MousePointerOwner& pointer, RunOptions options, QObject* parent = nullptr);
+                     MousePointerOwner& pointer, Converter& converter, RunOptions options,
+                     QObject* parent = nullptr);
     ~ConversionEngine() override;
 
     // From the empty-list test to the idle bar.
     RunReport execute();
-    // Starts no more pictures: those in hand are finished, then the run ends.
+    // Starts no more pictures: those in hand are finished, then the run ends. A second Stop,
+    // or the pictures in hand still converting after the grace time, abandons them.
     void stop();
-    bool isStopping() const { return m_stopping; }
 
 signals:
     void pictureStarted(int position, const QString& source);
@@ -122,11 +122,11 @@ private:
     struct Job;
 
     bool checkBeforeRun();
-    void findConverter();
     void convertItem(int i);
     QString destinationFor(const QString& source);
-    void startConverter(PictureResult picture, const QByteArray& bytes, bool jpeg);
-    void jobFinished(Job* job);
+    void submit(PictureResult picture, OpenPicture opened);
+    void answered(int ticket, const ConverterAnswer& answer);
+    void abandonPicturesInHand();
     void putInPlace(const PictureResult& picture, const QByteArray& icon);
     void record(const PictureResult& result);
     void pollRunning();
@@ -138,17 +138,18 @@ private:
     RunInput& m_input;
     ProgressDisplay& m_progress;
     MousePointerOwner& m_pointer;
+    Converter& m_converter;
     RunOptions m_options;
+    worker::Request m_request;
 
-    QString m_program;
-    // What every converter of the run starts with; empty for the caller's own environment.
-    QProcessEnvironment m_converterEnvironment;
     QString m_converterProblem;
     QString m_destination; // kept from one picture to the next, as the save rule may say
     QString m_latestCaption;
     QSet<QString> m_takenIcons;
     std::deque<std::unique_ptr<Job>> m_running; // in the order they started
     std::unique_ptr<QTimer> m_poll;
+    std::unique_ptr<QTimer> m_stopGrace;
+    int m_nextTicket = 1;
     QEventLoop* m_wait = nullptr;
     int m_writesInHand = 0; // icons being put in place by a worker
     bool m_stopping = false;

@@ -6,29 +6,8 @@
 #include <algorithm>
 
 namespace {
-const QString kFromStandardInput = QStringLiteral("-");
-const QString kIconToStandardOutput = QStringLiteral("ico:-");
-
-QString geometry(int width, int height) {
-    return QStringLiteral("%1x%2").arg(width).arg(height);
-}
-
-QStringList squareMargins(int side) {
-    return {QStringLiteral("-gravity"), QStringLiteral("center"), QStringLiteral("-extent"),
-            geometry(side, side)};
-}
-
-QStringList decoderHint(const QSize& box) {
-    return {QStringLiteral("-define"),
-            QStringLiteral("jpeg:size=") + geometry(2 * box.width(), 2 * box.height())};
-}
-
-// One picture of the icon: the source resized to fit the box, squared when asked.
-QStringList onePicture(const QString& resize, int squareSide) {
-    QStringList arguments{QStringLiteral("-resize"), resize};
-    if (squareSide > 0)
-        arguments += squareMargins(squareSide);
-    return arguments;
+std::string geometry(int width, int height) {
+    return std::to_string(width) + 'x' + std::to_string(height);
 }
 } // namespace
 
@@ -64,40 +43,29 @@ QList<int> iconSizesUpTo(int largest) {
     return sizes;
 }
 
-QStringList converterArguments(const IconSize& size, const IconShape& shape, bool jpegSource) {
+worker::Request workerRequest(const IconSize& size, const IconShape& shape) {
+    worker::Request request;
+    if (size.kind == IconSize::Kind::None)
+        return request;
     const std::optional<QSize> box = fittingBox(size);
-    QStringList arguments;
-    if (jpegSource && box)
-        arguments += decoderHint(*box);
-    arguments << kFromStandardInput;
-    if (size.kind == IconSize::Kind::None) {
-        arguments << kIconToStandardOutput;
-        return arguments;
+    if (box) {
+        request.hintWidth = std::uint32_t(2 * box->width());
+        request.hintHeight = std::uint32_t(2 * box->height());
     }
     const bool square = shape.square && box;
     const int side = box ? std::max(box->width(), box->height()) : 0;
-    if (square)
-        arguments << QStringLiteral("-background") << QStringLiteral("none");
+    request.transparentBackground = square;
     // Several sizes need one side to count down from; "64x48" gives one picture as it is.
     const bool several = shape.severalSizes && box && box->width() == box->height();
     if (!several) {
         // A typed size goes to the converter as typed, unless the square needs it to fit.
-        const QString resize = size.kind == IconSize::Kind::Preset ? geometry(side, side)
-                               : square ? geometry(box->width(), box->height())
-                                        : size.text;
-        arguments += onePicture(resize, square ? side : 0);
-    } else {
-        for (int n : iconSizesUpTo(side)) {
-            arguments << QStringLiteral("(") << QStringLiteral("-clone") << QStringLiteral("0");
-            arguments += onePicture(geometry(n, n), square ? n : 0);
-            arguments << QStringLiteral(")");
-        }
-        arguments << QStringLiteral("-delete") << QStringLiteral("0");
+        const std::string resize = size.kind == IconSize::Kind::Preset ? geometry(side, side)
+                                   : square ? geometry(box->width(), box->height())
+                                            : size.text.toStdString();
+        request.entries.push_back({resize, std::uint32_t(square ? side : 0)});
+        return request;
     }
-    arguments << kIconToStandardOutput;
-    return arguments;
-}
-
-bool looksLikeJpeg(const QByteArray& bytes) {
-    return bytes.startsWith(QByteArrayLiteral("\xFF\xD8\xFF"));
+    for (int n : iconSizesUpTo(side))
+        request.entries.push_back({geometry(n, n), std::uint32_t(square ? n : 0)});
+    return request;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/WorkerProtocol.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -37,18 +39,15 @@ struct IconShape {
 // and no size give nothing.
 std::optional<QSize> fittingBox(const IconSize& size);
 
-// The converter's arguments for one picture read from standard input and one icon written to
-// standard output. No path ever appears in them.
+// What the converter is asked to make of one picture (the coder is left for the converter to
+// fill in from the picture's first bytes). No path ever appears in it.
 //   - a preset N becomes the geometry "NxN", so the picture fits inside N x N whatever its shape;
-//     a typed size is passed exactly as typed, as one argument (a square icon makes it fit its
-//     box instead); no size means no -resize;
-//   - for a JPEG source (jpegSource) with a known box, the decoder is told the size it may scale
-//     down to while decoding (twice the box), which keeps large photos cheap;
+//     a typed size is passed exactly as typed (a square icon makes it fit its box instead); no
+//     size means the picture as it is;
+//   - with a known box, a JPEG decoder is told the size it may scale down to while decoding
+//     (twice the box), which keeps large photos cheap;
 //   - several sizes and square icons as IconShape says, where the box is known.
-QStringList converterArguments(const IconSize& size, const IconShape& shape, bool jpegSource);
+worker::Request workerRequest(const IconSize& size, const IconShape& shape);
 
 // The sizes an icon with several sizes holds for a box of the given largest side.
 QList<int> iconSizesUpTo(int largest);
-
-// True when bytes begin like a JPEG file.
-bool looksLikeJpeg(const QByteArray& bytes);

@@ -69,48 +69,46 @@ QByteArray temporaryNameBeside(const QByteArray& destination) {
 }
 } // namespace
 
-SourcePicture readSourcePicture(const QString& path) {
-    SourcePicture picture;
+SourcePicture openSourcePicture(const QString& path) {
+    SourcePicture source;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused right after.
     Descriptor file{::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
-        picture.problem = errno == ENOENT ? QCoreApplication::translate("IconFile", "the file is not there (any more)")
-                                          : QCoreApplication::translate("IconFile", "the file cannot be opened: ") +
-                                                systemReason();
-        return picture;
+        source.problem = errno == ENOENT
+                             ? QCoreApplication::translate("IconFile",
+                                                           "the file is not there (any more)")
+                             : QCoreApplication::translate("IconFile",
+                                                           "the file cannot be opened: ") +
+                                   systemReason();
+        return source;
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {
-        picture.problem = QCoreApplication::translate("IconFile", "the file cannot be read: ") + systemReason();
-        return picture;
+        source.problem =
+            QCoreApplication::translate("IconFile", "the file cannot be read: ") + systemReason();
+        return source;
     }
     if (!S_ISREG(info.st_mode)) {
-        picture.problem = notRegularReason(info.st_mode);
-        return picture;
+        source.problem = notRegularReason(info.st_mode);
+        return source;
     }
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(got + 65536); // it grew while being read
-        const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            picture.problem = QCoreApplication::translate("IconFile", "the file cannot be read: ") + systemReason();
-            return picture;
-        }
-        if (n == 0)
-            break;
-        got += n;
+    if (info.st_size == 0) {
+        source.problem = QCoreApplication::translate("IconFile", "the file is empty");
+        return source;
     }
-    bytes.truncate(got);
-    if (bytes.isEmpty()) {
-        picture.problem = QCoreApplication::translate("IconFile", "the file is empty");
-        return picture;
+    if (quint64(info.st_size) > worker::kLargestPicture) {
+        source.problem = QCoreApplication::translate("IconFile",
+                                                     "too large: the file holds %1 MB, and a "
+                                                     "picture may hold at most %2 MB")
+                             .arg(info.st_size >> 20)
+                             .arg(worker::kLargestPicture >> 20);
+        return source;
     }
-    picture.bytes = bytes;
-    return picture;
+    // Reads go on from here without ever waiting for a writer that is not there.
+    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    source.picture = {file.fd, qint64(info.st_size)};
+    file.fd = -1;
+    return source;
 }
 
 bool isReadableIcon(const QByteArray& bytes) {

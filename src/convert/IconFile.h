@@ -1,17 +1,20 @@
 #pragma once
 
+#include "convert/Converter.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 
-// The picture's bytes, or why they cannot be had. Only a regular file (links followed) is read;
-// a FIFO, a device, a folder or a name that has gone is refused with a plain reason, and the
-// look never blocks.
+// The picture opened for reading, or why it cannot be. Only a regular file (links followed)
+// is opened; a FIFO, a device, a folder, an empty file, a file above the largest picture a
+// conversion takes or a name that has gone is refused with a plain reason, and the look never
+// blocks. The caller owns the descriptor.
 struct SourcePicture {
-    QByteArray bytes;
-    QString problem; // empty when the bytes were read
+    OpenPicture picture;
+    QString problem; // empty when it was opened
 };
-SourcePicture readSourcePicture(const QString& path);
+SourcePicture openSourcePicture(const QString& path);
 
 // True when bytes hold a Windows icon whose directory and pictures lie within the bytes.
 bool isReadableIcon(const QByteArray& bytes);

@@ -161,8 +161,10 @@ QString FileListModel::toolTip(int row) const {
     const auto mark = m_marks.constFind(row);
     if (mark == m_marks.cend())
         return path;
-    if (mark->outcome == Outcome::Converted)
+    if (mark->outcome == Outcome::Converted && mark->reason.isEmpty())
         return tr("%1\nConverted").arg(path);
+    if (mark->outcome == Outcome::Converted)
+        return tr("%1\nConverted with a warning: %2").arg(path, mark->reason);
     return tr("%1\nNot converted: %2").arg(path, mark->reason);
 }
 

@@ -42,3 +42,13 @@ QStringList installedDataFolders(const QString& programFolder) {
     }
     return folders;
 }
+
+QString findHelperProgram(const QString& programFolder, const QString& name) {
+    const QString beside = programFolder + QLatin1Char('/') + name;
+    const QString installed = QDir::cleanPath(programFolder + QStringLiteral("/../libexec/") +
+                                              kDataFolderName + QLatin1Char('/') + name);
+    for (const QString& candidate : {beside, installed})
+        if (!programFolder.isEmpty() && exists(candidate))
+            return candidate;
+    return {};
+}

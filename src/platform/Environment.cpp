@@ -32,6 +32,7 @@ Environment Environment::real() {
     // real folder.
     e.programFolder = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
     e.dataFolders = installedDataFolders(e.programFolder);
+    e.converterWorker = findHelperProgram(e.programFolder, QStringLiteral("brindlewick-convert"));
     e.cursorPosition = [] { return QCursor::pos(); };
     e.exitProgram = endProgramNow;
     e.clockMs = steadyMilliseconds;

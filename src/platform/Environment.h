@@ -15,6 +15,8 @@ struct Environment {
     // Where shared data (samples, pointer pictures, skin) is looked for when it is not beside
     // the program, most specific first (see DataFiles.h).
     QStringList dataFolders;
+    // The converter worker the conversions start ("" when it cannot be found).
+    QString converterWorker;
     // Where the pointer is on the whole screen, in screen pixels from the top left.
     std::function<QPoint()> cursorPosition;
     // Ends the process at once; closing the window calls it.

@@ -11,12 +11,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The converter's command, the icon checks and the safe replacement of an icon, without a
-// converter.
+// What the converter is asked for, the icon checks and the safe replacement of an icon,
+// without a converter.
 
 namespace {
 const QByteArray kIcon("\0\0\1\0\1\0\1\1\0\0\1\0\x20\0\4\0\0\0\x16\0\0\0icon", 26);
 const QByteArray kJpeg("\xFF\xD8\xFF\xE0 rest of a picture");
+
+// "hint WxH[ transparent]: geometry[ on extent] ...", one request on a line.
+QString describe(const worker::Request& request) {
+    QString text = QStringLiteral("hint %1x%2").arg(request.hintWidth).arg(request.hintHeight);
+    if (request.transparentBackground)
+        text += QStringLiteral(" transparent");
+    text += QLatin1Char(':');
+    for (const worker::Request::Entry& entry : request.entries) {
+        text += QLatin1Char(' ') + QString::fromStdString(entry.geometry);
+        if (entry.extent)
+            text += QStringLiteral(" on %1").arg(entry.extent);
+    }
+    return text;
+}
+
+QByteArray readAll(int fd) {
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<unreadable>";
+    return f.readAll();
+}
 
 QByteArray contents(const QString& path) {
     QFile f(path);
@@ -45,76 +66,50 @@ private slots:
         QVERIFY(m_dir->isValid());
     }
 
-    void arguments_data() {
+    void request_data() {
         QTest::addColumn<IconSize>("size");
         QTest::addColumn<bool>("several");
         QTest::addColumn<bool>("square");
-        QTest::addColumn<bool>("jpeg");
-        QTest::addColumn<QString>("arguments"); // joined with blanks
-        QTest::newRow("preset fits N x N, JPEG hint twice that")
-            << IconSize::preset(32) << false << false << true
-            << "-define jpeg:size=64x64 - -resize 32x32 ico:-";
-        QTest::newRow("no hint for a PNG source")
-            << IconSize::preset(32) << false << false << false << "- -resize 32x32 ico:-";
+        QTest::addColumn<QString>("request"); // as describe() writes it
+        QTest::newRow("preset fits N x N, decoder hint twice that")
+            << IconSize::preset(32) << false << false << "hint 64x64: 32x32";
         QTest::newRow("typed plain number as typed, with a hint")
-            << IconSize::typed("40") << false << false << true
-            << "-define jpeg:size=80x80 - -resize 40 ico:-";
+            << IconSize::typed("40") << false << false << "hint 80x80: 40";
         QTest::newRow("typed WxH, hint in each direction")
-            << IconSize::typed("64x48") << false << false << true
-            << "-define jpeg:size=128x96 - -resize 64x48 ico:-";
-        QTest::newRow("typed 50%: no hint") << IconSize::typed("50%") << false << false << true
-                                            << "- -resize 50% ico:-";
+            << IconSize::typed("64x48") << false << false << "hint 128x96: 64x48";
+        QTest::newRow("typed 50%: no hint") << IconSize::typed("50%") << false << false
+                                            << "hint 0x0: 50%";
         QTest::newRow("typed with !: no hint") << IconSize::typed("40x30!") << false << false
-                                               << true << "- -resize 40x30! ico:-";
-        QTest::newRow("no size") << IconSize::none() << true << true << true << "- ico:-";
-        QTest::newRow("square")
-            << IconSize::preset(24) << false << true << false
-            << "- -background none -resize 24x24 -gravity center -extent 24x24 ico:-";
+                                               << "hint 0x0: 40x30!";
+        QTest::newRow("no size: the picture as it is") << IconSize::none() << true << true
+                                                       << "hint 0x0:";
+        QTest::newRow("square") << IconSize::preset(24) << false << true
+                                << "hint 48x48 transparent: 24x24 on 24";
+        QTest::newRow("square typed WxH fits its box on the longer side")
+            << IconSize::typed("64x48") << false << true << "hint 128x96 transparent: 64x48 on 64";
         QTest::newRow("several sizes up to 32")
-            << IconSize::preset(32) << true << false << false
-            << "- ( -clone 0 -resize 16x16 ) ( -clone 0 -resize 24x24 ) "
-               "( -clone 0 -resize 32x32 ) -delete 0 ico:-";
+            << IconSize::preset(32) << true << false << "hint 64x64: 16x16 24x24 32x32";
+        QTest::newRow("several sizes, square")
+            << IconSize::preset(24) << true << true
+            << "hint 48x48 transparent: 16x16 on 16 24x24 on 24";
         QTest::newRow("several sizes, typed 40 counts as the largest")
-            << IconSize::typed("40") << true << false << false
-            << "- ( -clone 0 -resize 16x16 ) ( -clone 0 -resize 24x24 ) "
-               "( -clone 0 -resize 32x32 ) ( -clone 0 -resize 40x40 ) -delete 0 ico:-";
+            << IconSize::typed("40") << true << false
+            << "hint 80x80: 16x16 24x24 32x32 40x40";
         QTest::newRow("several sizes, typed 50% gives one picture")
-            << IconSize::typed("50%") << true << true << false << "- -resize 50% ico:-";
+            << IconSize::typed("50%") << true << true << "hint 0x0: 50%";
     }
-    void arguments() {
+    void request() {
         QFETCH(IconSize, size);
         QFETCH(bool, several);
         QFETCH(bool, square);
-        QFETCH(bool, jpeg);
-        QFETCH(QString, arguments);
-        QCOMPARE(converterArguments(size, IconShape{several, square}, jpeg).join(' '), arguments);
+        QFETCH(QString, request);
+        QCOMPARE(describe(workerRequest(size, IconShape{several, square})), request);
     }
 
-    void aTypedSizeIsOneArgument() {
-        const QStringList arguments =
-            converterArguments(IconSize::typed("32 -write /tmp/x.png"), {}, true);
-        QVERIFY(arguments.contains(QStringLiteral("32 -write /tmp/x.png")));
-        QCOMPARE(arguments.last(), QStringLiteral("ico:-"));
-    }
-
-    void converterWords_data() {
-        QTest::addColumn<QString>("errors");
-        QTest::addColumn<QString>("words");
-        QTest::newRow("program name and location")
-            << "convert-im6.q16: Not a JPEG file: starts with 0x6e 0x6f `-' @ "
-               "error/jpeg.c/ReadJPEGImage/1105.\n"
-            << "Not a JPEG file: starts with 0x6e 0x6f `-'";
-        QTest::newRow("magick") << "magick: improper image header `-' @ error/bmp.c/ReadBMPImage/1.\n"
-                                << "improper image header `-'";
-        QTest::newRow("several lines")
-            << "convert: one @ warning/a.c/B/1.\nconvert: two @ error/c.c/D/2.\n"
-            << "one\ntwo";
-        QTest::newRow("plain words stay") << "no location here" << "no location here";
-    }
-    void converterWords() {
-        QFETCH(QString, errors);
-        QFETCH(QString, words);
-        QCOMPARE(::converterWords(errors), words);
+    void aTypedSizeIsOneGeometry() {
+        const worker::Request request = workerRequest(IconSize::typed("32 -write /tmp/x.png"), {});
+        QCOMPARE(request.entries.size(), size_t(1));
+        QCOMPARE(request.entries.front().geometry, std::string("32 -write /tmp/x.png"));
     }
 
     void readableIcon_data() {
@@ -142,6 +137,8 @@ private slots:
         QTest::newRow("device") << "device" << "this is a device, not a picture file";
         QTest::newRow("gone") << "gone" << "the file is not there (any more)";
         QTest::newRow("empty") << "empty" << "the file is empty";
+        QTest::newRow("larger than any picture")
+            << "huge" << "too large: the file holds 300 MB, and a picture may hold at most 256 MB";
     }
     void sourcePicture() {
         QFETCH(QString, kind);
@@ -160,11 +157,20 @@ private slots:
             name = QStringLiteral("/dev/null");
         else if (kind == QLatin1String("empty"))
             write(name, {});
+        else if (kind == QLatin1String("huge"))
+        {
+            write(name, kJpeg);
+            QVERIFY(QFile::resize(name, qint64(300) << 20)); // sparse: no disk is used
+        }
 
-        const SourcePicture picture = readSourcePicture(name);
+        const SourcePicture source = openSourcePicture(name);
 
-        QCOMPARE(picture.problem, problem);
-        QCOMPARE(picture.bytes, problem.isEmpty() ? kJpeg : QByteArray());
+        QCOMPARE(source.problem, problem);
+        QCOMPARE(source.picture.fd >= 0, problem.isEmpty());
+        if (source.picture.fd >= 0) {
+            QCOMPARE(source.picture.size, kJpeg.size());
+            QCOMPARE(readAll(source.picture.fd), kJpeg);
+        }
     }
 
     void replacingAnIcon_data() {
@@ -239,9 +245,17 @@ private slots:
         QTest::newRow("stopped") << stopped << "Stopped: 3 of 6 files were converted.";
         RunReport failed = done;
         failed.converted = 1;
-        failed.failures << PictureResult{2, "/p/b.jpg", "/o/b.ico", false, "broken", false};
+        failed.failures << PictureResult{2, "/p/b.jpg", "/o/b.ico", false, "broken"};
         QTest::newRow("one failed") << failed
                                     << "1 of 2 files could not be converted.\r\r/p/b.jpg:\rbroken";
+        RunReport warned = done;
+        PictureResult damaged{1, "/p/a.jpg", "/o/a.ico", true};
+        damaged.warning = "the picture is damaged (Premature end of JPEG file)";
+        warned.warnings << damaged;
+        QTest::newRow("converted with a warning")
+            << warned
+            << "Done.\r\rThese pictures were converted with a warning:\r/p/a.jpg:\rthe picture "
+               "is damaged (Premature end of JPEG file)";
     }
     void finalMessage() {
         QFETCH(RunReport, report);

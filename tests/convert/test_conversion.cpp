@@ -1,10 +1,10 @@
 #include "AsNobody.h"
+#include "FakeConverter.h"
 #include "TestSupport.h"
 
 #include "app/Form1.h"
 #include "convert/ConverterCommand.h"
 #include "convert/PathHelpers.h"
-#include "convert/ProcessRunner.h"
 #include "filelist/FileListModel.h"
 #include "FakeDialogs.h"
 #include "platform/ProgressBar.h"
@@ -572,17 +572,17 @@ private slots:
 
     void noConverterAvailable() {
         prepare(pictures(2));
-        const QByteArray savedPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(work(QStringLiteral("src"))));
+        const QString saved = testEnv().converterWorker;
+        testEnv().converterWorker = work(QStringLiteral("no-such-worker"));
 
         startConverting();
 
-        qputenv("PATH", savedPath);
+        testEnv().converterWorker = saved;
         // One box for the whole run, saying what is missing; no box per file.
         QCOMPARE(m_dialogs.shown.size(), 1);
         const QString box = m_dialogs.shown.first().text;
         QVERIFY2(box.startsWith(QStringLiteral("2 of 2 files could not be converted.\r\r"
-                                               "ImageMagick was not found")),
+                                               "Brindlewick's converter")),
                  qPrintable(box));
         QVERIFY(!box.contains(QStringLiteral("p1.jpg")));
         QCOMPARE(m_form->mousePointer(), 0);
@@ -593,25 +593,35 @@ private slots:
     void theTemporaryFolderIsNotNeeded_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("missing") << "missing";
+        QTest::newRow("not writable, even for root") << "proc";
         QTest::newRow("mounted noexec") << "noexec";
+        QTest::newRow("full") << "full";
     }
     void theTemporaryFolderIsNotNeeded() {
         // Nothing is copied there any more: a temporary folder nobody can use, or one where
         // nothing may run, changes nothing.
         QFETCH(QString, kind);
-        const QString temporary = work(QStringLiteral("temporary"));
-        if (kind == QLatin1String("noexec")) {
+        const bool mounted = kind == QLatin1String("noexec") || kind == QLatin1String("full");
+        const QString temporary = kind == QLatin1String("proc") ? QStringLiteral("/proc")
+                                                                : work(QStringLiteral("temporary"));
+        if (mounted) {
             QVERIFY(QDir().mkpath(temporary));
             QProcess mount;
-            mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "noexec,size=1m", "tmpfs",
-                                                  temporary});
+            mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "noexec,size=64k",
+                                                  "tmpfs", temporary});
             if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
-                QSKIP("mounting a noexec folder needs root and a system that allows it");
+                QSKIP("mounting a folder needs root and a system that allows it");
         }
         const auto unmount = qScopeGuard([&] {
-            if (kind == QLatin1String("noexec"))
+            if (mounted)
                 QProcess::execute(QStringLiteral("umount"), {temporary});
         });
+        if (kind == QLatin1String("full")) {
+            QFile filler(temporary + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+            }
+        }
         const QByteArray saved = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temporary));
         prepare(pictures(2));
@@ -620,6 +630,8 @@ private slots:
 
         qputenv("TMPDIR", saved);
         QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        if (mounted) // and nothing was left there
+            QCOMPARE(namesIn(temporary).size(), kind == QLatin1String("full") ? 1 : 0);
         QCOMPARE(namesIn(work(QStringLiteral("out"))),
                  (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico")}));
     }
@@ -654,18 +666,11 @@ private slots:
     }
 
     void busyStaysBusyWhileAFolderIsAddedDuringARun() {
-        // A converter that waits for a gate, so that the run is held open while the user adds
+        // A converter that holds its answers, so that the run stays open while the user adds
         // a folder and then tries to clear the list and delete an entry.
-        QTemporaryDir programDir;
-        QVERIFY(QFile::copy(qEnvironmentVariable("BRINDLEWICK_TEST_HELPERS") +
-                                QStringLiteral("/fake_convert"),
-                            programDir.filePath(QStringLiteral("convert"))));
-        const QString savedProgramFolder = testEnv().programFolder;
-        testEnv().programFolder = programDir.path();
-        const QString gate = work(QStringLiteral("gate"));
-        const QString log = work(QStringLiteral("convert.log"));
-        qputenv("FAKE_CONVERT_GATE", QFile::encodeName(gate));
-        qputenv("FAKE_CONVERT_LOG", QFile::encodeName(log));
+        FakeConverter converter;
+        converter.holdAnswers(true);
+        m_form->useConverter(&converter);
         setFlag(QStringLiteral("One At A Time"), true);
         const QStringList listed = pictures(3);
         QVERIFY(QDir().mkpath(work(QStringLiteral("more"))));
@@ -684,22 +689,18 @@ private slots:
                 QTest::keyClick(view, Qt::Key_Delete);
                 duringRun = m_form->fileList().entries();
             }
-            writeBytes(gate, "open");
+            QTimer::singleShot(0, &converter, [&] { converter.answerAll(); });
         });
 
         startConverting();
 
-        qunsetenv("FAKE_CONVERT_GATE");
-        qunsetenv("FAKE_CONVERT_LOG");
-        testEnv().programFolder = savedProgramFolder;
+        m_form->useConverter(nullptr);
         // The folder's picture was added; nothing was cleared or deleted under the run.
         QCOMPARE(duringRun, listed + QStringList{work(QStringLiteral("more/extra.jpg"))});
         QCOMPARE(m_form->fileList().entries(), duringRun);
         QCOMPARE(m_dialogs.messages(), QStringList{kDone});
         // Each listed picture was converted once, the one added during the run not at all.
-        QFile logFile(log);
-        QVERIFY(logFile.open(QIODevice::ReadOnly));
-        QCOMPARE(logFile.readAll().count('\n'), 3);
+        QCOMPARE(converter.submissions().size(), 3);
         QCOMPARE(namesIn(work(QStringLiteral("out"))),
                  (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico"),
                               QStringLiteral("p3.ico")}));

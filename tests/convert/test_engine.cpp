@@ -1,3 +1,4 @@
+#include "FakeConverter.h"
 #include "FakeDialogs.h"
 #include "TestSupport.h"
 
@@ -10,9 +11,11 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
-// The engine on its own: no window, no widget, only its small interfaces.
+// The engine on its own: no window, no widget, only its small interfaces and a converter the
+// test controls.
 
 namespace {
 // Remembers every text it was given.
@@ -44,6 +47,39 @@ class TestEngine : public QObject {
 
     void picture(const QString& name) { makeTestPicture(path(name), 80, 60); }
 
+    static QByteArray bytesOf(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A run of the named pictures into out/, one at a time, with the converter given.
+    struct Run {
+        FakeDialogs dialogs;
+        ErrorTrap trap{dialogs, QStringLiteral("in test ")};
+        Progress progress;
+        Pointer pointer;
+        std::unique_ptr<ListRunInput> input;
+        std::unique_ptr<ConversionEngine> engine;
+    };
+    std::unique_ptr<Run> run(const QStringList& names, FakeConverter& converter,
+                             int stopGraceMs = 5000) {
+        auto r = std::make_unique<Run>();
+        QStringList entries;
+        for (const QString& name : names) {
+            picture(name);
+            entries << path(name);
+        }
+        r->input = std::make_unique<ListRunInput>(
+            entries, SaveRule{SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))});
+        RunOptions options;
+        options.size = IconSize::preset(16);
+        options.pollIntervalMs = 1;
+        options.stopGraceMs = stopGraceMs;
+        r->engine = std::make_unique<ConversionEngine>(r->trap, *r->input, r->progress,
+                                                       r->pointer, converter, options);
+        return r;
+    }
+
 private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -65,18 +101,18 @@ private slots:
         }
         QFile broken(path(QStringLiteral("b.jpg")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
-        broken.write("not a picture");
+        broken.write("broken picture");
         broken.close();
         ListRunInput input(entries, {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))});
         RunOptions options;
         options.size = IconSize::preset(16);
-        options.converters = converters;
         options.pollIntervalMs = 1;
         FakeDialogs dialogs;
         ErrorTrap trap(dialogs, QStringLiteral("in test "));
         Progress progress;
         Pointer pointer;
-        ConversionEngine engine(trap, input, progress, pointer, options);
+        FakeConverter converter(converters);
+        ConversionEngine engine(trap, input, progress, pointer, converter, options);
         QSignalSpy started(&engine, &ConversionEngine::pictureStarted);
         QList<PictureResult> finished;
         connect(&engine, &ConversionEngine::pictureFinished, this,
@@ -90,6 +126,14 @@ private slots:
         QCOMPARE(report.converted, 3);
         QCOMPARE(report.failures.size(), 1);
         QCOMPARE(report.failures.first().source, path(QStringLiteral("b.jpg")));
+        // The plain reason with the library's own words.
+        QCOMPARE(report.failures.first().reason,
+                 QStringLiteral("the picture is damaged (Not a JPEG file)"));
+        // Every picture went whole to the converter, with the request the options make.
+        QCOMPARE(converter.submissions().size(), 4);
+        QCOMPARE(converter.submissions().first().bytes, bytesOf(path(QStringLiteral("a.jpg"))));
+        QCOMPARE(converter.submissions().first().request,
+                 workerRequest(IconSize::preset(16), {}));
         QCOMPARE(started.size(), 4);
         for (int k = 0; k < 4; ++k)
             QCOMPARE(started.at(k).at(0).toInt(), k + 1); // started in list order
@@ -124,10 +168,113 @@ private slots:
         ErrorTrap trap(dialogs, QStringLiteral("in test "));
         Progress progress;
         Pointer pointer;
-        ConversionEngine engine(trap, input, progress, pointer, RunOptions{});
+        FakeConverter converter;
+        ConversionEngine engine(trap, input, progress, pointer, converter, RunOptions{});
         QCOMPARE(int(engine.execute().end), end);
         QVERIFY(pointer.codes.isEmpty()); // nothing started: the pointer is left alone
         QVERIFY(progress.texts.isEmpty());
+    }
+
+    // Stop lets the pictures in hand finish; a second Stop, or the grace time running out,
+    // abandons them, and they count as not converted.
+    void stopping_data() {
+        QTest::addColumn<bool>("secondStop");
+        QTest::addColumn<int>("graceMs");
+        QTest::addColumn<bool>("answerInTime");
+        QTest::addColumn<int>("converted");
+        QTest::newRow("in hand finish within the grace time") << false << 60000 << true << 2;
+        QTest::newRow("a second stop abandons them") << true << 60000 << false << 0;
+        QTest::newRow("the grace time runs out") << false << 1 << false << 0;
+    }
+    void stopping() {
+        QFETCH(bool, secondStop);
+        QFETCH(int, graceMs);
+        QFETCH(bool, answerInTime);
+        QFETCH(int, converted);
+        FakeConverter converter(2);
+        converter.holdAnswers(true);
+        auto r = run({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, converter, graceMs);
+        connect(r->engine.get(), &ConversionEngine::pictureStarted, this, [&](int position) {
+            if (position != 2)
+                return;
+            r->engine->stop();
+            if (secondStop)
+                r->engine->stop();
+            if (answerInTime)
+                QTimer::singleShot(0, &converter, [&] { converter.answerAll(); });
+        });
+
+        const RunReport report = r->engine->execute();
+
+        QVERIFY(report.stopped);
+        QCOMPARE(converter.submissions().size(), 2); // no picture started after the stop
+        QCOMPARE(converter.inHand(), 0);
+        QCOMPARE(report.converted, converted);
+        QCOMPARE(report.failures.size(), 2 - converted);
+        QCOMPARE(converter.abandonCalls() > 0, !answerInTime);
+        if (!answerInTime)
+            QCOMPARE(report.failures.first().reason,
+                     QStringLiteral("stopped before it was converted"));
+        QVERIFY(reportText(report).startsWith(
+            QStringLiteral("Stopped: %1 of 4 files were converted.").arg(converted)));
+    }
+
+    // A picture converted with a warning is written, counted as converted and told.
+    void aWarningIsToldButTheIconIsWritten() {
+        FakeConverter converter;
+        converter.answerWith([](const QByteArray&) {
+            ConverterAnswer answer;
+            answer.converted = true;
+            answer.icon = FakeConverter::icon();
+            answer.warning = QStringLiteral("the picture is damaged (Premature end of JPEG file)");
+            return answer;
+        });
+        auto r = run({"a.jpg"}, converter);
+        QList<PictureResult> finished;
+        connect(r->engine.get(), &ConversionEngine::pictureFinished, this,
+                [&](const PictureResult& result) { finished << result; });
+
+        const RunReport report = r->engine->execute();
+
+        QCOMPARE(report.converted, 1);
+        QVERIFY(report.failures.isEmpty());
+        QCOMPARE(bytesOf(path(QStringLiteral("out/a.ico"))), FakeConverter::icon());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().warning,
+                 QStringLiteral("the picture is damaged (Premature end of JPEG file)"));
+        QVERIFY(!isPlainlyDone(report));
+        QVERIFY(reportText(report).contains(QStringLiteral("converted with a warning")));
+        QVERIFY(reportDetails(report).contains(QStringLiteral("Premature end of JPEG file")));
+    }
+
+    // An answer that is no icon never replaces anything.
+    void anUnreadableIconIsAFailure() {
+        FakeConverter converter;
+        converter.answerWith([](const QByteArray&) {
+            ConverterAnswer answer;
+            answer.converted = true;
+            answer.icon = "not an icon";
+            return answer;
+        });
+        auto r = run({"a.jpg"}, converter);
+        const RunReport report = r->engine->execute();
+        QCOMPARE(report.converted, 0);
+        QCOMPARE(report.failures.first().reason,
+                 QStringLiteral("the converter gave no readable icon"));
+        QVERIFY(!QFile::exists(path(QStringLiteral("out/a.ico"))));
+    }
+
+    // A converter that cannot work at all is told once; no picture reaches it.
+    void anUnavailableConverterIsToldOnce() {
+        FakeConverter converter;
+        converter.setUnavailable(QStringLiteral("the converter is missing"));
+        auto r = run({"a.jpg", "b.jpg"}, converter);
+        const RunReport report = r->engine->execute();
+        QCOMPARE(report.converterProblem, QStringLiteral("the converter is missing"));
+        QCOMPARE(report.pictures, 2);
+        QCOMPARE(report.converted, 0);
+        QVERIFY(converter.submissions().isEmpty());
+        QCOMPARE(reportText(report).count(QStringLiteral("the converter is missing")), 1);
     }
 };
 

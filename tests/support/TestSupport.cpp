@@ -47,6 +47,8 @@ Environment testEnvironment() {
     Environment e = Environment::real();
     e.programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
     e.dataFolders.clear(); // never the machine's installed data
+    // The worker of this build, whatever the program folder says.
+    e.converterWorker = qEnvironmentVariable("BRINDLEWICK_WORKER");
     e.cursorPosition = [] { return QPoint(0, 0); };
     e.exitProgram = [] { QFAIL("the program tried to exit"); };
     e.pollIntervalMs = 1;

@@ -19,8 +19,8 @@ struct Environment;
 void makeTestPicture(const QString& path, int width, int height);
 
 // An environment for tests: a program folder that does not exist and no data folders (so
-// nothing beside the test program or installed on the machine is picked up), the pointer at the
-// top left, an exit that fails the test, a 1 ms poll.
+// nothing beside the test program or installed on the machine is picked up), the build's own
+// converter worker, the pointer at the top left, an exit that fails the test, a 1 ms poll.
 Environment testEnvironment();
 
 // The environment every window and view of a test program is built with; a test changes its

@@ -1,0 +1,62 @@
+#include "WaitingDisplay.h"
+
+#include "platform/ProgressDisplay.h"
+#include "platform/Rounding.h"
+#include "platform/RuntimeError.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr int kValueSteps = 10;
+
+QString waitingText(const QString& caption, int waited) {
+    return caption + (caption.isEmpty() ? QString() : QStringLiteral(", ")) +
+           QCoreApplication::translate("WaitingDisplay", "Please wait.. ") +
+           QString::number(waited);
+}
+
+// The bar creeps forward one step every 150 polls from the start value and stops at the limit,
+// which keeps it within the current file's share of the bar (or below 100 without an item
+// count).
+double advancedValue(int waited, int startValue, std::optional<int> itemCount) {
+    int step = 0;
+    int limit = 0;
+    if (itemCount) {
+        if (*itemCount == 0)
+            raiseError(ErrorNumber::DivisionByZero);
+        const double share = 100.0 / *itemCount;
+        step = roundToLong(share / kValueSteps);
+        limit = roundToLong(share + startValue - step);
+    } else {
+        step = roundToLong((100.0 - startValue) / kValueSteps);
+        limit = roundToLong(100.0 - step);
+    }
+    const double x = double(waited) / kPollsPerValueStep * step + startValue;
+    return x >= limit ? double(limit) : x;
+}
+} // namespace
+
+int roundToLong(double value) {
+    const double rounded = roundHalfToEven(value);
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<int>::min() ||
+        rounded > std::numeric_limits<int>::max())
+        raiseError(ErrorNumber::Overflow);
+    return static_cast<int>(rounded);
+}
+
+void WaitingIndicator::poll(bool show) {
+    ++m_polls;
+    if (!show || m_polls < kPollsBeforeWaitingText)
+        return;
+    const int waited = m_polls - kPollsBeforeWaitingText;
+    m_display.setText(waitingText(m_wait.caption, waited));
+    if (m_wait.startValue && waited % kPollsPerValueStep == 0)
+        m_display.setValue(advancedValue(waited, *m_wait.startValue, m_wait.itemCount));
+}
+
+void WaitingIndicator::finish() {
+    m_display.setText(m_wait.caption.isEmpty() ? kIdleProgressText : m_wait.caption);
+}

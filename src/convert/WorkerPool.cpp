@@ -1,0 +1,368 @@
+#include "WorkerPool.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QProcess>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+// Bytes of the picture waiting in the pipe's buffer before the next chunk is read.
+constexpr qint64 kBufferedChunks = 2 * qint64(worker::kChunkSize);
+// The worker's last words on standard error that are kept for a failure's details.
+constexpr int kKeptErrorBytes = 4096;
+
+QString tr(const char* text) { return QCoreApplication::translate("WorkerPool", text); }
+
+QString text(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).trimmed();
+}
+
+ConverterAnswer failure(const QString& reason, const QString& details = {}) {
+    ConverterAnswer answer;
+    answer.reason = reason;
+    answer.details = details;
+    return answer;
+}
+
+QString plainReason(worker::Reason reason, const QString& words) {
+    switch (reason) {
+    case worker::Reason::NotAPicture:
+        return tr("not a picture Brindlewick can read");
+    case worker::Reason::TooLarge:
+        return words.isEmpty() ? tr("too large") : tr("too large: %1").arg(words);
+    case worker::Reason::Damaged:
+        return tr("the picture is damaged");
+    case worker::Reason::OutOfMemory:
+        return tr("the picture needs more memory than one conversion may take");
+    case worker::Reason::BadRequest:
+        return tr("the converter did not understand what it was asked to make");
+    case worker::Reason::Failed:
+        break;
+    }
+    return tr("ImageMagick could not convert it");
+}
+
+// The answer a worker's frame carries; nothing when the frame makes no sense.
+std::optional<ConverterAnswer> answerFrom(const worker::Frame& frame) {
+    const auto fields = worker::decodeFields(frame.payload);
+    if (!fields || fields->size() != 2)
+        return std::nullopt;
+    ConverterAnswer answer;
+    if (frame.kind == worker::Kind::Icon) {
+        answer.converted = true;
+        answer.icon = QByteArray::fromStdString(fields->at(0));
+        if (!fields->at(1).empty())
+            answer.warning = tr("the picture is damaged (%1)").arg(text(fields->at(1)));
+        return answer;
+    }
+    if (fields->at(0).size() != 1)
+        return std::nullopt;
+    const auto reason = static_cast<worker::Reason>(fields->at(0)[0]);
+    const QString words = text(fields->at(1));
+    answer.reason = plainReason(reason, words);
+    if (reason != worker::Reason::TooLarge)
+        answer.details = words;
+    return answer;
+}
+
+void endWithParent() {
+    // The worker does this too; doing it here as well leaves no moment in which it could be
+    // orphaned.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+bool isRunnable(const QString& program) {
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable();
+}
+} // namespace
+
+struct WorkerPool::Worker {
+    std::unique_ptr<QProcess> process;
+    worker::FrameReader reader;
+    QByteArray errors;
+    int ticket = -1; // the picture in hand; -1 when idle
+    int fd = -1;     // the rest of the picture still to send
+    QString readProblem;
+    bool retiring = false; // above the capacity: goes once its picture is answered
+
+    ~Worker() {
+        closePicture();
+        endProcess();
+    }
+    bool isIdle() const { return ticket < 0 && !retiring; }
+    // Kills the process, if any. Its object goes once its signals are done, and none of them
+    // reaches the pool any more.
+    void endProcess() {
+        if (!process)
+            return;
+        QProcess* ending = process.release();
+        ending->disconnect();
+        if (ending->state() == QProcess::NotRunning) {
+            ending->deleteLater();
+            return;
+        }
+        ending->kill();
+        QObject::connect(ending, &QProcess::finished, ending, &QObject::deleteLater);
+    }
+    void closePicture() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+WorkerPool::WorkerPool(QString workerProgram, int workers, QObject* parent)
+    : Converter(parent), m_program(std::move(workerProgram)) {
+    qRegisterMetaType<ConverterAnswer>();
+    setCapacity(workers);
+}
+
+WorkerPool::~WorkerPool() {
+    // Nothing is left behind: a worker keeps no file, so killing it loses nothing.
+    for (auto& worker : m_workers) {
+        worker->closePicture();
+        if (worker->process) {
+            worker->process->disconnect();
+            worker->process->kill();
+            worker->process->waitForFinished(1000);
+        }
+    }
+}
+
+QString WorkerPool::unavailableReason() const {
+    if (isRunnable(m_program))
+        return {};
+    return tr("Brindlewick's converter \"%1\" is missing or cannot be run. Please install "
+              "Brindlewick again.")
+        .arg(m_program.isEmpty() ? QStringLiteral("brindlewick-convert") : m_program);
+}
+
+void WorkerPool::setCapacity(int workers) {
+    workers = std::max(1, workers);
+    int kept = 0;
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        Worker& worker = **it;
+        if (kept < workers) {
+            worker.retiring = false;
+            ++kept;
+            ++it;
+        } else if (worker.ticket < 0) {
+            it = m_workers.erase(it); // its process ends with it
+        } else {
+            worker.retiring = true;
+            ++it;
+        }
+    }
+    for (; kept < workers; ++kept)
+        m_workers.push_back(std::make_unique<Worker>());
+}
+
+int WorkerPool::capacity() const {
+    return int(std::count_if(m_workers.begin(), m_workers.end(),
+                             [](const auto& worker) { return !worker->retiring; }));
+}
+
+WorkerPool::Worker* WorkerPool::idleWorker() {
+    for (auto& worker : m_workers)
+        if (worker->isIdle())
+            return worker.get();
+    return nullptr;
+}
+
+void WorkerPool::answerLater(int ticket, const ConverterAnswer& answer) {
+    QMetaObject::invokeMethod(
+        this, [this, ticket, answer] { emit answered(ticket, answer); }, Qt::QueuedConnection);
+}
+
+void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& request) {
+    Worker* worker = idleWorker();
+    if (!worker) {
+        if (picture.fd >= 0)
+            ::close(picture.fd);
+        answerLater(ticket, failure(tr("no converter was free for it")));
+        return;
+    }
+    if (const QString problem = unavailableReason(); !problem.isEmpty()) {
+        ::close(picture.fd);
+        answerLater(ticket, failure(problem));
+        return;
+    }
+    // The first bytes say what the picture is; anything else never reaches a decoder.
+    std::string first(worker::kChunkSize, '\0');
+    const ssize_t got = ::read(picture.fd, first.data(), first.size());
+    if (got <= 0) {
+        const QString why = got < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                    : tr("it is empty");
+        ::close(picture.fd);
+        answerLater(ticket, failure(tr("the file cannot be read: %1").arg(why)));
+        return;
+    }
+    first.resize(size_t(got));
+    const char* coder = worker::coderFor(first.data(), first.size());
+    if (!coder) {
+        ::close(picture.fd);
+        answerLater(ticket, failure(tr("not a picture Brindlewick can read")));
+        return;
+    }
+    worker::Request withCoder = request;
+    withCoder.coder = coder;
+
+    if (!worker->process)
+        startProcess(*worker);
+    worker->ticket = ticket;
+    worker->fd = picture.fd;
+    worker->readProblem.clear();
+    const std::string frames = worker::encodeFrame(worker::Kind::Request,
+                                                   worker::encodeRequest(withCoder)) +
+                               worker::encodeFrame(worker::Kind::Chunk, first);
+    worker->process->write(frames.data(), qint64(frames.size()));
+    feed(*worker);
+}
+
+void WorkerPool::startProcess(Worker& worker) {
+    worker.process = std::make_unique<QProcess>();
+    worker.reader = {};
+    worker.errors.clear();
+    QProcess* process = worker.process.get();
+    process->setProgram(m_program);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Each worker converts one picture at a time; the pool is what runs them side by side.
+    environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
+    process->setProcessEnvironment(environment);
+    process->setChildProcessModifier(endWithParent);
+    Worker* w = &worker;
+    connect(process, &QProcess::bytesWritten, this, [this, w] { feed(*w); });
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, w] { readAnswers(*w); });
+    connect(process, &QProcess::readyReadStandardError, this, [w] {
+        w->errors += w->process->readAllStandardError();
+        if (w->errors.size() > kKeptErrorBytes)
+            w->errors = w->errors.right(kKeptErrorBytes);
+    });
+    connect(process, &QProcess::finished, this, [this, w] { workerEnded(*w); });
+    connect(process, &QProcess::errorOccurred, this, [this, w](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            workerEnded(*w);
+    });
+    process->start();
+}
+
+void WorkerPool::feed(Worker& worker) {
+    // The picture goes in chunks as the pipe takes them, so that no picture is ever held whole.
+    while (worker.fd >= 0 && worker.process &&
+           worker.process->bytesToWrite() < kBufferedChunks) {
+        std::string chunk(worker::kChunkSize, '\0');
+        const ssize_t got = ::read(worker.fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got > 0) {
+            chunk.resize(size_t(got));
+            const std::string frame = worker::encodeFrame(worker::Kind::Chunk, chunk);
+            worker.process->write(frame.data(), qint64(frame.size()));
+            continue;
+        }
+        if (got < 0)
+            worker.readProblem = QString::fromLocal8Bit(std::strerror(errno));
+        worker.closePicture();
+        const std::string end = worker::encodeFrame(worker::Kind::End);
+        worker.process->write(end.data(), qint64(end.size()));
+    }
+}
+
+void WorkerPool::readAnswers(Worker& worker) {
+    const QByteArray bytes = worker.process->readAllStandardOutput();
+    worker.reader.append(bytes.constData(), size_t(bytes.size()));
+    worker::Frame frame;
+    for (;;) {
+        const auto status = worker.reader.next(frame);
+        if (status == worker::FrameReader::Status::NeedMore)
+            return;
+        if (status == worker::FrameReader::Status::Frame && frame.kind == worker::Kind::Hello) {
+            const auto fields = worker::decodeFields(frame.payload);
+            if (fields && fields->size() == 1)
+                m_libraryVersion = text(fields->front());
+            continue;
+        }
+        std::optional<ConverterAnswer> result;
+        if (status == worker::FrameReader::Status::Frame && worker.ticket >= 0 &&
+            (frame.kind == worker::Kind::Icon || frame.kind == worker::Kind::Failure))
+            result = answerFrom(frame);
+        if (!result) {
+            // Nothing it says from here on can be trusted: it goes, and its picture fails.
+            const int ticket = worker.ticket;
+            retire(worker);
+            if (ticket >= 0)
+                answerLater(ticket, failure(tr("the converter gave an answer Brindlewick "
+                                               "cannot read")));
+            return;
+        }
+        if (!worker.readProblem.isEmpty())
+            result = failure(tr("the file cannot be read: %1").arg(worker.readProblem));
+        answer(worker, *result);
+    }
+}
+
+void WorkerPool::answer(Worker& worker, const ConverterAnswer& result) {
+    const int ticket = worker.ticket;
+    worker.ticket = -1;
+    worker.closePicture();
+    if (worker.retiring)
+        removeLater(worker);
+    answerLater(ticket, result);
+}
+
+void WorkerPool::workerEnded(Worker& worker) {
+    const int ticket = worker.ticket;
+    QString details = QString::fromLocal8Bit(worker.errors).trimmed();
+    QString reason;
+    if (worker.process->error() == QProcess::FailedToStart)
+        reason = tr("the converter could not be started: %1")
+                     .arg(worker.process->errorString());
+    else if (worker.process->exitStatus() == QProcess::CrashExit)
+        reason = tr("the converter stopped while converting it (it crashed or was ended)");
+    else
+        reason = tr("the converter ended while converting it (status %1)")
+                     .arg(worker.process->exitCode());
+    retire(worker);
+    if (ticket >= 0)
+        answerLater(ticket, failure(reason, details));
+}
+
+void WorkerPool::retire(Worker& worker) {
+    worker.ticket = -1;
+    worker.closePicture();
+    worker.endProcess();
+    if (worker.retiring)
+        removeLater(worker);
+}
+
+void WorkerPool::removeLater(Worker& worker) {
+    Worker* gone = &worker;
+    QMetaObject::invokeMethod(
+        this,
+        [this, gone] {
+            const auto it = std::find_if(m_workers.begin(), m_workers.end(),
+                                         [gone](const auto& w) { return w.get() == gone; });
+            if (it != m_workers.end() && gone->ticket < 0 && gone->retiring)
+                m_workers.erase(it);
+        },
+        Qt::QueuedConnection);
+}
+
+void WorkerPool::abandonAll() {
+    for (auto& worker : m_workers) {
+        if (worker->ticket < 0)
+            continue;
+        const int ticket = worker->ticket;
+        retire(*worker);
+        answerLater(ticket, failure(tr("stopped before it was converted")));
+    }
+}

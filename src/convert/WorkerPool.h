@@ -1,0 +1,49 @@
+#pragma once
+
+#include "convert/Converter.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The real converter: long-lived worker processes (the program's own "brindlewick-convert"),
+// one per picture in hand, each fed its pictures over its standard input in frames and
+// answering on its standard output (see WorkerProtocol.h). A worker starts with the first
+// picture it is given and then waits for the next; one that crashes, is killed or answers
+// nonsense fails only the picture it had, and a new one starts for the next. Every worker ends
+// with the pool, and by itself when the program is gone.
+class WorkerPool : public Converter {
+    Q_OBJECT
+public:
+    WorkerPool(QString workerProgram, int workers, QObject* parent = nullptr);
+    ~WorkerPool() override;
+
+    int capacity() const override;
+    QString unavailableReason() const override;
+    // Takes effect for the workers that are idle now and the rest as they finish.
+    void setCapacity(int workers);
+    void submit(int ticket, OpenPicture picture, const worker::Request& request) override;
+    void abandonAll() override;
+
+    // The ImageMagick version the workers said they run, "" until one has started.
+    QString libraryVersion() const { return m_libraryVersion; }
+
+private:
+    struct Worker;
+    Worker* idleWorker();
+    void startProcess(Worker& worker);
+    void feed(Worker& worker);
+    void readAnswers(Worker& worker);
+    void workerEnded(Worker& worker);
+    void answer(Worker& worker, const ConverterAnswer& result);
+    void answerLater(int ticket, const ConverterAnswer& answer);
+    // Ends the worker's process and forgets its picture; a retiring worker then leaves.
+    void retire(Worker& worker);
+    void removeLater(Worker& worker);
+
+    QString m_program;
+    QString m_libraryVersion;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+};
