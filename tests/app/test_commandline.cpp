@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 // The program itself, started from the command line: help, version, usage errors and
 // conversions without a window.
 
@@ -163,6 +165,47 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         for (const char* folder : {"out", "out2"})
             QCOMPARE(QDir(path(QString::fromLatin1(folder))).entryList(QDir::Files).size(), 6);
+    }
+
+    // Ended by a signal in the middle of a run, the program takes its workers with it and
+    // leaves nothing in the temporary folder.
+    void aSignalEndsTheWorkersToo_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aSignalEndsTheWorkersToo() {
+        QFETCH(int, signal);
+        QStringList pictures;
+        for (int k = 1; k <= 12; ++k) {
+            pictures << path(QStringLiteral("pics/p%1.png").arg(k));
+            QImage big(3000, 2000, QImage::Format_RGB32);
+            big.fill(Qt::darkCyan);
+            QVERIFY(big.save(pictures.last()));
+        }
+        QVERIFY(QDir(m_dir->path()).mkdir("tmp"));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("TMPDIR"), path("tmp"));
+        program.setProcessEnvironment(env);
+        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+                      QStringList{"--convert", "--jobs", "2", "--output", path("out")} + pictures);
+        QVERIFY(program.waitForStarted());
+        QList<qint64> workers;
+        QTRY_VERIFY_WITH_TIMEOUT((workers = childProcesses(program.processId())).size() == 2,
+                                 60000);
+
+        ::kill(pid_t(program.processId()), signal);
+
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        for (qint64 pid : workers)
+            QTRY_VERIFY(!processIsAlive(pid));
+        QCOMPARE(QDir(path("tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries |
+                                              QDir::Hidden),
+                 QStringList());
     }
 };
 

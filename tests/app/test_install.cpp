@@ -76,12 +76,15 @@ private slots:
 
     void cleanupTestCase() { clearSettings(); }
 
-    // The program itself in bin/ (no link to another folder), its data in share/brindlewick.
+    // The program itself in bin/ (no link to another folder), its converter worker in
+    // libexec/brindlewick, its data in share/brindlewick.
     void programAndDataLandWhereDistributionsExpectThem() {
         const QFileInfo program(installed(QStringLiteral("bin/brindlewick")));
         QVERIFY(!program.isSymLink());
         QVERIFY(program.isFile());
-        QVERIFY(!QFileInfo::exists(installed(QStringLiteral("libexec"))));
+        QVERIFY(QFileInfo(installed(QStringLiteral("libexec/brindlewick/brindlewick-convert")))
+                    .isExecutable());
+        QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/brindlewick-convert"))));
         QCOMPARE(filesIn(installedSamples()), filesIn(m_buildSamples));
         for (const char* name : {"HAND-M.CUR", "drag.ico"})
             QVERIFY2(QFileInfo(installed(QStringLiteral("share/brindlewick/")) + name).isFile(),
@@ -225,6 +228,33 @@ private slots:
         for (const QString& name : filesIn(installedSamples()))
             expected << installedSamples() + QLatin1Char('/') + name;
         QCOMPARE(paths, expected);
+    }
+
+    // Started from another folder, with no ImageMagick program on the PATH, the installed
+    // program converts with its own worker and names the library it uses.
+    void installedProgramConvertsWithItsOwnWorker() {
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString picture = elsewhere.filePath(QStringLiteral("cat.jpg"));
+        makeTestPicture(picture, 120, 90);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), elsewhere.path());
+        const QString program = installed(QStringLiteral("bin/brindlewick"));
+
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(elsewhere.path());
+        run.start(program, {QStringLiteral("--convert"), QStringLiteral("--size"),
+                            QStringLiteral("32"), QStringLiteral("--output"), elsewhere.path(),
+                            QStringLiteral("cat.jpg")});
+        QVERIFY(run.waitForFinished(120000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+        QImageReader icon(elsewhere.filePath(QStringLiteral("cat.ico")));
+        QCOMPARE(icon.size(), QSize(32, 24));
+
+        const Finished version = runToEnd(program, {QStringLiteral("--version")}, environment);
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY2(version.out.contains("ImageMagick "), version.out.constData());
     }
 
     // A first run from a build folder recorded its samples there; the build folder is gone and

@@ -354,10 +354,10 @@ private slots:
     }
 
     void aboutWithoutImageMagick() {
-        const QByteArray path = qgetenv("PATH");
-        QTemporaryDir empty;
-        qputenv("PATH", QFile::encodeName(empty.path()));
-        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        // The worker is what knows the library: without it, the box says so.
+        const QString worker = testEnv().converterWorker;
+        testEnv().converterWorker.clear();
+        const auto restore = qScopeGuard([&] { testEnv().converterWorker = worker; });
         startWindow();
         menuAction("Help", "About Brindlewick...")->trigger();
         QTRY_COMPARE(m_dialogs.shown.size(), 1);

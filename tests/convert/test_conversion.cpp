@@ -305,7 +305,7 @@ private slots:
     }
 
     void userDefinedSizeIsPassedAsTyped() {
-        // Whatever is typed is one argument: the converter itself says what it makes of it.
+        // Whatever is typed is one geometry: the converter itself says what it makes of it.
         setText(2, QStringLiteral("32 -flip"));
         prepare(pictures(1), 7);
 
@@ -315,7 +315,7 @@ private slots:
         const QString box = m_dialogs.messages().first();
         QVERIFY2(box.startsWith(QStringLiteral("1 of 1 file could not be converted.")),
                  qPrintable(box));
-        QVERIFY2(box.contains(QStringLiteral("invalid argument")), qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("(invalid geometry: 32 -flip)")), qPrintable(box));
     }
 
     void destinationFolder_data() {

@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 QSettings store() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Marrowfen"));
@@ -69,4 +71,39 @@ void makeTestPicture(const QString& path, int width, int height) {
     painter.fillRect(image.rect(), gradient);
     painter.end();
     QVERIFY2(image.save(path, "JPG"), qPrintable(path));
+}
+
+namespace {
+// The state letter and the parent of a process, from /proc/PID/stat; nothing once it is gone.
+std::optional<std::pair<char, qint64>> stateAndParent(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses, so read from the
+    // last ')'.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() < 2 || rest.at(0).isEmpty())
+        return std::nullopt;
+    return std::make_pair(rest.at(0).at(0), rest.at(1).toLongLong());
+}
+} // namespace
+
+QList<qint64> childProcesses(qint64 parent) {
+    QList<qint64> children;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const auto state = stateAndParent(pid);
+        if (state && state->second == parent && state->first != 'Z')
+            children << pid;
+    }
+    return children;
+}
+
+bool processIsAlive(qint64 pid) {
+    const auto state = stateAndParent(pid);
+    return state && state->first != 'Z' && state->first != 'X';
 }

@@ -12,7 +12,14 @@ QString storedSetting(const QString& key);
 // unprivileged user: the build folder itself may sit where that user cannot go.
 QString programCopyForOtherUsers();
 
+#include <QList>
+
 struct Environment;
+
+// The processes whose parent is the given one (zombies, which are already gone, left out).
+QList<qint64> childProcesses(qint64 parent);
+// True while the process exists and has not ended.
+bool processIsAlive(qint64 pid);
 
 // Writes a JPEG picture of that size (a gradient, so that it is no flat colour); the test fails
 // when it cannot.

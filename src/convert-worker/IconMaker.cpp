@@ -1,0 +1,239 @@
+#include "IconMaker.h"
+
+#include "LibraryWords.h"
+#include "Limits.h"
+#include "Magick.h"
+
+#include <new>
+#include <optional>
+
+namespace {
+using magick::Wand;
+using worker::Reason;
+// A step that went well gives nothing; one that did not gives the picture's answer.
+using Refusal = std::optional<Outcome>;
+
+// An icon's directory gives each side one byte, 0 meaning 256: no entry can be larger.
+constexpr std::size_t kLargestIconSide = 256;
+// Far longer than any size a person types; ImageMagick would cut a longer one short silently.
+constexpr std::size_t kLongestGeometry = 64;
+
+std::string dimensions(std::uint64_t width, std::uint64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+Outcome libraryFailure(const LibraryReport& report, Reason otherwise, const char* unsaid) {
+    return Outcome::failed(report.isResourceLimit() ? Reason::OutOfMemory : otherwise,
+                           report.words.empty() ? unsaid : report.words);
+}
+
+// A picture goes to a decoder only when its first bytes say the same coder as the request.
+Refusal refusedCoder(const std::string& coder, const std::string& picture) {
+    if (picture.empty())
+        return Outcome::failed(Reason::NotAPicture, "it is empty");
+    const char* sniffed = worker::coderFor(picture.data(), picture.size());
+    if (!sniffed)
+        return Outcome::failed(Reason::NotAPicture,
+                               "it does not begin like any picture Brindlewick reads");
+    if (coder != sniffed)
+        return Outcome::failed(Reason::NotAPicture, std::string("it begins like a ") + sniffed +
+                                                        " picture, not " + coder);
+    return std::nullopt;
+}
+
+// The coder goes in the name ("JPEG:"): a format given with MagickSetFormat still lets
+// ImageMagick 6 ping by the bytes, and a named one is the only decoder it tries, for pinging
+// and reading alike. "[0]" keeps to the first frame of a GIF, TIFF or WebP that has several.
+void readOnlyAs(MagickWand* wand, const std::string& coder) {
+    MagickSetFilename(wand, (coder + ":[0]").c_str());
+}
+
+// The picture's size from its header alone, before a single pixel is decoded: a header that
+// claims 60000 x 60000 costs nothing.
+Refusal refusedSize(const std::string& coder, const std::string& picture) {
+    Wand wand = magick::newWand();
+    readOnlyAs(wand.get(), coder);
+    const bool pinged =
+        MagickPingImageBlob(wand.get(), picture.data(), picture.size()) != MagickFalse;
+    const LibraryReport report = readingReport(wand.get());
+    if (!pinged || report.isError())
+        return libraryFailure(report, Reason::Damaged, "no picture could be read from it");
+    const std::size_t width = MagickGetImageWidth(wand.get());
+    const std::size_t height = MagickGetImageHeight(wand.get());
+    if (width == 0 || height == 0)
+        return Outcome::failed(Reason::Damaged, "no picture could be read from it");
+    if (exceedsLimits(width, height))
+        return Outcome::failed(Reason::TooLarge, dimensions(width, height));
+    return std::nullopt;
+}
+
+// Reads the picture for good. The JPEG decoder may scale it down to the hint while decoding,
+// as "-define jpeg:size=WxH" lets it. A decoder's warning is kept for the icon's answer.
+Refusal readPicture(const worker::Request& request, const std::string& picture, MagickWand* wand,
+                    std::string& warning) {
+    readOnlyAs(wand, request.coder);
+    if (request.coder == "JPEG" && (request.hintWidth != 0 || request.hintHeight != 0)) {
+        const std::string hint =
+            std::to_string(request.hintWidth) + "x" + std::to_string(request.hintHeight);
+        MagickSetOption(wand, "jpeg:size", hint.c_str());
+    }
+    const bool read = MagickReadImageBlob(wand, picture.data(), picture.size()) != MagickFalse;
+    const LibraryReport report = readingReport(wand);
+    // A decoder that gives up may still leave an empty picture behind, and say so only on it.
+    if (!read || report.isError())
+        return libraryFailure(report, Reason::Damaged, "no picture could be read from it");
+    if (MagickGetImageWidth(wand) == 0 || MagickGetImageHeight(wand) == 0)
+        return Outcome::failed(Reason::Damaged, "no picture could be read from it");
+    if (report.isWarning())
+        warning = report.words;
+    MagickClearException(wand);
+    return std::nullopt;
+}
+
+// "-resize geometry": the size as ImageMagick parses it for that picture, then its resize.
+Refusal resizeAsConvertDoes(MagickWand* wand, const std::string& geometry) {
+    if (geometry.size() > kLongestGeometry || IsGeometry(geometry.c_str()) == MagickFalse)
+        return Outcome::failed(Reason::BadRequest, "invalid geometry: " + geometry);
+    RectangleInfo size{};
+    ExceptionInfo* unused = AcquireExceptionInfo();
+    ParseRegionGeometry(GetImageFromMagickWand(wand), geometry.c_str(), &size, unused);
+    DestroyExceptionInfo(unused);
+    if (exceedsLimits(size.width, size.height))
+        return Outcome::failed(Reason::TooLarge, dimensions(size.width, size.height));
+    if (!magick::resizeWithOwnFilter(wand, size.width, size.height))
+        return libraryFailure(wandReport(wand), Reason::Failed, "it could not be resized");
+    return std::nullopt;
+}
+
+// "-gravity center -extent NxN", with "-background none" before it when the margins are to be
+// transparent (otherwise they take the picture's own background, white, as convert's do).
+Refusal centreOnSquare(MagickWand* wand, std::uint32_t side, bool transparent) {
+    if (exceedsLimits(side, side))
+        return Outcome::failed(Reason::TooLarge, dimensions(side, side));
+    if (transparent) {
+        PixelWand* none = NewPixelWand();
+        PixelSetColor(none, "none");
+        MagickSetImageBackgroundColor(wand, none);
+        DestroyPixelWand(none);
+    }
+    // Where the picture lands, as ImageMagick centres it: its own rounding, not ours.
+    RectangleInfo place{};
+    place.width = side;
+    place.height = side;
+    const Image* image = GetImageFromMagickWand(wand);
+    GravityAdjustGeometry(image->columns, image->rows, CenterGravity, &place);
+    if (MagickExtentImage(wand, side, side, place.x, place.y) == MagickFalse)
+        return libraryFailure(wandReport(wand), Reason::Failed,
+                              "it could not be placed on a square");
+    return std::nullopt;
+}
+
+Refusal appended(MagickWand* icon, MagickWand* entry) {
+    if (MagickGetNumberImages(icon) > 0)
+        MagickSetLastIterator(icon);
+    if (MagickAddImage(icon, entry) == MagickFalse)
+        return libraryFailure(wandReport(icon), Reason::Failed, "it could not be added");
+    return std::nullopt;
+}
+
+// One entry: "( -clone 0 -resize G [-gravity center -extent NxN] )".
+Refusal addEntry(MagickWand* icon, MagickWand* picture, const worker::Request::Entry& entry,
+                 bool transparent) {
+    Wand made(CloneMagickWand(picture));
+    if (auto refusal = resizeAsConvertDoes(made.get(), entry.geometry))
+        return refusal;
+    if (entry.extent != 0)
+        if (auto refusal = centreOnSquare(made.get(), entry.extent, transparent))
+            return refusal;
+    return appended(icon, made.get());
+}
+
+// Every entry must fit an icon. One of 256 x 256 is stored as PNG, which ImageMagick does only
+// when its compression is undefined or Zip; a picture read from a JPEG says JPEG, which would
+// make it a large uncompressed bitmap instead.
+Refusal readyForIcon(MagickWand* icon) {
+    MagickResetIterator(icon);
+    while (MagickNextImage(icon) != MagickFalse) {
+        const std::size_t width = MagickGetImageWidth(icon);
+        const std::size_t height = MagickGetImageHeight(icon);
+        if (width > kLargestIconSide || height > kLargestIconSide)
+            return Outcome::failed(Reason::TooLarge, dimensions(width, height));
+        MagickSetImageCompression(icon, ZipCompression);
+    }
+    return std::nullopt;
+}
+
+// The icon's bytes, written in memory: no temporary file, whatever TMPDIR says.
+Refusal writeIcon(MagickWand* icon, std::string& bytes) {
+    MagickSetFormat(icon, "ICO");
+    std::size_t length = 0;
+    unsigned char* blob = MagickGetImagesBlob(icon, &length);
+    if (!blob || length == 0) {
+        if (blob)
+            MagickRelinquishMemory(blob);
+        return libraryFailure(wandReport(icon), Reason::Failed, "no icon could be written");
+    }
+    bytes.assign(reinterpret_cast<const char*>(blob), length);
+    MagickRelinquishMemory(blob);
+    return std::nullopt;
+}
+
+Outcome iconFor(const worker::Request& request, const std::string& picture) {
+    if (auto refusal = refusedCoder(request.coder, picture))
+        return *refusal;
+    if (auto refusal = refusedSize(request.coder, picture))
+        return *refusal;
+    Wand read = magick::newWand();
+    std::string warning;
+    if (auto refusal = readPicture(request, picture, read.get(), warning))
+        return *refusal;
+
+    Wand icon = magick::newWand();
+    if (request.entries.empty())
+        if (auto refusal = appended(icon.get(), read.get()))
+            return *refusal;
+    for (const worker::Request::Entry& entry : request.entries)
+        if (auto refusal = addEntry(icon.get(), read.get(), entry, request.transparentBackground))
+            return *refusal;
+    read.reset();
+
+    if (auto refusal = readyForIcon(icon.get()))
+        return *refusal;
+    std::string bytes;
+    if (auto refusal = writeIcon(icon.get(), bytes))
+        return *refusal;
+    // The two fields' lengths, then the fields, must fit one frame.
+    if (8 + bytes.size() + warning.size() > worker::kLargestPayload)
+        return Outcome::failed(Reason::TooLarge, "the icon is larger than an answer may be");
+    return Outcome::made(std::move(bytes), std::move(warning));
+}
+} // namespace
+
+Outcome Outcome::made(std::string icon, std::string warning) {
+    Outcome outcome;
+    outcome.converted = true;
+    outcome.icon = std::move(icon);
+    outcome.warning = std::move(warning);
+    return outcome;
+}
+
+Outcome Outcome::failed(worker::Reason reason, std::string words) {
+    Outcome outcome;
+    outcome.reason = reason;
+    outcome.words = std::move(words);
+    return outcome;
+}
+
+std::string Outcome::frame() const {
+    if (converted)
+        return worker::encodeFrame(worker::Kind::Icon, worker::encodeFields({icon, warning}));
+    return worker::encodeFrame(worker::Kind::Failure, worker::encodeFailure(reason, words));
+}
+
+Outcome makeIcon(const worker::Request& request, const std::string& picture) {
+    try {
+        return iconFor(request, picture);
+    } catch (const std::bad_alloc&) {
+        return Outcome::failed(Reason::OutOfMemory, "there was not enough memory");
+    }
+}

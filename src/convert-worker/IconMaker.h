@@ -1,0 +1,26 @@
+#pragma once
+
+#include "convert/WorkerProtocol.h"
+
+#include <string>
+
+// What became of one picture: an icon (perhaps with a warning about the picture) or a failure.
+struct Outcome {
+    bool converted = false;
+    std::string icon;
+    std::string warning; // the decoder's words when it read the picture with trouble
+    worker::Reason reason = worker::Reason::Failed;
+    std::string words;
+
+    static Outcome made(std::string icon, std::string warning);
+    static Outcome failed(worker::Reason reason, std::string words);
+    // The Icon or Failure frame that tells the program.
+    std::string frame() const;
+};
+
+// Makes the icon the request asks for out of a picture's bytes, exactly as
+//   convert [-define jpeg:size=WxH] - [-background none] -resize G [-gravity center -extent NxN]
+//           ico:-
+// does (with "( -clone 0 ... )" for each further entry), in memory only. Whatever the bytes
+// are, the answer is an Outcome: nothing here throws or ends the worker.
+Outcome makeIcon(const worker::Request& request, const std::string& picture);

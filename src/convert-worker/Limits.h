@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// The resource limits every conversion runs under, set once as the worker starts:
+//   - one thread (unless MAGICK_THREAD_LIMIT says otherwise): the program runs workers side by
+//     side, so threads inside one only compete with its neighbours;
+//   - a few hundred MB of memory and map, and no disk at all, so that nothing ever goes to the
+//     temporary folder: a full or missing TMPDIR changes nothing, and a picture too large for
+//     memory fails instead of filling the disk;
+//   - the largest side and area a picture may have.
+// There is deliberately no time limit here: ImageMagick 6 counts its time from the first
+// picture the process ever touched, and a worker that has lived that long dies with a fatal
+// error in the middle of whatever picture it has. Each picture gets its own deadline instead
+// (see Serving.cpp).
+void setResourceLimits();
+
+// True when a picture of that size is more than the worker takes on: the limits set here, or the
+// machine's own ImageMagick policy where it is stricter (a policy can only lower them).
+bool exceedsLimits(std::uint64_t width, std::uint64_t height);

@@ -1,0 +1,177 @@
+#include "Serving.h"
+
+#include "FrameChannel.h"
+#include "IconMaker.h"
+#include "LibraryWords.h"
+#include "Magick.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+// Far more than the largest photo takes; a picture that takes longer is one to give up on.
+constexpr unsigned kSecondsPerPicture = 120;
+
+int g_out = STDOUT_FILENO;
+volatile std::sig_atomic_t g_pictureInHand = 0;
+// Built before any deadline is set, because a signal handler can only write what exists.
+std::string g_timeUpFrame;
+std::string g_timeUpLine;
+
+void writeFromHandler(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, bytes, size);
+        if (wrote <= 0)
+            return;
+        bytes += wrote;
+        size -= std::size_t(wrote);
+    }
+}
+
+extern "C" void giveUpOnTime(int) {
+    writeFromHandler(g_out, g_timeUpFrame.data(), g_timeUpFrame.size());
+    writeFromHandler(STDERR_FILENO, g_timeUpLine.data(), g_timeUpLine.size());
+    _exit(kGaveUp);
+}
+
+void giveUpOnFatalError(ExceptionType severity, const char* reason, const char* description) {
+    ::alarm(0);
+    std::string words = reason ? reason : "";
+    if (description && *description)
+        words += std::string(" (") + description + ")";
+    words = plainWords(words);
+    if (g_pictureInHand) {
+        const bool limit = severity == ResourceLimitFatalError;
+        writeFully(g_out, Outcome::failed(
+                              limit ? worker::Reason::OutOfMemory : worker::Reason::Failed, words)
+                              .frame());
+    }
+    writeFully(STDERR_FILENO, "brindlewick-convert: " + words + "\n");
+    _exit(kGaveUp);
+}
+
+// The time one picture may take, from its End until its answer is ready.
+class PictureDeadline {
+public:
+    PictureDeadline() {
+        g_pictureInHand = 1;
+        ::alarm(kSecondsPerPicture);
+    }
+    ~PictureDeadline() {
+        ::alarm(0);
+        g_pictureInHand = 0;
+    }
+    PictureDeadline(const PictureDeadline&) = delete;
+    PictureDeadline& operator=(const PictureDeadline&) = delete;
+};
+
+// A picture between its Request and its End.
+struct Picture {
+    std::optional<worker::Request> request; // nothing when the Request could not be read
+    std::string bytes;
+    std::uint64_t received = 0;
+};
+
+// Keeps the bytes while they stay within kLargestPicture and only counts them after that, so
+// that no sender can make the worker hold more. Growth is capped there too.
+void take(Picture& picture, const std::string& chunk) {
+    picture.received += chunk.size();
+    if (picture.received > worker::kLargestPicture) {
+        std::string().swap(picture.bytes);
+        return;
+    }
+    std::string& bytes = picture.bytes;
+    if (bytes.size() + chunk.size() > bytes.capacity())
+        bytes.reserve(
+            std::min<std::size_t>(std::max(bytes.size() + chunk.size(), 2 * bytes.capacity()),
+                                  std::size_t(worker::kLargestPicture)));
+    bytes += chunk;
+}
+
+Outcome answerFor(const Picture& picture) {
+    if (!picture.request)
+        return Outcome::failed(worker::Reason::BadRequest, "its request could not be read");
+    if (picture.received > worker::kLargestPicture)
+        return Outcome::failed(worker::Reason::TooLarge,
+                               "more than " + std::to_string(worker::kLargestPicture >> 20) +
+                                   " MiB");
+    PictureDeadline deadline;
+    return makeIcon(*picture.request, picture.bytes);
+}
+
+// The program is told, as far as it still listens, and the worker ends: after something that
+// is not the conversation there is no telling what the next bytes mean.
+int refuseInput(int out, const std::string& why) {
+    writeFully(out, Outcome::failed(worker::Reason::BadRequest, why).frame());
+    return kBrokenInput;
+}
+
+std::string helloFrame() {
+    return worker::encodeFrame(worker::Kind::Hello,
+                               worker::encodeFields({MagickGetVersion(nullptr)}));
+}
+} // namespace
+
+void answerEvenWhenGivingUp(int out) {
+    g_out = out;
+    const std::string tooLong =
+        "it took longer than " + std::to_string(kSecondsPerPicture) + " seconds";
+    g_timeUpFrame = Outcome::failed(worker::Reason::Failed, tooLong).frame();
+    g_timeUpLine = "brindlewick-convert: gave up on a picture: " + tooLong + "\n";
+    struct sigaction action {};
+    action.sa_handler = giveUpOnTime;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    SetFatalErrorHandler(giveUpOnFatalError);
+}
+
+int serve(int in, int out) {
+    if (!writeFully(out, helloFrame()))
+        return kEndedCleanly;
+    FrameInput input(in);
+    std::optional<Picture> picture; // between a Request and its End
+    worker::Frame frame;
+    for (;;) {
+        switch (input.next(frame)) {
+        case FrameInput::Status::Ended:
+            // Input that ends inside a picture was cut short, not finished.
+            return picture ? kBrokenInput : kEndedCleanly;
+        case FrameInput::Status::CutShort:
+            return kBrokenInput; // no one is left to tell
+        case FrameInput::Status::Broken:
+            return refuseInput(out, "what came in is not a row of frames");
+        case FrameInput::Status::Frame:
+            break;
+        }
+        switch (frame.kind) {
+        case worker::Kind::Request:
+            if (picture)
+                return refuseInput(out, "a Request came before the last picture's End");
+            picture.emplace();
+            picture->request = worker::decodeRequest(frame.payload);
+            break;
+        case worker::Kind::Chunk:
+            if (!picture)
+                return refuseInput(out, "a Chunk came before its Request");
+            take(*picture, frame.payload);
+            break;
+        case worker::Kind::End: {
+            if (!picture)
+                return refuseInput(out, "an End came before its Request");
+            const Outcome answer = answerFor(*picture);
+            picture.reset();
+            if (!writeFully(out, answer.frame()))
+                return kEndedCleanly; // the program has gone; there is no one left to answer
+            break;
+        }
+        case worker::Kind::Hello:
+        case worker::Kind::Icon:
+        case worker::Kind::Failure:
+            return refuseInput(out, "a frame only a worker sends came in");
+        }
+    }
+}

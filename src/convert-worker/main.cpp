@@ -1,0 +1,63 @@
+// brindlewick-convert: the worker that turns pictures into icons for Brindlewick. The program
+// starts a few and keeps them for a whole run; each reads pictures from its standard input and
+// answers with icons on its standard output, in the frames convert/WorkerProtocol.h describes.
+//
+//   brindlewick-convert            serve until standard input ends
+//   brindlewick-convert --version  print the ImageMagick version it runs and end
+#include "Limits.h"
+#include "Magick.h"
+#include "Serving.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+int printVersion() {
+    std::printf("%s\n", MagickGetVersion(nullptr));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int usageError(const char* argument) {
+    std::fprintf(stderr,
+                 "brindlewick-convert: unknown argument \"%s\"\n"
+                 "usage: brindlewick-convert [--version]\n"
+                 "Without arguments it converts the pictures Brindlewick sends on standard "
+                 "input; it is not meant to be started by hand.\n",
+                 argument);
+    return kUsageError;
+}
+
+// A worker never outlives the program: the kernel ends it when its parent goes. The parent may
+// have gone before the request was made, which shows as a new parent; its standing in for the
+// real one is no reason to stay. (A parent that is process 1 is not a sign of that: the program
+// itself may be the first process of a container.)
+bool endsWithParent() {
+    const pid_t parent = ::getppid();
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return false;
+    return ::getppid() == parent;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return printVersion();
+    if (argc != 1)
+        return usageError(argv[1]);
+    if (!endsWithParent())
+        return kEndedCleanly;
+    // A program that has gone shows as a failed write, which ends the worker like the end of
+    // its input does.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    MagickWandGenesis();
+    setResourceLimits();
+    answerEvenWhenGivingUp(STDOUT_FILENO);
+    const int status = serve(STDIN_FILENO, STDOUT_FILENO);
+    MagickWandTerminus();
+    return status;
+}

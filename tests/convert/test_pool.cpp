@@ -1,0 +1,256 @@
+#include "FakeDialogs.h"
+#include "TestSupport.h"
+
+#include "convert/ConversionEngine.h"
+#include "convert/IconFile.h"
+#include "convert/WorkerPool.h"
+#include "platform/ErrorTrap.h"
+#include "platform/MousePointer.h"
+#include "platform/ProgressDisplay.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// The real converter: worker processes behind the converter seam, with the build's own worker
+// and with a worker that never answers.
+
+namespace {
+QString workerProgram() { return qEnvironmentVariable("BRINDLEWICK_WORKER"); }
+
+QString hangingWorker() {
+    return qEnvironmentVariable("BRINDLEWICK_TEST_HELPERS") + QStringLiteral("/hanging_worker");
+}
+
+OpenPicture open(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return {fd, QFileInfo(path).size()};
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A JPEG whose frame header claims another size: the first SOF0 marker's height and width.
+QByteArray withClaimedSize(QByteArray jpeg, int width, int height) {
+    const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
+    if (sof < 0)
+        return {};
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class NoProgress : public ProgressDisplay {
+public:
+    void setValue(double v) override { m_value = v; }
+    double realValue() const override { return m_value; }
+    void setText(const QString& text) override { m_text = text; }
+    QString text() const override { return m_text; }
+
+private:
+    double m_value = 0;
+    QString m_text;
+};
+
+class NoPointer : public MousePointerOwner {
+public:
+    int mousePointer() const override { return 0; }
+    void setMousePointer(int) override {}
+};
+} // namespace
+
+class TestPool : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    // Submits one picture and waits for its answer.
+    ConverterAnswer convert(WorkerPool& pool, const QString& picture, int ticket = 1,
+                            const worker::Request& request = workerRequest(IconSize::preset(32),
+                                                                           {})) {
+        QSignalSpy answered(&pool, &Converter::answered);
+        pool.submit(ticket, open(picture), request);
+        if (!answered.wait(60000))
+            return {};
+        return answered.first().at(1).value<ConverterAnswer>();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(QFileInfo(workerProgram()).isExecutable());
+        QVERIFY(QFileInfo(hangingWorker()).isExecutable());
+    }
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void aPictureBecomesAnIcon() {
+        makeTestPicture(path(QStringLiteral("cat.jpg")), 300, 200);
+        WorkerPool pool(workerProgram(), 1);
+        const ConverterAnswer answer = convert(pool, path(QStringLiteral("cat.jpg")));
+        QVERIFY2(answer.converted, qPrintable(answer.reason + QLatin1Char(' ') + answer.details));
+        QVERIFY(isReadableIcon(answer.icon));
+        QVERIFY(answer.warning.isEmpty());
+        QVERIFY2(pool.libraryVersion().startsWith(QStringLiteral("ImageMagick ")),
+                 qPrintable(pool.libraryVersion()));
+    }
+
+    // What is no picture, or too large a one, fails at once with a reason a user can read.
+    void refusals_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("drawing commands named .jpg")
+            << QByteArray("viewbox 0 0 10 10 fill red circle 5 5 5 5\n")
+            << "not a picture Brindlewick can read";
+        QTest::newRow("an SVG") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg'/>")
+                                << "not a picture Brindlewick can read";
+        QTest::newRow("empty") << QByteArray() << "the file cannot be read: it is empty";
+        QTest::newRow("a header claiming 60000 x 60000") << QByteArray("huge")
+                                                         << "too large: 60000 x 60000";
+    }
+    void refusals() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString picture = path(QStringLiteral("x.jpg"));
+        if (bytes == "huge") {
+            makeTestPicture(picture, 64, 48);
+            bytes = withClaimedSize(contents(picture), 60000, 60000);
+            QVERIFY(!bytes.isEmpty());
+        }
+        write(picture, bytes);
+        WorkerPool pool(workerProgram(), 1);
+        const ConverterAnswer answer = convert(pool, picture);
+        QVERIFY(!answer.converted);
+        QCOMPARE(answer.reason, reason);
+    }
+
+    // A truncated JPEG still gives an icon, with the damage told.
+    void aTruncatedPictureConvertsWithAWarning() {
+        const QString picture = path(QStringLiteral("cut.jpg"));
+        makeTestPicture(picture, 400, 300);
+        const QByteArray whole = contents(picture);
+        write(picture, whole.left(whole.size() * 2 / 3));
+        WorkerPool pool(workerProgram(), 1);
+        const ConverterAnswer answer = convert(pool, picture);
+        QVERIFY2(answer.converted, qPrintable(answer.reason + QLatin1Char(' ') + answer.details));
+        QVERIFY2(answer.warning.startsWith(QStringLiteral("the picture is damaged (")),
+                 qPrintable(answer.warning));
+    }
+
+    // A worker that dies fails the picture it had, and only that one: the next picture gets a
+    // new worker.
+    void aKilledWorkerFailsItsPictureAlone() {
+        makeTestPicture(path(QStringLiteral("a.jpg")), 120, 90);
+        WorkerPool pool(workerProgram(), 1);
+        QVERIFY(convert(pool, path(QStringLiteral("a.jpg")), 1).converted);
+        const QList<qint64> workers = childProcesses(QCoreApplication::applicationPid());
+        QCOMPARE(workers.size(), 1);
+        // Held still, it cannot answer before it is killed.
+        QCOMPARE(::kill(pid_t(workers.first()), SIGSTOP), 0);
+        QSignalSpy answered(&pool, &Converter::answered);
+        pool.submit(2, open(path(QStringLiteral("a.jpg"))), workerRequest(IconSize::preset(32), {}));
+        QCOMPARE(::kill(pid_t(workers.first()), SIGKILL), 0);
+        QVERIFY(answered.wait(60000));
+        QCOMPARE(answered.first().at(0).toInt(), 2);
+        const auto lost = answered.first().at(1).value<ConverterAnswer>();
+        QVERIFY(!lost.converted);
+        QVERIFY2(lost.reason.startsWith(QStringLiteral("the converter stopped")),
+                 qPrintable(lost.reason));
+
+        QVERIFY(convert(pool, path(QStringLiteral("a.jpg")), 3).converted);
+        QTRY_VERIFY(!processIsAlive(workers.first()));
+    }
+
+    // The workers end with the pool.
+    void workersEndWithThePool() {
+        makeTestPicture(path(QStringLiteral("a.jpg")), 120, 90);
+        QList<qint64> workers;
+        {
+            WorkerPool pool(workerProgram(), 2);
+            QSignalSpy answered(&pool, &Converter::answered);
+            pool.submit(1, open(path(QStringLiteral("a.jpg"))), workerRequest(IconSize::preset(16), {}));
+            pool.submit(2, open(path(QStringLiteral("a.jpg"))), workerRequest(IconSize::preset(16), {}));
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 60000);
+            workers = childProcesses(QCoreApplication::applicationPid());
+            QCOMPARE(workers.size(), 2);
+        }
+        for (qint64 pid : workers)
+            QTRY_VERIFY(!processIsAlive(pid));
+    }
+
+    // A worker that never answers holds a run only until the second Stop, or until the grace
+    // time after the first runs out; its pictures count as not converted.
+    void aHangingWorkerIsEndedByStop_data() {
+        QTest::addColumn<bool>("secondStop");
+        QTest::newRow("a second stop") << true;
+        QTest::newRow("the grace time") << false;
+    }
+    void aHangingWorkerIsEndedByStop() {
+        QFETCH(bool, secondStop);
+        QStringList pictures;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            pictures << path(QString::fromLatin1(name));
+            makeTestPicture(pictures.last(), 64, 48);
+        }
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("out")));
+        ListRunInput input(pictures, {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))});
+        RunOptions options;
+        options.size = IconSize::preset(16);
+        options.pollIntervalMs = 1;
+        options.stopGraceMs = secondStop ? 600000 : 200;
+        FakeDialogs dialogs;
+        ErrorTrap trap(dialogs, QStringLiteral("in test "));
+        NoProgress progress;
+        NoPointer pointer;
+        WorkerPool pool(hangingWorker(), 2);
+        ConversionEngine engine(trap, input, progress, pointer, pool, options);
+        QList<qint64> workers;
+        connect(&engine, &ConversionEngine::pictureStarted, this, [&](int position) {
+            if (position != 2)
+                return;
+            // Both workers are started; the user stops, and stops again when nothing happens.
+            QTimer::singleShot(0, &engine, [&] {
+                workers = childProcesses(QCoreApplication::applicationPid());
+                engine.stop();
+                if (secondStop)
+                    QTimer::singleShot(50, &engine, [&] { engine.stop(); });
+            });
+        });
+
+        const RunReport report = engine.execute();
+
+        QVERIFY(report.stopped);
+        QCOMPARE(report.converted, 0);
+        QCOMPARE(report.failures.size(), 2);
+        QCOMPARE(report.failures.first().reason, QStringLiteral("stopped before it was converted"));
+        QCOMPARE(workers.size(), 2);
+        for (qint64 pid : workers)
+            QTRY_VERIFY(!processIsAlive(pid));
+        QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPool)
+#include "test_pool.moc"

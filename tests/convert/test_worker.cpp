@@ -1,0 +1,678 @@
+#include "TestSupport.h"
+
+#include "convert/WorkerProtocol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The converter worker, driven as the program drives it: frames on its standard input, frames
+// back on its standard output. Its icons are checked against the ones convert makes of the same
+// picture with the arguments the program used to give it.
+
+Q_DECLARE_METATYPE(worker::Request)
+
+namespace {
+constexpr int kWait = 60000; // ms; a bound on a hang, never a measure of speed
+
+QString workerProgram() {
+    const QString named = qEnvironmentVariable("BRINDLEWICK_WORKER");
+    if (!named.isEmpty())
+        return named;
+    return QFileInfo(qEnvironmentVariable("BRINDLEWICK_PROGRAM"))
+        .dir()
+        .filePath(QStringLiteral("brindlewick-convert"));
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::string bytesOf(const QByteArray& bytes) {
+    return bytes.toStdString();
+}
+
+// A PNG with transparency, for a source that is no JPEG and takes no decoder hint.
+void makeTranslucentPicture(const QString& path, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QRadialGradient gradient(width / 2.0, height / 2.0, width / 2.0);
+    gradient.setColorAt(0, QColor(200, 30, 30, 255));
+    gradient.setColorAt(1, QColor(30, 30, 200, 40));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QVERIFY2(image.save(path, "PNG"), qPrintable(path));
+}
+
+// A JPEG whose frame header claims another size: the first SOF0 marker's height and width.
+QByteArray withClaimedSize(QByteArray jpeg, int width, int height) {
+    const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
+    if (sof < 0)
+        return {};
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+worker::Request request(const char* coder, std::vector<worker::Request::Entry> entries,
+                        QSize hint = {}, bool transparent = false) {
+    worker::Request r;
+    r.coder = coder;
+    r.hintWidth = std::uint32_t(std::max(0, hint.width()));
+    r.hintHeight = std::uint32_t(std::max(0, hint.height()));
+    r.transparentBackground = transparent;
+    r.entries = std::move(entries);
+    return r;
+}
+
+// The frames of one picture: its Request, its bytes in chunks, its End.
+std::string pictureFrames(const std::string& requestPayload, const QByteArray& picture) {
+    std::string frames = worker::encodeFrame(worker::Kind::Request, requestPayload);
+    for (qsizetype at = 0; at < picture.size(); at += qsizetype(worker::kChunkSize))
+        frames += worker::encodeFrame(worker::Kind::Chunk,
+                                      bytesOf(picture.mid(at, qsizetype(worker::kChunkSize))));
+    return frames + worker::encodeFrame(worker::Kind::End);
+}
+
+struct Answer {
+    bool converted = false;
+    QByteArray icon;
+    QString warning;
+    int reason = 0;
+    QString words;
+};
+
+// One worker process and its side of the conversation.
+class Worker {
+public:
+    explicit Worker(
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+        std::function<void()> inChild = {}) {
+        m_process.setProgram(workerProgram());
+        m_process.setProcessEnvironment(environment);
+        if (inChild)
+            m_process.setChildProcessModifier(inChild);
+        m_process.start();
+    }
+    ~Worker() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kWait);
+        }
+    }
+
+    // The worker's first words: Hello, with the library's version.
+    QString hello() {
+        const auto frame = next();
+        if (!frame || frame->kind != worker::Kind::Hello)
+            return {};
+        const auto fields = worker::decodeFields(frame->payload);
+        return fields && fields->size() == 1 ? QString::fromStdString(fields->front()) : QString();
+    }
+
+    void send(const std::string& bytes) {
+        m_process.write(bytes.data(), qint64(bytes.size()));
+        // The pipe takes it in its own time; a large picture is not held here whole.
+        while (m_process.bytesToWrite() > (1 << 20) && m_process.waitForBytesWritten(kWait)) {
+        }
+    }
+
+    // The next whole frame; nothing when the worker ends or says nothing for too long.
+    std::optional<worker::Frame> next() {
+        worker::Frame frame;
+        for (;;) {
+            const auto status = m_reader.next(frame);
+            if (status == worker::FrameReader::Status::Frame)
+                return frame;
+            if (status == worker::FrameReader::Status::Broken)
+                return std::nullopt;
+            if (m_process.bytesAvailable() == 0 && !m_process.waitForReadyRead(kWait))
+                return std::nullopt;
+            const QByteArray bytes = m_process.readAllStandardOutput();
+            m_reader.append(bytes.constData(), std::size_t(bytes.size()));
+        }
+    }
+
+    std::optional<Answer> answerTo(const worker::Request& r, const QByteArray& picture) {
+        send(pictureFrames(worker::encodeRequest(r), picture));
+        return answer();
+    }
+
+    std::optional<Answer> answer() {
+        const auto frame = next();
+        if (!frame)
+            return std::nullopt;
+        const auto fields = worker::decodeFields(frame->payload);
+        if (!fields || fields->size() != 2)
+            return std::nullopt;
+        Answer a;
+        if (frame->kind == worker::Kind::Icon) {
+            a.converted = true;
+            a.icon = QByteArray::fromStdString(fields->at(0));
+            a.warning = QString::fromStdString(fields->at(1));
+            return a;
+        }
+        if (frame->kind != worker::Kind::Failure || fields->at(0).size() != 1)
+            return std::nullopt;
+        a.reason = static_cast<unsigned char>(fields->at(0)[0]);
+        a.words = QString::fromStdString(fields->at(1));
+        return a;
+    }
+
+    // Ends its input and waits for it to end; its exit status, or -1 when it crashed.
+    int finish() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(kWait) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        const QByteArray rest = m_process.readAllStandardOutput();
+        m_reader.append(rest.constData(), std::size_t(rest.size()));
+        return m_process.exitCode();
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    worker::FrameReader m_reader;
+};
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(program, arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    Run r;
+    if (p.waitForFinished(kWait) && p.exitStatus() == QProcess::NormalExit)
+        r.status = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// The command the program used to run for the same icon: the hint for a JPEG only, each entry
+// resized (and squared) on its own, in brackets when there are several.
+QStringList convertArguments(const worker::Request& r, bool jpeg, bool zip) {
+    QStringList arguments;
+    if (jpeg && (r.hintWidth != 0 || r.hintHeight != 0))
+        arguments << QStringLiteral("-define")
+                  << QStringLiteral("jpeg:size=%1x%2").arg(r.hintWidth).arg(r.hintHeight);
+    arguments << QStringLiteral("-");
+    if (r.transparentBackground)
+        arguments << QStringLiteral("-background") << QStringLiteral("none");
+    const bool several = r.entries.size() > 1;
+    for (const worker::Request::Entry& entry : r.entries) {
+        QStringList one{QStringLiteral("-resize"), QString::fromStdString(entry.geometry)};
+        if (entry.extent != 0)
+            one << QStringLiteral("-gravity") << QStringLiteral("center")
+                << QStringLiteral("-extent") << QStringLiteral("%1x%1").arg(entry.extent);
+        arguments += several ? QStringList{QStringLiteral("("), QStringLiteral("-clone"),
+                                           QStringLiteral("0")} +
+                                   one + QStringList{QStringLiteral(")")}
+                             : one;
+    }
+    if (several)
+        arguments << QStringLiteral("-delete") << QStringLiteral("0");
+    // convert stores a 256-pixel entry of a JPEG as a bitmap, which rounds differently; the
+    // worker stores it as PNG, as convert does when told.
+    if (zip)
+        arguments << QStringLiteral("-compress") << QStringLiteral("Zip");
+    return arguments << QStringLiteral("ico:-");
+}
+
+std::vector<worker::Request::Entry> squares(std::initializer_list<std::uint32_t> sides,
+                                            bool extent) {
+    std::vector<worker::Request::Entry> entries;
+    for (std::uint32_t n : sides)
+        entries.push_back({std::to_string(n) + "x" + std::to_string(n), extent ? n : 0});
+    return entries;
+}
+
+// What an icon's directory says: each entry's size, and where its picture's bytes are.
+struct IconEntry {
+    int width = 0;
+    int height = 0;
+    QByteArray data;
+};
+
+QList<IconEntry> iconEntries(const QByteArray& icon) {
+    QList<IconEntry> entries;
+    const auto number = [&](int at, int size) {
+        quint32 value = 0;
+        for (int k = size - 1; k >= 0; --k)
+            value = (value << 8) | quint8(icon.at(at + k));
+        return value;
+    };
+    if (icon.size() < 6 || number(0, 2) != 0 || number(2, 2) != 1)
+        return entries;
+    const int count = int(number(4, 2));
+    for (int i = 0; i < count && 6 + 16 * (i + 1) <= icon.size(); ++i) {
+        const int at = 6 + 16 * i;
+        const quint32 size = number(at + 8, 4);
+        const quint32 offset = number(at + 12, 4);
+        if (qint64(offset) + size > icon.size())
+            return {};
+        entries.append({number(at, 1) == 0 ? 256 : int(number(at, 1)),
+                        number(at + 1, 1) == 0 ? 256 : int(number(at + 1, 1)),
+                        icon.mid(offset, size)});
+    }
+    return entries;
+}
+
+const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
+} // namespace
+
+class TestWorker : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString picture(const QString& name) const { return path(name); }
+
+    // A worker that has said Hello.
+    std::unique_ptr<Worker>
+    startWorker(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                std::function<void()> inChild = {}) {
+        auto w = std::make_unique<Worker>(environment, inChild);
+        const QString version = w->hello();
+        if (!version.startsWith(QStringLiteral("ImageMagick ")))
+            qWarning("no Hello from the worker: \"%s\" %s", qPrintable(version),
+                     qPrintable(w->errors()));
+        return version.startsWith(QStringLiteral("ImageMagick ")) ? std::move(w) : nullptr;
+    }
+
+    // The frames of the picture's icon as identify lists them ("16x10 ..."); every one of them
+    // equal, pixel for pixel, to the same frame of the reference.
+    void verifySamePixels(const QByteArray& icon, const QByteArray& reference) {
+        const QString ours = path(QStringLiteral("ours.ico"));
+        const QString theirs = path(QStringLiteral("theirs.ico"));
+        write(ours, icon);
+        write(theirs, reference);
+        const QStringList format{QStringLiteral("-format"), QStringLiteral("%wx%h ")};
+        const Run ourSizes = run(QStringLiteral("identify"), format + QStringList{ours});
+        const Run theirSizes = run(QStringLiteral("identify"), format + QStringList{theirs});
+        QCOMPARE(ourSizes.status, 0);
+        QCOMPARE(ourSizes.out, theirSizes.out);
+        const int frames = int(theirSizes.out.trimmed().split(' ').size());
+        for (int k = 0; k < frames; ++k) {
+            const QString frame = QStringLiteral("[%1]").arg(k);
+            const Run compared = run(QStringLiteral("compare"),
+                                     {QStringLiteral("-metric"), QStringLiteral("AE"),
+                                      theirs + frame, ours + frame, QStringLiteral("null:")});
+            QVERIFY2(compared.status == 0 && compared.err.trimmed() == "0",
+                     qPrintable(QStringLiteral("frame %1 of %2: %3 pixels differ")
+                                    .arg(k)
+                                    .arg(QString::fromLatin1(theirSizes.out),
+                                         QString::fromLocal8Bit(compared.err))));
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(QFileInfo(workerProgram()).isExecutable(), qPrintable(workerProgram()));
+        makeTestPicture(picture(QStringLiteral("landscape.jpg")), 640, 400);
+        makeTestPicture(picture(QStringLiteral("portrait.jpg")), 300, 500);
+        makeTranslucentPicture(picture(QStringLiteral("translucent.png")), 200, 150);
+    }
+
+    // The icons are convert's own, for every size and shape the program asks for.
+    void iconsEqualConvertsOwn_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<worker::Request>("request");
+        QTest::addColumn<bool>("zip");
+        const QString landscape = QStringLiteral("landscape.jpg");
+        const QString portrait = QStringLiteral("portrait.jpg");
+        const QString png = QStringLiteral("translucent.png");
+        for (std::uint32_t n : {16, 24, 32, 48, 64, 72})
+            QTest::addRow("preset %u, landscape JPEG", n)
+                << landscape << request("JPEG", squares({n}, false), QSize(2 * n, 2 * n)) << false;
+        QTest::newRow("preset 32, portrait JPEG")
+            << portrait << request("JPEG", squares({32}, false), QSize(64, 64)) << false;
+        QTest::newRow("preset 48, PNG: the hint is for JPEG only")
+            << png << request("PNG", squares({48}, false), QSize(96, 96)) << false;
+        for (const QString& source : {landscape, portrait, png}) {
+            const char* coder = source == png ? "PNG" : "JPEG";
+            QTest::addRow("typed 40, %s", qPrintable(source))
+                << source << request(coder, {{"40", 0}}, QSize(80, 80)) << false;
+            QTest::addRow("typed 64x48, %s", qPrintable(source))
+                << source << request(coder, {{"64x48", 0}}, QSize(128, 96)) << false;
+            QTest::addRow("square 32, %s", qPrintable(source))
+                << source << request(coder, squares({32}, true), QSize(64, 64), true) << false;
+        }
+        QTest::newRow("typed 50%, portrait JPEG: no hint")
+            << portrait << request("JPEG", {{"50%", 0}}) << false;
+        QTest::newRow("typed 50%, PNG") << png << request("PNG", {{"50%", 0}}) << false;
+        QTest::newRow("typed 40x30!, landscape JPEG")
+            << landscape << request("JPEG", {{"40x30!", 0}}) << false;
+        QTest::newRow("square 64x48: the box resized, centred on 64 x 64")
+            << landscape << request("JPEG", {{"64x48", 64}}, QSize(128, 96), true) << false;
+        QTest::newRow("square with opaque margins")
+            << portrait << request("JPEG", squares({32}, true), QSize(64, 64)) << false;
+        QTest::newRow("several sizes up to 32, landscape JPEG")
+            << landscape << request("JPEG", squares({16, 24, 32}, false), QSize(64, 64)) << false;
+        QTest::newRow("several square sizes up to 48, portrait JPEG")
+            << portrait << request("JPEG", squares({16, 24, 32, 48}, true), QSize(96, 96), true)
+            << false;
+        QTest::newRow("several square sizes up to 72, PNG")
+            << png << request("PNG", squares({16, 24, 32, 48, 64, 72}, true), QSize(144, 144), true)
+            << false;
+        QTest::newRow("several square sizes up to 256, landscape JPEG")
+            << landscape
+            << request("JPEG", squares({16, 24, 32, 48, 64, 72, 256}, true), QSize(512, 512), true)
+            << true;
+        QTest::newRow("256, PNG") << png << request("PNG", squares({256}, false)) << true;
+        QTest::newRow("no size: the PNG as it is") << png << request("PNG", {}) << false;
+    }
+    void iconsEqualConvertsOwn() {
+        QFETCH(QString, source);
+        QFETCH(worker::Request, request);
+        QFETCH(bool, zip);
+        if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("compare")).isEmpty())
+            QSKIP("ImageMagick's convert and compare are not installed");
+        const QByteArray bytes = contents(picture(source));
+        const Run reference = run(QStringLiteral("convert"),
+                                  convertArguments(request, request.coder == "JPEG", zip), bytes);
+        QVERIFY2(reference.status == 0 && !reference.out.isEmpty(), reference.err.constData());
+
+        auto w = startWorker();
+        QVERIFY(w);
+        const auto answer = w->answerTo(request, bytes);
+        QVERIFY(answer);
+        QVERIFY2(answer->converted, qPrintable(answer->words));
+        QCOMPARE(answer->warning, QString());
+        verifySamePixels(answer->icon, reference.out);
+    }
+
+    // A 256-pixel entry is stored as PNG, whatever the source; the smaller ones as bitmaps.
+    void largestEntryIsStoredAsPng_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("coder");
+        QTest::newRow("from a JPEG") << "landscape.jpg"
+                                     << "JPEG";
+        QTest::newRow("from a PNG") << "translucent.png"
+                                    << "PNG";
+    }
+    void largestEntryIsStoredAsPng() {
+        QFETCH(QString, source);
+        QFETCH(QString, coder);
+        auto w = startWorker();
+        QVERIFY(w);
+        const auto answer =
+            w->answerTo(request(qPrintable(coder), squares({32, 256}, true), QSize(512, 512), true),
+                        contents(picture(source)));
+        QVERIFY(answer && answer->converted);
+        const QList<IconEntry> entries = iconEntries(answer->icon);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].width, 32);
+        QVERIFY(!entries[0].data.startsWith(kPngSignature));
+        QCOMPARE(entries[1].width, 256);
+        QCOMPARE(entries[1].height, 256);
+        QVERIFY(entries[1].data.startsWith(kPngSignature));
+    }
+
+    // What is no picture, or none the worker takes on, fails with its reason (what does not
+    // begin like a picture of the coder asked for never reaches a decoder); the same worker
+    // then converts the next picture.
+    void refusals_data() {
+        QTest::addColumn<QByteArray>("requestPayload");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("words"); // what the words hold
+
+        const QByteArray jpeg = contents(picture(QStringLiteral("landscape.jpg")));
+        const QByteArray drawing("viewbox 0 0 10 10 fill red circle 5 5 5 5\n");
+        const auto asked = [](const worker::Request& r) {
+            return QByteArray::fromStdString(worker::encodeRequest(r));
+        };
+        const QByteArray thumbnail = asked(request("JPEG", squares({32}, false), QSize(64, 64)));
+        const int notAPicture = int(worker::Reason::NotAPicture);
+        QTest::newRow("drawing commands named x.jpg")
+            << thumbnail << drawing << notAPicture << QString();
+        QTest::newRow("drawing commands, as the coder that draws them")
+            << asked(request("MVG", squares({32}, false))) << drawing << notAPicture << QString();
+        QTest::newRow("an empty picture") << thumbnail << QByteArray() << notAPicture << "empty";
+        QTest::newRow("a PNG sent as a JPEG")
+            << thumbnail << contents(picture(QStringLiteral("translucent.png"))) << notAPicture
+            << "PNG";
+        QTest::newRow("a header claiming 60000 x 60000")
+            << thumbnail << withClaimedSize(jpeg, 60000, 60000) << int(worker::Reason::TooLarge)
+            << "60000 x 60000";
+        QTest::newRow("a JPEG's first bytes, then drawing commands")
+            << thumbnail << QByteArray("\xFF\xD8\xFF", 3) + drawing << int(worker::Reason::Damaged)
+            << QString();
+        QTest::newRow("a JPEG's header without its pixels")
+            << thumbnail << jpeg.left(jpeg.indexOf(QByteArray("\xFF\xDA", 2)))
+            << int(worker::Reason::Damaged) << QString();
+        QTest::newRow("an entry larger than an icon holds")
+            << asked(request("JPEG", {{"300x300", 0}})) << jpeg << int(worker::Reason::TooLarge)
+            << "300 x 188";
+        QTest::newRow("a geometry that is none") << asked(request("JPEG", {{"fifty", 0}})) << jpeg
+                                                 << int(worker::Reason::BadRequest) << "fifty";
+        QTest::newRow("a request that cannot be read")
+            << QByteArray("\x05\0\0\0JPEG", 8) << jpeg << int(worker::Reason::BadRequest)
+            << QString();
+    }
+    void refusals() {
+        QFETCH(QByteArray, requestPayload);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, reason);
+        QFETCH(QString, words);
+        auto w = startWorker();
+        QVERIFY(w);
+        w->send(pictureFrames(bytesOf(requestPayload), bytes));
+        const auto refused = w->answer();
+        QVERIFY(refused);
+        QVERIFY2(!refused->converted, "it made an icon");
+        QCOMPARE(refused->reason, reason);
+        QVERIFY2(refused->words.contains(words), qPrintable(refused->words));
+
+        const auto next = w->answerTo(request("JPEG", squares({32}, false), QSize(64, 64)),
+                                      contents(picture(QStringLiteral("portrait.jpg"))));
+        QVERIFY(next);
+        QVERIFY2(next->converted, qPrintable(next->words));
+        QCOMPARE(iconEntries(next->icon).size(), 1);
+    }
+
+    // More bytes than one picture may have are counted, not kept; the worker goes on.
+    void aPictureTooLongIsRefused() {
+        auto w = startWorker();
+        QVERIFY(w);
+        const std::string chunk = worker::encodeFrame(
+            worker::Kind::Chunk, "\xFF\xD8\xFF" + std::string((4u << 20) - 3, '\0'));
+        w->send(
+            worker::encodeFrame(worker::Kind::Request, worker::encodeRequest(request("JPEG", {}))));
+        for (std::uint64_t sent = 0; sent <= worker::kLargestPicture; sent += 4u << 20)
+            w->send(chunk);
+        w->send(worker::encodeFrame(worker::Kind::End));
+        const auto refused = w->answer();
+        QVERIFY(refused && !refused->converted);
+        QCOMPARE(refused->reason, int(worker::Reason::TooLarge));
+
+        const auto next = w->answerTo(request("JPEG", squares({16}, false)),
+                                      contents(picture(QStringLiteral("landscape.jpg"))));
+        QVERIFY(next && next->converted);
+    }
+
+    // A JPEG cut short still gives its icon, with the decoder's words and nothing of the
+    // library's own bookkeeping.
+    void aTruncatedJpegGivesAnIconAndAWarning() {
+        const QByteArray jpeg = contents(picture(QStringLiteral("portrait.jpg")));
+        auto w = startWorker();
+        QVERIFY(w);
+        const auto answer = w->answerTo(request("JPEG", squares({32}, false), QSize(64, 64)),
+                                        jpeg.left(jpeg.size() * 2 / 3));
+        QVERIFY(answer);
+        QVERIFY2(answer->converted, qPrintable(answer->words));
+        QCOMPARE(iconEntries(answer->icon).size(), 1);
+        QVERIFY2(answer->warning.startsWith(QStringLiteral("Premature end of JPEG file")),
+                 qPrintable(answer->warning));
+        QVERIFY2(!answer->warning.contains(QLatin1Char('@')) &&
+                     !answer->warning.contains(QStringLiteral("`'")),
+                 qPrintable(answer->warning));
+    }
+
+    // Nothing goes through the temporary folder: the icons are the same when it is missing or
+    // when no file can be written at all (as on a full disk, though sharper: a worker that
+    // wrote one byte to a file would be killed for it). TMPDIR pointing at an empty folder
+    // finds it still empty afterwards.
+    void theTemporaryFolderChangesNothing_data() {
+        QTest::addColumn<QString>("temporaryFolder");
+        QTest::addColumn<bool>("noFileMayGrow");
+        QTest::newRow("missing") << "no-such-folder" << false;
+        QTest::newRow("a disk with no room") << "empty-folder" << true;
+        QTest::newRow("watched") << "empty-folder" << false;
+    }
+    void theTemporaryFolderChangesNothing() {
+        QFETCH(QString, temporaryFolder);
+        QFETCH(bool, noFileMayGrow);
+        QDir(path(QStringLiteral("empty-folder"))).removeRecursively();
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("empty-folder")));
+        const QList<QPair<worker::Request, QString>> pictures{
+            {request("JPEG", squares({16, 32, 256}, true), QSize(512, 512), true),
+             QStringLiteral("landscape.jpg")},
+            {request("PNG", squares({48}, false)), QStringLiteral("translucent.png")},
+            {request("JPEG", {{"50%", 0}}), QStringLiteral("portrait.jpg")},
+        };
+        const auto icons = [&](std::unique_ptr<Worker> w) {
+            QList<QByteArray> made;
+            for (const auto& [r, source] : pictures) {
+                const auto answer = w ? w->answerTo(r, contents(picture(source))) : std::nullopt;
+                made << (answer && answer->converted ? answer->icon : QByteArray());
+            }
+            return made;
+        };
+        const QList<QByteArray> usual = icons(startWorker());
+        QVERIFY(!usual.contains(QByteArray()));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), path(temporaryFolder));
+        environment.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), path(temporaryFolder));
+        const auto noFileGrows = [] {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &none);
+        };
+        QCOMPARE(icons(startWorker(environment, noFileMayGrow ? std::function<void()>(noFileGrows)
+                                                              : std::function<void()>())),
+                 usual);
+        QCOMPARE(QDir(path(QStringLiteral("empty-folder")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    // How the worker's input ends decides how it ends; anything that is not the conversation
+    // ends it with status 3, with a BadRequest answer for the program while it still listens.
+    void howItsInputEnds_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("badRequest");
+        const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
+        const QByteArray aRequest = bytes(worker::encodeFrame(
+            worker::Kind::Request, worker::encodeRequest(request("JPEG", squares({16}, false)))));
+        const QByteArray aChunk = bytes(worker::encodeFrame(worker::Kind::Chunk, "\xFF\xD8\xFF"));
+        const QByteArray anEnd = bytes(worker::encodeFrame(worker::Kind::End));
+        QTest::newRow("nothing") << QByteArray() << 0 << false;
+        QTest::newRow("garbage") << QByteArray("GET / HTTP/1.1\r\n\r\n") << 3 << true;
+        QTest::newRow("a Chunk before any Request") << aChunk << 3 << true;
+        QTest::newRow("an End before any Request") << anEnd << 3 << true;
+        QTest::newRow("a Request inside a picture") << aRequest + aChunk + aRequest << 3 << true;
+        QTest::newRow("a frame only a worker sends")
+            << bytes(worker::encodeFrame(worker::Kind::Hello, worker::encodeFields({"x"}))) << 3
+            << true;
+        QTest::newRow("ending inside a frame") << aRequest.left(5) << 3 << false;
+        QTest::newRow("ending inside a picture") << aRequest + aChunk << 3 << false;
+    }
+    void howItsInputEnds() {
+        QFETCH(QByteArray, input);
+        QFETCH(int, status);
+        QFETCH(bool, badRequest);
+        auto w = startWorker();
+        QVERIFY(w);
+        w->send(bytesOf(input));
+        QCOMPARE(w->finish(), status);
+        const auto answer = w->answer();
+        QCOMPARE(bool(answer), badRequest);
+        if (answer)
+            QCOMPARE(answer->reason, int(worker::Reason::BadRequest));
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--version")
+            << QStringList{QStringLiteral("--version")} << 0 << "ImageMagick " << QString();
+        QTest::newRow("anything else") << QStringList{QStringLiteral("--help")} << 2 << QString()
+                                       << "usage: brindlewick-convert";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const Run r = run(workerProgram(), arguments);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.out.startsWith(out.toUtf8()), r.out.constData());
+        QVERIFY2(r.err.contains(err.toUtf8()), r.err.constData());
+    }
+
+    // A worker whose program has gone ends too, though its input stays open: here a FIFO
+    // that this test keeps a writer on, so that the end of its input cannot be what ends it.
+    void itEndsWithItsParent() {
+        const QString fifo = path(QStringLiteral("input"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        QProcess parent;
+        parent.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("\"$0\" <\"$1\" & echo $!; exec cat >/dev/null"),
+                      workerProgram(), fifo});
+        // Its pid, then its Hello: by then it has asked to end with its parent.
+        QByteArray said;
+        while (!said.contains("BWH") && parent.waitForReadyRead(kWait))
+            said += parent.readAllStandardOutput();
+        const qint64 pid = said.left(said.indexOf('\n')).toLongLong();
+        QVERIFY2(pid > 0 && said.contains("BWH"), said.constData());
+        QVERIFY(processIsAlive(pid));
+        parent.kill();
+        QVERIFY(parent.waitForFinished(kWait));
+        QTRY_VERIFY_WITH_TIMEOUT(!processIsAlive(pid), kWait);
+        ::close(writer);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorker)
+#include "test_worker.moc"
