@@ -67,6 +67,7 @@ private slots:
         QTest::newRow("--help") << "--help" << "Usage: ";
         QTest::newRow("-h") << "-h" << "--convert";
         QTest::newRow("--version") << "--version" << "brindlewick 1.0.0";
+        QTest::newRow("--version names the library") << "--version" << "\nImageMagick ";
     }
     void helpAndVersionNeedNoDisplay() {
         QFETCH(QString, option);
