@@ -1,23 +1,24 @@
 // Converts a generated mix of real-sized pictures (three in four 640 x 480, one in five
 // 1920 x 1080, one in twenty 4000 x 3000) to 32-pixel icons through "Start Converting" (window
-// shown offscreen, scripted dialogs) and, in the same run, with what users would run instead:
-//   - a plain loop of the converter commands one picture at a time (convert SRC -resize 32 DST);
+// shown offscreen, scripted dialogs, the program's own workers) and, in the same run:
+//   - a plain loop of converter commands one picture at a time (convert SRC -resize 32 DST),
+//     what users would run instead;
 //   - mogrify over the whole folder with the same decoder hint the program gives;
-//   - the program's own converter commands, with the same standard input and output, one
-//     after the other, against the program converting one at a time: what the program adds;
-//   - the same commands as bare processes, as many at once as the program runs: the floor for
-//     any tool that starts one converter process per picture on this machine.
-// Every icon is checked to have the size the plain loop's has. A 10 ms timer in the window
+//   - the decoding floor: each picture only decoded, by djpeg, at the largest reduction of 1/2
+//     to 1/8 that still leaves each side at least twice the icon's (as the program's hint lets
+//     the decoder do), as many at once as the program converts. Every icon needs its picture
+//     decoded, so no converter that starts a process per picture gets below this on the
+//     machine at hand;
+//   - djpeg started as often on a picture of one block: the part of that floor that is only
+//     starting processes, which the program's long-lived workers pay once, so the program can
+//     come below the floor by up to that much.
+// Every icon is checked to have the sizes the plain loop's has. A 10 ms timer in the window
 // records the longest gap between its ticks during the program's runs.
-// Last line: "convert: ratio R vs_mogrify M overhead O convert_stall_ms S floor F", R = program /
-// plain loop, M = program / mogrify, O = program one at a time / the same commands bare,
-// F = the bare commands at once / plain loop (R can come no lower than F).
-#include "app/Form1.h"
-#include "convert/ConversionEngine.h"
-#include "convert/ConverterCommand.h"
-#include "convert/ConverterTool.h"
-#include "filelist/FileListModel.h"
+// Last line: "convert: ratio R vs_mogrify M convert_stall_ms S vs_floor F", R = program /
+// plain loop, M = program / mogrify, S = that longest gap in ms, F = program / decoding floor.
 #include "FakeDialogs.h"
+#include "app/Form1.h"
+#include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "settings/Settings.h"
 
@@ -25,13 +26,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -49,6 +54,10 @@ extern char** environ;
 namespace {
 constexpr int kPictures = 60;
 constexpr int kRounds = 3;
+constexpr int kIconSize = 32; // the window's third size option
+// What the program asks the JPEG decoder for: twice the icon, so that the resize still has
+// pixels to average.
+constexpr int kDecodedAtLeast = 2 * kIconSize;
 
 QSize pictureSize(int i) {
     if (i % 20 == 19)
@@ -82,9 +91,9 @@ QStringList makePictures(const QString& folder) {
                 seed = seed * 1664525u + 1013904223u;
                 const int grain = int(seed >> 27) - 16;
                 const QRgb p = line[x];
-                line[x] = qRgb(std::clamp(qRed(p) + grain, 0, 255),
-                               std::clamp(qGreen(p) + grain, 0, 255),
-                               std::clamp(qBlue(p) + grain, 0, 255));
+                line[x] =
+                    qRgb(std::clamp(qRed(p) + grain, 0, 255), std::clamp(qGreen(p) + grain, 0, 255),
+                         std::clamp(qBlue(p) + grain, 0, 255));
             }
         }
         paths << QStringLiteral("%1/picture%2.jpg").arg(folder).arg(i, 3, 10, QLatin1Char('0'));
@@ -93,16 +102,26 @@ QStringList makePictures(const QString& folder) {
     return paths;
 }
 
+[[noreturn]] void giveUp(const QString& why) {
+    std::fprintf(stderr, "convert: %s\n", qPrintable(why));
+    std::exit(1);
+}
+
+QString tool(const QString& name) {
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        giveUp(QStringLiteral("no %1 on the PATH").arg(name));
+    return path;
+}
+
 struct BareCommand {
     QString program;
     QStringList arguments;
-    QByteArray input;
-    QByteArray output;
 };
 
-// Starts one command as a bare process: standard input and output from and to the given
-// files, standard error to nowhere. Returns 0 when it could not be started.
-pid_t spawnBare(const BareCommand& command, char** environment) {
+// Starts one command as a bare process, its standard input, output and error /dev/null: no
+// pipes, no event loop, nothing between it and the machine. Returns 0 when it could not start.
+pid_t spawnBare(const BareCommand& command) {
     std::vector<QByteArray> bytes{QFile::encodeName(command.program)};
     for (const QString& a : command.arguments)
         bytes.push_back(QFile::encodeName(a));
@@ -112,20 +131,21 @@ pid_t spawnBare(const BareCommand& command, char** environment) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, command.input.constData(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, command.output.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? 0 : pid;
 }
 
-bool exitedWell(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool exitedWell(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // Runs the commands with at most atOnce of them at a time; false when any failed.
-bool runBare(const std::vector<BareCommand>& commands, int atOnce, char** environment) {
+bool runBare(const std::vector<BareCommand>& commands, int atOnce) {
     int running = 0;
     bool allWell = true;
     const auto reapOne = [&] {
@@ -138,7 +158,7 @@ bool runBare(const std::vector<BareCommand>& commands, int atOnce, char** enviro
     for (const BareCommand& command : commands) {
         if (running == atOnce)
             reapOne();
-        if (spawnBare(command, environment) == 0)
+        if (spawnBare(command) == 0)
             return false;
         ++running;
     }
@@ -147,54 +167,71 @@ bool runBare(const std::vector<BareCommand>& commands, int atOnce, char** enviro
     return allWell;
 }
 
-[[noreturn]] void giveUp(const QString& why) {
-    std::fprintf(stderr, "convert: %s\n", qPrintable(why));
-    std::exit(1);
+double timedBare(const std::vector<BareCommand>& commands, int atOnce, const QString& what) {
+    QElapsedTimer timer;
+    timer.start();
+    if (!runBare(commands, atOnce))
+        giveUp(what + QStringLiteral(" failed"));
+    return timer.nsecsElapsed() / 1e6;
 }
 
 QString iconFor(const QString& picture, const QString& folder) {
     return folder + QLatin1Char('/') + QFileInfo(picture).completeBaseName() + ".ico";
 }
 
-double plainLoop(const QString& converter, const QStringList& pictures, const QString& out) {
+std::vector<BareCommand> plainCommands(const QStringList& pictures, const QString& out) {
+    const QString convert = tool(QStringLiteral("convert"));
     std::vector<BareCommand> commands;
     for (const QString& picture : pictures)
-        commands.push_back({converter,
-                            {picture, QStringLiteral("-resize"), QStringLiteral("32"),
-                             iconFor(picture, out)},
-                            "/dev/null",
-                            "/dev/null"});
-    QElapsedTimer timer;
-    timer.start();
-    if (!runBare(commands, 1, environ))
-        giveUp(QStringLiteral("a plain conversion failed"));
-    return timer.nsecsElapsed() / 1e6;
+        commands.push_back({convert,
+                            {picture, QStringLiteral("-resize"), QString::number(kIconSize),
+                             iconFor(picture, out)}});
+    return commands;
 }
 
-// The program's own commands, its standard input the picture and its standard output the icon.
-double sameCommandsBare(const QString& converter, const QStringList& pictures,
-                        const QString& out, int atOnce) {
-    const QStringList arguments = converterArguments(IconSize::preset(32), {}, true);
+// The eighths djpeg scales a picture of that size by: the fewest, of 1 (1/8), 2 (1/4) and
+// 4 (1/2), that still leave each side at least kDecodedAtLeast; 8 (whole) when none does.
+int decodingEighths(QSize size) {
+    const auto scaled = [](int side, int eighths) { return (side * eighths + 7) / 8; };
+    for (int eighths : {1, 2, 4})
+        if (scaled(size.width(), eighths) >= kDecodedAtLeast &&
+            scaled(size.height(), eighths) >= kDecodedAtLeast)
+            return eighths;
+    return 8;
+}
+
+// told: which scale each picture size decodes at.
+std::vector<BareCommand> decodingCommands(const QString& djpeg, const QStringList& pictures,
+                                          QString& told) {
     std::vector<BareCommand> commands;
-    for (const QString& picture : pictures)
-        commands.push_back({converter, arguments, QFile::encodeName(picture),
-                            QFile::encodeName(iconFor(picture, out))});
-    // As the program does, each converter keeps to one thread when several run at once.
-    std::vector<QByteArray> variables;
-    for (char** v = environ; *v; ++v)
-        if (!QByteArray(*v).startsWith("MAGICK_THREAD_LIMIT="))
-            variables.push_back(*v);
-    if (atOnce > 1)
-        variables.push_back("MAGICK_THREAD_LIMIT=1");
-    std::vector<char*> environment;
-    for (QByteArray& v : variables)
-        environment.push_back(v.data());
-    environment.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    if (!runBare(commands, atOnce, environment.data()))
-        giveUp(QStringLiteral("a bare conversion failed"));
-    return timer.nsecsElapsed() / 1e6;
+    QMap<QString, int> scales;
+    for (const QString& picture : pictures) {
+        const QSize size = QImageReader(picture).size();
+        if (!size.isValid())
+            giveUp(QStringLiteral("no size for ") + picture);
+        const int eighths = decodingEighths(size);
+        scales[QStringLiteral("%1x%2").arg(size.width()).arg(size.height())] = eighths;
+        commands.push_back({djpeg,
+                            {QStringLiteral("-scale"), QStringLiteral("%1/8").arg(eighths),
+                             QStringLiteral("-outfile"), QStringLiteral("/dev/null"), picture}});
+    }
+    QStringList each;
+    for (auto s = scales.cbegin(); s != scales.cend(); ++s)
+        each << QStringLiteral("%1 at %2/8").arg(s.key()).arg(s.value());
+    told = each.join(QStringLiteral(", "));
+    return commands;
+}
+
+// djpeg on a picture of one block, once for every picture: what the floor spends on starting
+// processes, which long-lived workers spend once. It tells how far below the floor they can go.
+std::vector<BareCommand> startingCommands(const QString& djpeg, const QString& folder) {
+    const QString tiny = folder + QStringLiteral("/block.jpg");
+    QImage block(8, 8, QImage::Format_RGB32);
+    block.fill(Qt::gray);
+    if (!block.save(tiny, "JPG"))
+        giveUp(QStringLiteral("cannot write ") + tiny);
+    return std::vector<BareCommand>(
+        kPictures, {djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), tiny}});
 }
 
 double mogrify(const QString& source, const QString& out) {
@@ -202,9 +239,11 @@ double mogrify(const QString& source, const QString& out) {
     QElapsedTimer timer;
     timer.start();
     process.setWorkingDirectory(source);
-    QStringList arguments{QStringLiteral("-path"), out, QStringLiteral("-define"),
-                          QStringLiteral("jpeg:size=64x64"), QStringLiteral("-format"),
-                          QStringLiteral("ico"), QStringLiteral("-resize"), QStringLiteral("32")};
+    QStringList arguments{
+        QStringLiteral("-path"),   out,
+        QStringLiteral("-define"), QStringLiteral("jpeg:size=%1x%1").arg(kDecodedAtLeast),
+        QStringLiteral("-format"), QStringLiteral("ico"),
+        QStringLiteral("-resize"), QString::number(kIconSize)};
     for (const QString& name : QDir(source).entryList({"*.jpg"}, QDir::Files, QDir::Name))
         arguments << name;
     process.start(QStringLiteral("mogrify"), arguments);
@@ -218,8 +257,7 @@ struct ProgramRun {
     double longestGap = 0;
 };
 
-ProgramRun programRun(Form1& form, FakeDialogs& dialogs, bool oneAtATime) {
-    Settings::setOneAtATime(oneAtATime);
+ProgramRun programRun(Form1& form, FakeDialogs& dialogs) {
     dialogs.shown.clear();
     ProgramRun run;
     QElapsedTimer sinceTick;
@@ -264,17 +302,26 @@ double best(const std::vector<double>& values) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QStringList folders{"src", "program", "plain", "bare", "pool", "mogrify", "config"};
+    const QStringList folders{"src", "program", "plain", "mogrify", "config"};
     for (const QString& folder : folders)
         QDir(dir.path()).mkdir(folder);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     const QStringList pictures = makePictures(dir.filePath(QStringLiteral("src")));
-    const QString converter = FindConverter(Environment::real().programFolder);
-    if (converter.isEmpty())
-        giveUp(QStringLiteral("no converter"));
+    const std::vector<BareCommand> plain = plainCommands(pictures, dir.filePath("plain"));
+    const QString djpeg = tool(QStringLiteral("djpeg"));
+    QString scales;
+    const std::vector<BareCommand> decoding = decodingCommands(djpeg, pictures, scales);
+    const std::vector<BareCommand> starting = startingCommands(djpeg, dir.path());
+    const int atOnce = QThread::idealThreadCount();
 
     FakeDialogs dialogs;
-    const Environment environment = Environment::real();
+    Environment environment = Environment::real();
+    // The real environment looks for the worker beside the running program, and that is this
+    // benchmark, in a folder of its own: the worker measured is the one built for the program.
+    environment.converterWorker = QStringLiteral(BRINDLEWICK_CONVERTER_WORKER);
+    if (!QFileInfo(environment.converterWorker).isExecutable())
+        giveUp(QStringLiteral("no worker at ") + environment.converterWorker);
+    Settings::setOneAtATime(false);
     Form1 form(dialogs, environment);
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(dir.filePath("program"));
     form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option3")), true);
@@ -282,39 +329,31 @@ int main(int argc, char* argv[]) {
     form.show();
 
     // Rounds alternate so that a busy moment of the machine hits every side alike.
-    std::vector<double> program, programOneAtATime, plain, bare, pool, mogrified;
+    std::vector<double> program, plainLoop, mogrified, decodingFloor, startingOnly;
     double longestGap = 0;
     for (int round = 0; round < kRounds; ++round) {
-        plain.push_back(plainLoop(converter, pictures, dir.filePath("plain")));
-        const ProgramRun everyCore = programRun(form, dialogs, false);
-        program.push_back(everyCore.ms);
-        longestGap = std::max(longestGap, everyCore.longestGap);
+        plainLoop.push_back(timedBare(plain, 1, QStringLiteral("a plain conversion")));
+        const ProgramRun run = programRun(form, dialogs);
+        program.push_back(run.ms);
+        longestGap = std::max(longestGap, run.longestGap);
         mogrified.push_back(mogrify(dir.filePath("src"), dir.filePath("mogrify")));
-        bare.push_back(sameCommandsBare(converter, pictures, dir.filePath("bare"), 1));
-        pool.push_back(sameCommandsBare(converter, pictures, dir.filePath("pool"),
-                                        convertersAtOnce(false)));
-        const ProgramRun single = programRun(form, dialogs, true);
-        programOneAtATime.push_back(single.ms);
-        longestGap = std::max(longestGap, single.longestGap);
+        decodingFloor.push_back(timedBare(decoding, atOnce, QStringLiteral("a decoding")));
+        startingOnly.push_back(timedBare(starting, atOnce, QStringLiteral("a start")));
     }
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("program"));
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("mogrify"));
-    checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("bare"));
-    checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("pool"));
 
     std::printf("convert: %d pictures (640x480, 1920x1080, 4000x3000), best of %d rounds, "
                 "%d cores\n",
-                kPictures, kRounds, QThread::idealThreadCount());
-    std::printf("convert: program, every core      %7.0f ms\n", best(program));
-    std::printf("convert: plain loop, -resize 32   %7.0f ms\n", best(plain));
-    std::printf("convert: mogrify with the hint    %7.0f ms\n", best(mogrified));
-    std::printf("convert: program, one at a time   %7.0f ms\n", best(programOneAtATime));
-    std::printf("convert: its commands, bare loop  %7.0f ms\n", best(bare));
-    std::printf("convert: its commands, %d at once  %7.0f ms\n", convertersAtOnce(false),
-                best(pool));
-    std::printf("convert: ratio %.3f vs_mogrify %.3f overhead %.3f convert_stall_ms %.0f "
-                "floor %.3f\n",
-                best(program) / best(plain), best(program) / best(mogrified),
-                best(programOneAtATime) / best(bare), longestGap, best(pool) / best(plain));
+                kPictures, kRounds, atOnce);
+    std::printf("convert: program, every core       %7.0f ms\n", best(program));
+    std::printf("convert: plain loop, -resize %d    %7.0f ms\n", kIconSize, best(plainLoop));
+    std::printf("convert: mogrify with the hint     %7.0f ms\n", best(mogrified));
+    std::printf("convert: decoding only, %2d at once %7.0f ms (%s)\n", atOnce, best(decodingFloor),
+                qPrintable(scales));
+    std::printf("convert: of which starting djpeg   %7.0f ms\n", best(startingOnly));
+    std::printf("convert: ratio %.3f vs_mogrify %.3f convert_stall_ms %.0f vs_floor %.3f\n",
+                best(program) / best(plainLoop), best(program) / best(mogrified), longestGap,
+                best(program) / best(decodingFloor));
     return 0;
 }
