@@ -27,47 +27,58 @@
 namespace {
 
 struct Options {
-    QCommandLineOption convert{QStringLiteral("convert"),
-                               QCoreApplication::translate("CommandLine", "Convert the pictures without opening the window.")};
+    QCommandLineOption convert{
+        QStringLiteral("convert"),
+        QCoreApplication::translate("CommandLine",
+                                    "Convert the pictures without opening the window.")};
     QCommandLineOption size{QStringLiteral("size"),
-                            QCoreApplication::translate("CommandLine", "Largest icon size: 16, 24, 32, 48, 64, 72, or any "
-                                           "size ImageMagick understands (40, 64x48)."),
+                            QCoreApplication::translate(
+                                "CommandLine", "Largest icon size: 16, 24, 32, 48, 64, 72, or any "
+                                               "size ImageMagick understands (40, 64x48)."),
                             QStringLiteral("size")};
-    QCommandLineOption output{QStringLiteral("output"),
-                              QCoreApplication::translate("CommandLine", "Save the icons in this folder."),
-                              QStringLiteral("folder")};
-    QCommandLineOption beside{QStringLiteral("beside"),
-                              QCoreApplication::translate("CommandLine", "Save each icon in the folder of its picture.")};
-    QCommandLineOption extension{QStringLiteral("ext"),
-                                 QCoreApplication::translate("CommandLine", "In folders, take files with this extension "
-                                                "(default jpg; * for every file)."),
-                                 QStringLiteral("extension"), QStringLiteral("jpg")};
+    QCommandLineOption output{
+        QStringLiteral("output"),
+        QCoreApplication::translate("CommandLine", "Save the icons in this folder."),
+        QStringLiteral("folder")};
+    QCommandLineOption beside{
+        QStringLiteral("beside"),
+        QCoreApplication::translate("CommandLine", "Save each icon in the folder of its picture.")};
+    QCommandLineOption extension{
+        QStringLiteral("ext"),
+        QCoreApplication::translate("CommandLine", "In folders, take files with this extension "
+                                                   "(default jpg; * for every file)."),
+        QStringLiteral("extension"), QStringLiteral("jpg")};
     QCommandLineOption jobs{QStringLiteral("jobs"),
-                            QCoreApplication::translate("CommandLine", "Run this many converters at once (default: one per "
-                                           "core)."),
+                            QCoreApplication::translate(
+                                "CommandLine", "Run this many converters at once (default: one per "
+                                               "core)."),
                             QStringLiteral("n")};
-    QCommandLineOption severalSizes{QStringLiteral("several-sizes"),
-                                    QCoreApplication::translate("CommandLine", "Put every standard size up to the largest "
+    QCommandLineOption severalSizes{
+        QStringLiteral("several-sizes"),
+        QCoreApplication::translate("CommandLine", "Put every standard size up to the largest "
                                                    "in each icon.")};
-    QCommandLineOption square{QStringLiteral("square"),
-                              QCoreApplication::translate("CommandLine", "Make square icons with transparent margins.")};
+    QCommandLineOption square{
+        QStringLiteral("square"),
+        QCoreApplication::translate("CommandLine", "Make square icons with transparent margins.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QCoreApplication::translate("CommandLine", "Show this help and exit.")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               QCoreApplication::translate("CommandLine", "Show the version and exit.")};
+    QCommandLineOption version{
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QCoreApplication::translate("CommandLine", "Show the version and exit.")};
 
     void addTo(QCommandLineParser& parser) const {
-        parser.setApplicationDescription(
-            QCoreApplication::translate("CommandLine", "Turns pictures into icon (.ico) files, many at a time.\n\n"
+        parser.setApplicationDescription(QCoreApplication::translate(
+            "CommandLine", "Turns pictures into icon (.ico) files, many at a time.\n\n"
                            "Without --convert the window opens with the named pictures and "
                            "folders in its list.\nWith --convert the pictures are converted "
                            "here, and the choices not given on the command line are the ones "
                            "the window last stored; nothing is stored."));
-        parser.addOptions({convert, size, output, beside, extension, jobs, severalSizes, square,
-                           help, version});
-        parser.addPositionalArgument(QStringLiteral("paths"),
-                                     QCoreApplication::translate("CommandLine", "Pictures, and folders to search for them."),
-                                     QStringLiteral("[PATH...]"));
+        parser.addOptions(
+            {convert, size, output, beside, extension, jobs, severalSizes, square, help, version});
+        parser.addPositionalArgument(
+            QStringLiteral("paths"),
+            QCoreApplication::translate("CommandLine", "Pictures, and folders to search for them."),
+            QStringLiteral("[PATH...]"));
     }
 };
 
@@ -75,7 +86,8 @@ struct Options {
 class ConsoleDialogs : public Dialogs {
 public:
     Answer messageBox(const QString& text, const QString&, Buttons, Icon) override {
-        writeOut(stderr, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n');
+        writeOut(stderr,
+                 QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n');
         return Answer::No;
     }
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
@@ -169,11 +181,9 @@ QByteArray line(const PictureResult& result) {
         return "converted with a warning " + pathToBytes(result.source) + " -> " +
                pathToBytes(result.icon) + ": " + result.warning.toUtf8() + '\n';
     if (result.converted)
-        return "converted " + pathToBytes(result.source) + " -> " + pathToBytes(result.icon) +
-               '\n';
+        return "converted " + pathToBytes(result.source) + " -> " + pathToBytes(result.icon) + '\n';
     return "failed " + pathToBytes(result.source) + ": " +
-           QString(result.reason).replace(QLatin1Char('\n'), QStringLiteral("; ")).toUtf8() +
-           '\n';
+           QString(result.reason).replace(QLatin1Char('\n'), QStringLiteral("; ")).toUtf8() + '\n';
 }
 
 } // namespace
@@ -252,7 +262,8 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
         const int jobs = parser.value(options.jobs).toInt(&ok);
         if (!ok || jobs < 1) {
             result.mode = CommandLine::Mode::UsageError;
-            result.error = QCoreApplication::translate("CommandLine", "--jobs takes a number of at least 1.");
+            result.error =
+                QCoreApplication::translate("CommandLine", "--jobs takes a number of at least 1.");
             return result;
         }
         result.jobs = jobs;
@@ -262,12 +273,15 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
                              parser.isSet(options.extension);
     QString problem;
     if (!converting && convertOnly)
-        problem = QCoreApplication::translate("CommandLine", "--size, --output, --beside, --ext, --jobs, --several-sizes "
-                                 "and --square go with --convert.");
+        problem = QCoreApplication::translate(
+            "CommandLine", "--size, --output, --beside, --ext, --jobs, --several-sizes "
+                           "and --square go with --convert.");
     else if (result.output && result.beside)
-        problem = QCoreApplication::translate("CommandLine", "--output and --beside cannot go together.");
+        problem =
+            QCoreApplication::translate("CommandLine", "--output and --beside cannot go together.");
     else if (converting && result.paths.isEmpty())
-        problem = QCoreApplication::translate("CommandLine", "--convert needs at least one picture or folder.");
+        problem = QCoreApplication::translate("CommandLine",
+                                              "--convert needs at least one picture or folder.");
     else if (result.extension.isEmpty())
         problem = QCoreApplication::translate("CommandLine", "--ext needs an extension.");
     if (!problem.isEmpty()) {
@@ -281,11 +295,13 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     ConsoleDialogs dialogs;
     const SaveRule rule = saveRuleFrom(commandLine);
     if (rule.mode == SaveRule::Mode::OutputFolder && rule.folder.isEmpty())
-        return usageError(QCoreApplication::translate("CommandLine", "no folder for the icons is stored yet: give --output "
-                                         "FOLDER or --beside."));
+        return usageError(QCoreApplication::translate(
+            "CommandLine", "no folder for the icons is stored yet: give --output "
+                           "FOLDER or --beside."));
     if (rule.mode == SaveRule::Mode::OutputFolder && !FolderIsPresent(rule.folder))
-        return usageError(QCoreApplication::translate("CommandLine", "the folder \"%1\" does not exist.")
-                              .arg(displayPath(rule.folder)));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "the folder \"%1\" does not exist.")
+                .arg(displayPath(rule.folder)));
 
     const QStringList pictures = picturesFrom(commandLine.paths, commandLine.extension, dialogs);
     if (pictures.isEmpty()) {

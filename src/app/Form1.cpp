@@ -1,10 +1,9 @@
 #include "Form1.h"
 
 #include "StoredRunOptions.h"
-#include "platform/ErrorTrap.h"
 #include "convert/ConversionEngine.h"
-#include "convert/WorkerPool.h"
 #include "convert/PathHelpers.h"
+#include "convert/WorkerPool.h"
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"
 #include "filelist/ClearList.h"
@@ -15,6 +14,7 @@
 #include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
+#include "platform/ErrorTrap.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellFolders.h"
@@ -40,7 +40,9 @@
 #include <cstdlib>
 
 // The pictures compiled into the program; the library is static, so they are registered here.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 const QString kProductName = QStringLiteral("Brindlewick");
@@ -277,11 +279,10 @@ void Form1::nameControlsForScreenReaders() {
 
 void Form1::setTabOrder() {
     // Keyboard order as designed: list, buttons, size frame, save frame.
-    const QList<QWidget*> order{m_listView,   m_pushButton1, m_pushButton4, m_pushButton2,
-                                m_pushButton6, m_pushButton7, m_text2,       m_options[1],
-                                m_options[2], m_options[3],  m_options[4],  m_options[7],
-                                m_options[5], m_options[6],  m_options[9],  m_options[8],
-                                m_text1,      m_pushButton9};
+    const QList<QWidget*> order{
+        m_listView,   m_pushButton1, m_pushButton4, m_pushButton2, m_pushButton6, m_pushButton7,
+        m_text2,      m_options[1],  m_options[2],  m_options[3],  m_options[4],  m_options[7],
+        m_options[5], m_options[6],  m_options[9],  m_options[8],  m_text1,       m_pushButton9};
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order.at(i), order.at(i + 1));
 }
@@ -321,17 +322,11 @@ void Form1::Form_Load() {
     });
     trap.at(128, [&] { m_list->setHeader(tr("JPG File(s)")); });
     trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
-    trap.at(132, [&] {
-        m_text1->setText(Settings::outputFolder(DesktopFolderPath()));
-    });
+    trap.at(132, [&] { m_text1->setText(Settings::outputFolder(DesktopFolderPath())); });
     trap.at(134, [&] { m_text2->setText(Settings::userSize()); });
     restoreSizeOption();
-    trap.at(178, [&] {
-        setOptionValue(m_options[8], Settings::saveToFolder());
-    });
-    trap.at(180, [&] {
-        setOptionValue(m_options[9], Settings::saveBesideSource());
-    });
+    trap.at(178, [&] { setOptionValue(m_options[8], Settings::saveToFolder()); });
+    trap.at(180, [&] { setOptionValue(m_options[9], Settings::saveBesideSource()); });
     if (trap.test(182, [&] { return m_options[8]->isChecked(); }))
         trap.at(184, [&] { m_frame3->setEnabled(true); });
     else
@@ -344,9 +339,7 @@ void Form1::restoreSizeOption() {
     ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("Form_Load")));
     for (int n = 1; n <= 7; ++n) {
         const int testLine = 136 + (n - 1) * 6;
-        if (trap.test(testLine, [&] {
-                return Settings::iconSize() == n;
-            })) {
+        if (trap.test(testLine, [&] { return Settings::iconSize() == n; })) {
             trap.at(testLine + 2, [&] { setOptionValue(m_options[n], true); });
             trap.at(testLine + 4, [&] { m_text2->setEnabled(n == 7); });
             return;
@@ -464,7 +457,9 @@ void Form1::raiseOptionClick(QRadioButton* option) {
         Option9_Click();
 }
 
-void Form1::Form_Unload() { m_environment.exitProgram(); }
+void Form1::Form_Unload() {
+    m_environment.exitProgram();
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
@@ -478,15 +473,15 @@ void Form1::sizeOptionClick(int n) {
 
 void Form1::Option8_Click() {
     runGuarded(m_dialogs, QStringLiteral("Option8_Click"), [&] {
-        m_frame3->setEnabled(OptionsPanel::saveOptionClicked(m_options[8]->isChecked(),
-                                                             m_options[9]->isChecked()));
+        m_frame3->setEnabled(
+            OptionsPanel::saveOptionClicked(m_options[8]->isChecked(), m_options[9]->isChecked()));
     });
 }
 
 void Form1::Option9_Click() {
     runGuarded(m_dialogs, QStringLiteral("Option9_Click"), [&] {
-        m_frame3->setEnabled(OptionsPanel::saveOptionClicked(m_options[8]->isChecked(),
-                                                             m_options[9]->isChecked()));
+        m_frame3->setEnabled(
+            OptionsPanel::saveOptionClicked(m_options[8]->isChecked(), m_options[9]->isChecked()));
     });
 }
 

@@ -34,13 +34,15 @@ QString shortened(const QString& text) {
 }
 
 QString filesText(int count) {
-    return count == 1 ? QCoreApplication::translate("ConversionEngine", "1 file") : QCoreApplication::translate("ConversionEngine", "%1 files").arg(count);
+    return count == 1 ? QCoreApplication::translate("ConversionEngine", "1 file")
+                      : QCoreApplication::translate("ConversionEngine", "%1 files").arg(count);
 }
 
 QString moreText(int more) {
     return QCoreApplication::translate("ConversionEngine", "and %1 more %2.")
         .arg(more)
-        .arg(more == 1 ? QCoreApplication::translate("ConversionEngine", "file") : QCoreApplication::translate("ConversionEngine", "files"));
+        .arg(more == 1 ? QCoreApplication::translate("ConversionEngine", "file")
+                       : QCoreApplication::translate("ConversionEngine", "files"));
 }
 
 QString failureLine(const PictureResult& failure) {
@@ -257,7 +259,8 @@ void ConversionEngine::convertItem(int i) {
         return;
     m_trap.at(148, [&] { m_progress.setValue(valueFor(i)); });
     m_trap.at(150, [&] {
-        m_latestCaption = QCoreApplication::translate("ConversionEngine", "Processing: ") + displayPath(FileNamePart(source));
+        m_latestCaption = QCoreApplication::translate("ConversionEngine", "Processing: ") +
+                          displayPath(FileNamePart(source));
         m_progress.setText(m_latestCaption);
     });
     m_trap.at(152, [] { QCoreApplication::processEvents(); });
@@ -278,7 +281,8 @@ void ConversionEngine::convertItem(int i) {
         return;
     }
     if (picture.icon.isEmpty()) {
-        picture.reason = QCoreApplication::translate("ConversionEngine", "no folder for the icon is chosen");
+        picture.reason =
+            QCoreApplication::translate("ConversionEngine", "no folder for the icon is chosen");
         record(picture);
         return;
     }
@@ -291,10 +295,10 @@ void ConversionEngine::convertItem(int i) {
     SourcePicture opened;
     m_trap.at(164, [&] { opened = openSourcePicture(source); });
     if (!opened.problem.isEmpty() || opened.picture.fd < 0) {
-        picture.reason = opened.problem.isEmpty()
-                             ? QCoreApplication::translate("ConversionEngine",
-                                                           "the file cannot be read")
-                             : opened.problem;
+        picture.reason =
+            opened.problem.isEmpty()
+                ? QCoreApplication::translate("ConversionEngine", "the file cannot be read")
+                : opened.problem;
         record(picture);
         return;
     }
@@ -320,8 +324,8 @@ void ConversionEngine::submit(PictureResult picture, OpenPicture opened) {
     m_progress.setText(m_latestCaption);
     const int count = m_input.entryCount();
     job->indicator = std::make_unique<WaitingIndicator>(
-        m_progress, WaitingIndicator::Wait{m_latestCaption,
-                                           roundToLong(m_progress.realValue()), count});
+        m_progress,
+        WaitingIndicator::Wait{m_latestCaption, roundToLong(m_progress.realValue()), count});
     Job* started = job.get();
     m_running.push_back(std::move(job));
     m_converter.submit(started->ticket, opened, m_request);
@@ -333,8 +337,7 @@ void ConversionEngine::answered(int ticket, const ConverterAnswer& answer) {
                                  [ticket](const auto& job) { return job->ticket == ticket; });
     if (it == m_running.end())
         return; // not one of this run's
-    const bool wasShowingWait =
-        it == m_running.begin() && (*it)->indicator->isShowingWaitingText();
+    const bool wasShowingWait = it == m_running.begin() && (*it)->indicator->isShowingWaitingText();
     PictureResult picture = (*it)->picture;
     m_running.erase(it);
     if (answer.converted && isReadableIcon(answer.icon)) {
@@ -346,8 +349,7 @@ void ConversionEngine::answered(int ticket, const ConverterAnswer& answer) {
                                                            "the converter gave no readable icon")
                              : answer.reason;
         if (!answer.converted && !answer.details.isEmpty())
-            picture.reason += QStringLiteral(" (") + shortened(answer.details) +
-                              QLatin1Char(')');
+            picture.reason += QStringLiteral(" (") + shortened(answer.details) + QLatin1Char(')');
         record(picture);
     }
     try {

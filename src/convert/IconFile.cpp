@@ -16,7 +16,9 @@ namespace {
 constexpr int kIconHeaderSize = 6;
 constexpr int kIconEntrySize = 16;
 
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 quint32 littleEndian(const QByteArray& bytes, int at, int size) {
     quint32 value = 0;
@@ -63,8 +65,7 @@ QByteArray temporaryNameBeside(const QByteArray& destination) {
     const int slash = int(destination.lastIndexOf('/'));
     const QByteArray folder = destination.left(slash + 1);
     const QByteArray name = destination.mid(slash + 1);
-    const QByteArray suffix =
-        QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     return folder + '.' + name.left(200) + '.' + suffix + ".part";
 }
 } // namespace
@@ -74,12 +75,11 @@ SourcePicture openSourcePicture(const QString& path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused right after.
     Descriptor file{::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
-        source.problem = errno == ENOENT
-                             ? QCoreApplication::translate("IconFile",
-                                                           "the file is not there (any more)")
-                             : QCoreApplication::translate("IconFile",
-                                                           "the file cannot be opened: ") +
-                                   systemReason();
+        source.problem =
+            errno == ENOENT
+                ? QCoreApplication::translate("IconFile", "the file is not there (any more)")
+                : QCoreApplication::translate("IconFile", "the file cannot be opened: ") +
+                      systemReason();
         return source;
     }
     struct stat info {};
@@ -97,11 +97,11 @@ SourcePicture openSourcePicture(const QString& path) {
         return source;
     }
     if (quint64(info.st_size) > worker::kLargestPicture) {
-        source.problem = QCoreApplication::translate("IconFile",
-                                                     "too large: the file holds %1 MB, and a "
-                                                     "picture may hold at most %2 MB")
-                             .arg(info.st_size >> 20)
-                             .arg(worker::kLargestPicture >> 20);
+        source.problem =
+            QCoreApplication::translate("IconFile", "too large: the file holds %1 MB, and a "
+                                                    "picture may hold at most %2 MB")
+                .arg(info.st_size >> 20)
+                .arg(worker::kLargestPicture >> 20);
         return source;
     }
     // Reads go on from here without ever waiting for a writer that is not there.
@@ -132,10 +132,12 @@ QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
     const QByteArray target = pathToBytes(destination);
     const QByteArray temporary = temporaryNameBeside(target);
     // O_EXCL with O_CREAT never follows a link planted under the new name.
-    Descriptor file{::open(temporary.constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+    Descriptor file{
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
     if (file.fd < 0)
-        return QCoreApplication::translate("IconFile", "the icon cannot be written in that folder: ") + systemReason();
+        return QCoreApplication::translate("IconFile",
+                                           "the icon cannot be written in that folder: ") +
+               systemReason();
     const bool complete = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0;
     const QString writeProblem = complete ? QString() : systemReason();
     const int closed = ::close(file.fd);
@@ -148,7 +150,8 @@ QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const QString why = systemReason();
         ::unlink(temporary.constData());
-        return QCoreApplication::translate("IconFile", "the icon could not be put in place: ") + why;
+        return QCoreApplication::translate("IconFile", "the icon could not be put in place: ") +
+               why;
     }
     return {};
 }
@@ -160,8 +163,7 @@ QString nextFreeIconName(const QString& destination, const QSet<QString>& taken)
         const QString candidate =
             folder + stem + QStringLiteral(" (") + QString::number(n) + QStringLiteral(").ico");
         struct stat info {};
-        if (!taken.contains(candidate) &&
-            ::lstat(pathToBytes(candidate).constData(), &info) != 0)
+        if (!taken.contains(candidate) && ::lstat(pathToBytes(candidate).constData(), &info) != 0)
             return candidate;
     }
 }

@@ -19,7 +19,9 @@ constexpr qint64 kBufferedChunks = 2 * qint64(worker::kChunkSize);
 // The worker's last words on standard error that are kept for a failure's details.
 constexpr int kKeptErrorBytes = 4096;
 
-QString tr(const char* text) { return QCoreApplication::translate("WorkerPool", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("WorkerPool", text);
+}
 
 QString text(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).trimmed();
@@ -200,8 +202,8 @@ void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& 
     std::string first(worker::kChunkSize, '\0');
     const ssize_t got = ::read(picture.fd, first.data(), first.size());
     if (got <= 0) {
-        const QString why = got < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                    : tr("it is empty");
+        const QString why =
+            got < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : tr("it is empty");
         ::close(picture.fd);
         answerLater(ticket, failure(tr("the file cannot be read: %1").arg(why)));
         return;
@@ -221,9 +223,9 @@ void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& 
     worker->ticket = ticket;
     worker->fd = picture.fd;
     worker->readProblem.clear();
-    const std::string frames = worker::encodeFrame(worker::Kind::Request,
-                                                   worker::encodeRequest(withCoder)) +
-                               worker::encodeFrame(worker::Kind::Chunk, first);
+    const std::string frames =
+        worker::encodeFrame(worker::Kind::Request, worker::encodeRequest(withCoder)) +
+        worker::encodeFrame(worker::Kind::Chunk, first);
     worker->process->write(frames.data(), qint64(frames.size()));
     feed(*worker);
 }
@@ -257,8 +259,7 @@ void WorkerPool::startProcess(Worker& worker) {
 
 void WorkerPool::feed(Worker& worker) {
     // The picture goes in chunks as the pipe takes them, so that no picture is ever held whole.
-    while (worker.fd >= 0 && worker.process &&
-           worker.process->bytesToWrite() < kBufferedChunks) {
+    while (worker.fd >= 0 && worker.process && worker.process->bytesToWrite() < kBufferedChunks) {
         std::string chunk(worker::kChunkSize, '\0');
         const ssize_t got = ::read(worker.fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
@@ -324,8 +325,7 @@ void WorkerPool::workerEnded(Worker& worker) {
     QString details = QString::fromLocal8Bit(worker.errors).trimmed();
     QString reason;
     if (worker.process->error() == QProcess::FailedToStart)
-        reason = tr("the converter could not be started: %1")
-                     .arg(worker.process->errorString());
+        reason = tr("the converter could not be started: %1").arg(worker.process->errorString());
     else if (worker.process->exitStatus() == QProcess::CrashExit)
         reason = tr("the converter stopped while converting it (it crashed or was ended)");
     else

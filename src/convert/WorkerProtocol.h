@@ -53,8 +53,8 @@ struct Request {
     // The only coder the picture is read with ("JPEG", "PNG", ...): the program fills it in from
     // the picture's first bytes (coderFor), and the worker checks them again.
     std::string coder;
-    std::uint32_t hintWidth = 0;  // the JPEG decoder may scale down to this while decoding
-    std::uint32_t hintHeight = 0; // ("jpeg:size"); 0 x 0 for no hint; other coders ignore it
+    std::uint32_t hintWidth = 0;        // the JPEG decoder may scale down to this while decoding
+    std::uint32_t hintHeight = 0;       // ("jpeg:size"); 0 x 0 for no hint; other coders ignore it
     bool transparentBackground = false; // margins added by an extent are transparent
     // One picture of the icon: the source resized as "-resize geometry" does, then centred on
     // an extent x extent square when extent is not 0.

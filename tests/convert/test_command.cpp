@@ -77,24 +77,22 @@ private slots:
             << IconSize::typed("40") << false << false << "hint 80x80: 40";
         QTest::newRow("typed WxH, hint in each direction")
             << IconSize::typed("64x48") << false << false << "hint 128x96: 64x48";
-        QTest::newRow("typed 50%: no hint") << IconSize::typed("50%") << false << false
-                                            << "hint 0x0: 50%";
-        QTest::newRow("typed with !: no hint") << IconSize::typed("40x30!") << false << false
-                                               << "hint 0x0: 40x30!";
-        QTest::newRow("no size: the picture as it is") << IconSize::none() << true << true
-                                                       << "hint 0x0:";
+        QTest::newRow("typed 50%: no hint")
+            << IconSize::typed("50%") << false << false << "hint 0x0: 50%";
+        QTest::newRow("typed with !: no hint")
+            << IconSize::typed("40x30!") << false << false << "hint 0x0: 40x30!";
+        QTest::newRow("no size: the picture as it is")
+            << IconSize::none() << true << true << "hint 0x0:";
         QTest::newRow("square") << IconSize::preset(24) << false << true
                                 << "hint 48x48 transparent: 24x24 on 24";
         QTest::newRow("square typed WxH fits its box on the longer side")
             << IconSize::typed("64x48") << false << true << "hint 128x96 transparent: 64x48 on 64";
         QTest::newRow("several sizes up to 32")
             << IconSize::preset(32) << true << false << "hint 64x64: 16x16 24x24 32x32";
-        QTest::newRow("several sizes, square")
-            << IconSize::preset(24) << true << true
-            << "hint 48x48 transparent: 16x16 on 16 24x24 on 24";
+        QTest::newRow("several sizes, square") << IconSize::preset(24) << true << true
+                                               << "hint 48x48 transparent: 16x16 on 16 24x24 on 24";
         QTest::newRow("several sizes, typed 40 counts as the largest")
-            << IconSize::typed("40") << true << false
-            << "hint 80x80: 16x16 24x24 32x32 40x40";
+            << IconSize::typed("40") << true << false << "hint 80x80: 16x16 24x24 32x32 40x40";
         QTest::newRow("several sizes, typed 50% gives one picture")
             << IconSize::typed("50%") << true << true << "hint 0x0: 50%";
     }
@@ -130,15 +128,23 @@ private slots:
     void sourcePicture_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("picture") << "file" << "";
-        QTest::newRow("link to a picture") << "link" << "";
-        QTest::newRow("pipe") << "fifo" << "this is a pipe (FIFO), not a picture file";
-        QTest::newRow("folder") << "folder" << "this is a folder, not a picture";
-        QTest::newRow("device") << "device" << "this is a device, not a picture file";
-        QTest::newRow("gone") << "gone" << "the file is not there (any more)";
-        QTest::newRow("empty") << "empty" << "the file is empty";
+        QTest::newRow("picture") << "file"
+                                 << "";
+        QTest::newRow("link to a picture") << "link"
+                                           << "";
+        QTest::newRow("pipe") << "fifo"
+                              << "this is a pipe (FIFO), not a picture file";
+        QTest::newRow("folder") << "folder"
+                                << "this is a folder, not a picture";
+        QTest::newRow("device") << "device"
+                                << "this is a device, not a picture file";
+        QTest::newRow("gone") << "gone"
+                              << "the file is not there (any more)";
+        QTest::newRow("empty") << "empty"
+                               << "the file is empty";
         QTest::newRow("larger than any picture")
-            << "huge" << "too large: the file holds 300 MB, and a picture may hold at most 256 MB";
+            << "huge"
+            << "too large: the file holds 300 MB, and a picture may hold at most 256 MB";
     }
     void sourcePicture() {
         QFETCH(QString, kind);
@@ -157,8 +163,7 @@ private slots:
             name = QStringLiteral("/dev/null");
         else if (kind == QLatin1String("empty"))
             write(name, {});
-        else if (kind == QLatin1String("huge"))
-        {
+        else if (kind == QLatin1String("huge")) {
             write(name, kJpeg);
             QVERIFY(QFile::resize(name, qint64(300) << 20)); // sparse: no disk is used
         }
@@ -223,7 +228,8 @@ private slots:
 
     void nextFreeName() {
         write(path(QStringLiteral("cat (2).ico")), "there already");
-        const QSet<QString> taken{path(QStringLiteral("cat.ico")), path(QStringLiteral("cat (3).ico"))};
+        const QSet<QString> taken{path(QStringLiteral("cat.ico")),
+                                  path(QStringLiteral("cat (3).ico"))};
         QCOMPARE(nextFreeIconName(path(QStringLiteral("cat.ico")), taken),
                  path(QStringLiteral("cat (4).ico")));
         // A name with its own "%2" stays as it is.
@@ -246,8 +252,8 @@ private slots:
         RunReport failed = done;
         failed.converted = 1;
         failed.failures << PictureResult{2, "/p/b.jpg", "/o/b.ico", false, "broken"};
-        QTest::newRow("one failed") << failed
-                                    << "1 of 2 files could not be converted.\r\r/p/b.jpg:\rbroken";
+        QTest::newRow("one failed")
+            << failed << "1 of 2 files could not be converted.\r\r/p/b.jpg:\rbroken";
         RunReport warned = done;
         PictureResult damaged{1, "/p/a.jpg", "/o/a.ico", true};
         damaged.warning = "the picture is damaged (Premature end of JPEG file)";

@@ -75,8 +75,8 @@ class TestEngine : public QObject {
         options.size = IconSize::preset(16);
         options.pollIntervalMs = 1;
         options.stopGraceMs = stopGraceMs;
-        r->engine = std::make_unique<ConversionEngine>(r->trap, *r->input, r->progress,
-                                                       r->pointer, converter, options);
+        r->engine = std::make_unique<ConversionEngine>(r->trap, *r->input, r->progress, r->pointer,
+                                                       converter, options);
         return r;
     }
 
@@ -132,8 +132,7 @@ private slots:
         // Every picture went whole to the converter, with the request the options make.
         QCOMPARE(converter.submissions().size(), 4);
         QCOMPARE(converter.submissions().first().bytes, bytesOf(path(QStringLiteral("a.jpg"))));
-        QCOMPARE(converter.submissions().first().request,
-                 workerRequest(IconSize::preset(16), {}));
+        QCOMPARE(converter.submissions().first().request, workerRequest(IconSize::preset(16), {}));
         QCOMPARE(started.size(), 4);
         for (int k = 0; k < 4; ++k)
             QCOMPARE(started.at(k).at(0).toInt(), k + 1); // started in list order
@@ -152,11 +151,11 @@ private slots:
         QTest::addColumn<bool>("entries");
         QTest::addColumn<SaveRule>("rule");
         QTest::addColumn<int>("end");
-        QTest::newRow("no entries") << false << SaveRule{SaveRule::Mode::OutputFolder, "/"}
-                                    << int(RunReport::End::NoFiles);
-        QTest::newRow("no folder") << true
-                                   << SaveRule{SaveRule::Mode::OutputFolder, "/no/such/folder"}
-                                   << int(RunReport::End::FolderMissing);
+        QTest::newRow("no entries")
+            << false << SaveRule{SaveRule::Mode::OutputFolder, "/"} << int(RunReport::End::NoFiles);
+        QTest::newRow("no folder")
+            << true << SaveRule{SaveRule::Mode::OutputFolder, "/no/such/folder"}
+            << int(RunReport::End::FolderMissing);
     }
     void beforeTheRun() {
         QFETCH(bool, entries);

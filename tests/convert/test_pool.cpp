@@ -10,8 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,7 +26,9 @@
 // and with a worker that never answers.
 
 namespace {
-QString workerProgram() { return qEnvironmentVariable("BRINDLEWICK_WORKER"); }
+QString workerProgram() {
+    return qEnvironmentVariable("BRINDLEWICK_WORKER");
+}
 
 QString hangingWorker() {
     return qEnvironmentVariable("BRINDLEWICK_TEST_HELPERS") + QStringLiteral("/hanging_worker");
@@ -127,8 +129,8 @@ private slots:
         QTest::newRow("an SVG") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg'/>")
                                 << "not a picture Brindlewick can read";
         QTest::newRow("empty") << QByteArray() << "the file cannot be read: it is empty";
-        QTest::newRow("a header claiming 60000 x 60000") << QByteArray("huge")
-                                                         << "too large: 60000 x 60000";
+        QTest::newRow("a header claiming 60000 x 60000")
+            << QByteArray("huge") << "too large: 60000 x 60000";
     }
     void refusals() {
         QFETCH(QByteArray, bytes);
@@ -170,7 +172,8 @@ private slots:
         // Held still, it cannot answer before it is killed.
         QCOMPARE(::kill(pid_t(workers.first()), SIGSTOP), 0);
         QSignalSpy answered(&pool, &Converter::answered);
-        pool.submit(2, open(path(QStringLiteral("a.jpg"))), workerRequest(IconSize::preset(32), {}));
+        pool.submit(2, open(path(QStringLiteral("a.jpg"))),
+                    workerRequest(IconSize::preset(32), {}));
         QCOMPARE(::kill(pid_t(workers.first()), SIGKILL), 0);
         QVERIFY(answered.wait(60000));
         QCOMPARE(answered.first().at(0).toInt(), 2);
@@ -190,8 +193,10 @@ private slots:
         {
             WorkerPool pool(workerProgram(), 2);
             QSignalSpy answered(&pool, &Converter::answered);
-            pool.submit(1, open(path(QStringLiteral("a.jpg"))), workerRequest(IconSize::preset(16), {}));
-            pool.submit(2, open(path(QStringLiteral("a.jpg"))), workerRequest(IconSize::preset(16), {}));
+            pool.submit(1, open(path(QStringLiteral("a.jpg"))),
+                        workerRequest(IconSize::preset(16), {}));
+            pool.submit(2, open(path(QStringLiteral("a.jpg"))),
+                        workerRequest(IconSize::preset(16), {}));
             QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 60000);
             workers = childProcesses(QCoreApplication::applicationPid());
             QCOMPARE(workers.size(), 2);

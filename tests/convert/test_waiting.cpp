@@ -1,10 +1,10 @@
 #include "FakeConverter.h"
 #include "TestSupport.h"
 
+#include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "convert/WaitingDisplay.h"
 #include "filelist/FileListModel.h"
-#include "FakeDialogs.h"
 #include "platform/Environment.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"

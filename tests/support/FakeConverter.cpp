@@ -41,7 +41,8 @@ void FakeConverter::submit(int ticket, OpenPicture picture, const worker::Reques
     if (m_hold)
         return;
     const int index = int(m_submissions.size()) - 1;
-    QMetaObject::invokeMethod(this, [this, index] { answer(index); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, index] { answer(index); }, Qt::QueuedConnection);
 }
 
 void FakeConverter::answer(int index) {

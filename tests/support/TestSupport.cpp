@@ -4,12 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QtTest>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <optional>
 
@@ -37,7 +37,8 @@ QString programCopyForOtherUsers() {
     if (!QFile::exists(copy)) {
         const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                              QFileDevice::ExeOther;
         QFile::setPermissions(folder.path(), everyone);
         QFile::copy(QCoreApplication::applicationFilePath(), copy);
         QFile::setPermissions(copy, everyone);
