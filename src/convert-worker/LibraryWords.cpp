@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 bool startsLocation(const std::string& text, std::size_t at) {
@@ -11,9 +12,9 @@ bool startsLocation(const std::string& text, std::size_t at) {
     return false;
 }
 
-void eraseEvery(std::string& text, const std::string& part) {
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
-        text.erase(at, part.size());
+void eraseEvery(std::string& text, const std::string& piece) {
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at))
+        text.erase(at, piece.size());
 }
 
 void trim(std::string& text) {
@@ -23,16 +24,6 @@ void trim(std::string& text) {
     const auto first = std::find_if_not(text.begin(), text.end(), blank);
     text.erase(text.begin(), first);
 }
-
-#if MagickLibVersion < 0x700
-// Words as the wand puts them together: the reason, then the description in brackets.
-std::string joined(const char* reason, const char* description) {
-    std::string words = reason ? reason : "";
-    if (description && *description)
-        words += std::string(" (") + description + ")";
-    return words;
-}
-#endif
 } // namespace
 
 std::string plainWords(std::string text) {
@@ -49,6 +40,13 @@ std::string plainWords(std::string text) {
     eraseEvery(text, " ()");
     trim(text);
     return text;
+}
+
+std::string plainWords(const char* reason, const char* description) {
+    std::string words = reason ? reason : "";
+    if (description && *description)
+        words += std::string(" (") + description + ")";
+    return plainWords(std::move(words));
 }
 
 LibraryReport wandReport(MagickWand* wand) {
@@ -70,7 +68,7 @@ LibraryReport readingReport(MagickWand* wand) {
     const ExceptionInfo& said = GetImageFromMagickWand(wand)->exception;
     if (said.severity > report.severity) {
         report.severity = said.severity;
-        report.words = plainWords(joined(said.reason, said.description));
+        report.words = plainWords(said.reason, said.description);
     }
 #endif
     return report;

@@ -23,6 +23,9 @@ struct LibraryReport {
 // appends (" @ error/jpeg.c/ReadJPEGImage/1174") and the quotes around a file name a picture
 // read from memory never has ("`'").
 std::string plainWords(std::string text);
+// The same of a reason and its description, put together as the wand does: "reason
+// (description)".
+std::string plainWords(const char* reason, const char* description);
 
 // What the wand's calls have said since its exception was last cleared.
 LibraryReport wandReport(MagickWand* wand);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <optional>
 
 #include <unistd.h>
@@ -40,17 +39,13 @@ extern "C" void giveUpOnTime(int) {
 
 void giveUpOnFatalError(ExceptionType severity, const char* reason, const char* description) {
     ::alarm(0);
-    std::string words = reason ? reason : "";
-    if (description && *description)
-        words += std::string(" (") + description + ")";
-    words = plainWords(words);
-    if (g_pictureInHand) {
-        const bool limit = severity == ResourceLimitFatalError;
-        writeFully(g_out, Outcome::failed(
-                              limit ? worker::Reason::OutOfMemory : worker::Reason::Failed, words)
+    const LibraryReport report{severity, plainWords(reason, description)};
+    if (g_pictureInHand)
+        writeFully(g_out, Outcome::failed(report.isResourceLimit() ? worker::Reason::OutOfMemory
+                                                                   : worker::Reason::Failed,
+                                          report.words)
                               .frame());
-    }
-    writeFully(STDERR_FILENO, "brindlewick-convert: " + words + "\n");
+    writeFully(STDERR_FILENO, "brindlewick-convert: " + report.words + "\n");
     _exit(kGaveUp);
 }
 

@@ -32,14 +32,14 @@ int usageError(const char* argument) {
 }
 
 // A worker never outlives the program: the kernel ends it when its parent goes. The parent may
-// have gone before the request was made, which shows as a new parent; its standing in for the
-// real one is no reason to stay. (A parent that is process 1 is not a sign of that: the program
-// itself may be the first process of a container.)
-bool endsWithParent() {
+// have gone before the request was made, which shows as a new parent, and then there is no one
+// to work for. (A parent that is process 1 is no sign of that: the program itself may be the
+// first process of a container. And an orphan that slips through still ends: its input ends
+// with the program.)
+bool parentHasGone() {
     const pid_t parent = ::getppid();
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
-        return false;
-    return ::getppid() == parent;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return ::getppid() != parent;
 }
 } // namespace
 
@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
         return printVersion();
     if (argc != 1)
         return usageError(argv[1]);
-    if (!endsWithParent())
+    if (parentHasGone())
         return kEndedCleanly;
     // A program that has gone shows as a failed write, which ends the worker like the end of
     // its input does.

@@ -297,7 +297,6 @@ class TestWorker : public QObject {
 
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    QString picture(const QString& name) const { return path(name); }
 
     // A worker that has said Hello.
     std::unique_ptr<Worker>
@@ -311,8 +310,8 @@ class TestWorker : public QObject {
         return version.startsWith(QStringLiteral("ImageMagick ")) ? std::move(w) : nullptr;
     }
 
-    // The frames of the picture's icon as identify lists them ("16x10 ..."); every one of them
-    // equal, pixel for pixel, to the same frame of the reference.
+    // The icon has the reference's frames, as identify lists them ("16x10 24x15 ..."), and each
+    // is equal to the reference's pixel for pixel.
     void verifySamePixels(const QByteArray& icon, const QByteArray& reference) {
         const QString ours = path(QStringLiteral("ours.ico"));
         const QString theirs = path(QStringLiteral("theirs.ico"));
@@ -341,9 +340,9 @@ private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFileInfo(workerProgram()).isExecutable(), qPrintable(workerProgram()));
-        makeTestPicture(picture(QStringLiteral("landscape.jpg")), 640, 400);
-        makeTestPicture(picture(QStringLiteral("portrait.jpg")), 300, 500);
-        makeTranslucentPicture(picture(QStringLiteral("translucent.png")), 200, 150);
+        makeTestPicture(path(QStringLiteral("landscape.jpg")), 640, 400);
+        makeTestPicture(path(QStringLiteral("portrait.jpg")), 300, 500);
+        makeTranslucentPicture(path(QStringLiteral("translucent.png")), 200, 150);
     }
 
     // The icons are convert's own, for every size and shape the program asks for.
@@ -398,10 +397,10 @@ private slots:
         QFETCH(QString, source);
         QFETCH(worker::Request, request);
         QFETCH(bool, zip);
-        if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("compare")).isEmpty())
-            QSKIP("ImageMagick's convert and compare are not installed");
-        const QByteArray bytes = contents(picture(source));
+        for (const char* tool : {"convert", "identify", "compare"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP("ImageMagick's convert, identify and compare are needed");
+        const QByteArray bytes = contents(path(source));
         const Run reference = run(QStringLiteral("convert"),
                                   convertArguments(request, request.coder == "JPEG", zip), bytes);
         QVERIFY2(reference.status == 0 && !reference.out.isEmpty(), reference.err.constData());
@@ -431,7 +430,7 @@ private slots:
         QVERIFY(w);
         const auto answer =
             w->answerTo(request(qPrintable(coder), squares({32, 256}, true), QSize(512, 512), true),
-                        contents(picture(source)));
+                        contents(path(source)));
         QVERIFY(answer && answer->converted);
         const QList<IconEntry> entries = iconEntries(answer->icon);
         QCOMPARE(entries.size(), 2);
@@ -451,7 +450,7 @@ private slots:
         QTest::addColumn<int>("reason");
         QTest::addColumn<QString>("words"); // what the words hold
 
-        const QByteArray jpeg = contents(picture(QStringLiteral("landscape.jpg")));
+        const QByteArray jpeg = contents(path(QStringLiteral("landscape.jpg")));
         const QByteArray drawing("viewbox 0 0 10 10 fill red circle 5 5 5 5\n");
         const auto asked = [](const worker::Request& r) {
             return QByteArray::fromStdString(worker::encodeRequest(r));
@@ -464,7 +463,7 @@ private slots:
             << asked(request("MVG", squares({32}, false))) << drawing << notAPicture << QString();
         QTest::newRow("an empty picture") << thumbnail << QByteArray() << notAPicture << "empty";
         QTest::newRow("a PNG sent as a JPEG")
-            << thumbnail << contents(picture(QStringLiteral("translucent.png"))) << notAPicture
+            << thumbnail << contents(path(QStringLiteral("translucent.png"))) << notAPicture
             << "PNG";
         QTest::newRow("a header claiming 60000 x 60000")
             << thumbnail << withClaimedSize(jpeg, 60000, 60000) << int(worker::Reason::TooLarge)
@@ -499,7 +498,7 @@ private slots:
         QVERIFY2(refused->words.contains(words), qPrintable(refused->words));
 
         const auto next = w->answerTo(request("JPEG", squares({32}, false), QSize(64, 64)),
-                                      contents(picture(QStringLiteral("portrait.jpg"))));
+                                      contents(path(QStringLiteral("portrait.jpg"))));
         QVERIFY(next);
         QVERIFY2(next->converted, qPrintable(next->words));
         QCOMPARE(iconEntries(next->icon).size(), 1);
@@ -521,14 +520,14 @@ private slots:
         QCOMPARE(refused->reason, int(worker::Reason::TooLarge));
 
         const auto next = w->answerTo(request("JPEG", squares({16}, false)),
-                                      contents(picture(QStringLiteral("landscape.jpg"))));
+                                      contents(path(QStringLiteral("landscape.jpg"))));
         QVERIFY(next && next->converted);
     }
 
     // A JPEG cut short still gives its icon, with the decoder's words and nothing of the
     // library's own bookkeeping.
     void aTruncatedJpegGivesAnIconAndAWarning() {
-        const QByteArray jpeg = contents(picture(QStringLiteral("portrait.jpg")));
+        const QByteArray jpeg = contents(path(QStringLiteral("portrait.jpg")));
         auto w = startWorker();
         QVERIFY(w);
         const auto answer = w->answerTo(request("JPEG", squares({32}, false), QSize(64, 64)),
@@ -568,7 +567,7 @@ private slots:
         const auto icons = [&](std::unique_ptr<Worker> w) {
             QList<QByteArray> made;
             for (const auto& [r, source] : pictures) {
-                const auto answer = w ? w->answerTo(r, contents(picture(source))) : std::nullopt;
+                const auto answer = w ? w->answerTo(r, contents(path(source))) : std::nullopt;
                 made << (answer && answer->converted ? answer->icon : QByteArray());
             }
             return made;
