@@ -143,8 +143,8 @@ Mit --convert werden die Bilder hier konvertiert; was nicht auf der Befehlszeile
         <translation>Dateien</translation>
     </message>
     <message>
-        <source>These icons got a new name, as an earlier picture of this run had taken theirs:</source>
-        <translation>Diese Icons haben einen neuen Namen bekommen, weil ein früheres Bild dieses Laufs ihren schon trug:</translation>
+        <source>These icons got a new name, as an earlier picture of this run, or a file that is no icon, had taken theirs:</source>
+        <translation>Diese Icons haben einen neuen Namen bekommen, weil ein früheres Bild dieses Laufs oder eine Datei, die kein Icon ist, ihren schon trug:</translation>
     </message>
     <message>
         <source>Done.</source>

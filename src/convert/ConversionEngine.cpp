@@ -65,7 +65,7 @@ QString warningsHeading() {
 QString renamedHeading() {
     return QCoreApplication::translate("ConversionEngine",
                                        "These icons got a new name, as an earlier picture of "
-                                       "this run had taken theirs:");
+                                       "this run, or a file that is no icon, had taken theirs:");
 }
 } // namespace
 
@@ -195,6 +195,7 @@ RunReport ConversionEngine::execute() {
     int n = 0;
     m_trap.at(142, [&] { n = m_input.entryCount(); });
     m_report.total = n;
+    protectTheRunsPictures(n);
     const int atOnce = std::max(1, m_converter.capacity());
     m_poll = std::make_unique<QTimer>();
     m_poll->setInterval(m_options.pollIntervalMs);
@@ -220,6 +221,40 @@ RunReport ConversionEngine::execute() {
     std::stable_sort(m_report.renamed.begin(), m_report.renamed.end(), byPosition);
     finish();
     return m_report;
+}
+
+void ConversionEngine::protectTheRunsPictures(int count) {
+    for (int i = 1; i <= count; ++i) {
+        try {
+            if (const auto identity = identityOf(m_input.entry(i)))
+                m_names.protect(*identity);
+        } catch (const std::exception&) {
+            // An entry that cannot be read is not converted either.
+        }
+    }
+}
+
+bool ConversionEngine::isRepeatedFile(const PictureResult& picture) {
+    const std::optional<FileIdentity> identity = identityOf(picture.source);
+    if (!identity)
+        return false;
+    const auto first = m_firstOfFile.constFind(*identity);
+    if (first == m_firstOfFile.cend()) {
+        m_firstOfFile.insert(*identity, picture.position);
+        return false;
+    }
+    // Converted once: this entry takes the first one's outcome, now or once it is known.
+    const auto known = m_outcomes.constFind(*first);
+    if (known == m_outcomes.cend()) {
+        m_repeats[*first] << picture;
+        return true;
+    }
+    PictureResult same = *known;
+    same.position = picture.position;
+    same.source = picture.source;
+    same.renamed = false;
+    record(same);
+    return true;
 }
 
 bool ConversionEngine::checkBeforeRun() {
@@ -286,11 +321,11 @@ void ConversionEngine::convertItem(int i) {
         record(picture);
         return;
     }
-    if (m_takenIcons.contains(picture.icon)) {
-        picture.icon = nextFreeIconName(picture.icon, m_takenIcons);
-        picture.renamed = true;
-    }
-    m_takenIcons.insert(picture.icon);
+    if (isRepeatedFile(picture))
+        return;
+    const IconNames::Decision name = m_names.claim(picture.icon);
+    picture.icon = name.icon;
+    picture.renamed = name.renamed;
 
     SourcePicture opened;
     m_trap.at(164, [&] { opened = openSourcePicture(source); });
@@ -394,6 +429,16 @@ void ConversionEngine::record(const PictureResult& result) {
     if (result.renamed && result.converted)
         m_report.renamed << result;
     emit pictureFinished(result);
+    if (m_firstOfFile.isEmpty())
+        return;
+    m_outcomes.insert(result.position, result);
+    for (const PictureResult& repeat : m_repeats.take(result.position)) {
+        PictureResult same = result;
+        same.position = repeat.position;
+        same.source = repeat.source;
+        same.renamed = false;
+        record(same);
+    }
 }
 
 void ConversionEngine::pollRunning() {

@@ -2,7 +2,9 @@
 
 #include "convert/Converter.h"
 #include "convert/ConverterCommand.h"
+#include "convert/IconNames.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -70,7 +72,8 @@ struct PictureResult {
     bool converted = false;
     QString reason;       // why not
     QString warning;      // converted, but the picture had something wrong with it
-    bool renamed = false; // another picture of the run had taken the icon's name
+    bool renamed = false; // its name was taken by another picture of the run, or by a file
+                          // that is no icon
 };
 
 struct RunReport {
@@ -127,6 +130,9 @@ private:
     void submit(PictureResult picture, OpenPicture opened);
     void answered(int ticket, const ConverterAnswer& answer);
     void abandonPicturesInHand();
+    void protectTheRunsPictures(int count);
+    // True when the picture is a file listed before: it then takes that entry's outcome.
+    bool isRepeatedFile(const PictureResult& picture);
     void putInPlace(const PictureResult& picture, const QByteArray& icon);
     void record(const PictureResult& result);
     void pollRunning();
@@ -145,7 +151,12 @@ private:
     QString m_converterProblem;
     QString m_destination; // kept from one picture to the next, as the save rule may say
     QString m_latestCaption;
-    QSet<QString> m_takenIcons;
+    IconNames m_names;
+    // The first position of each file of the run, and the entries that list it again, waiting
+    // for its outcome.
+    QHash<FileIdentity, int> m_firstOfFile;
+    QHash<int, QList<PictureResult>> m_repeats;
+    QHash<int, PictureResult> m_outcomes; // of the first entries of files listed again
     std::deque<std::unique_ptr<Job>> m_running; // in the order they started
     std::unique_ptr<QTimer> m_poll;
     std::unique_ptr<QTimer> m_stopGrace;

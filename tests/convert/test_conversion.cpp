@@ -445,7 +445,7 @@ private slots:
         makeTestPicture(source(QStringLiteral("a/cat.jpg")), 128, 96);
         makeTestPicture(source(QStringLiteral("b/cat.jpg")), 96, 128);
         // An icon from before the run is replaced as ever.
-        writeBytes(output(QStringLiteral("cat.ico")), "old");
+        writeBytes(output(QStringLiteral("cat.ico")), FakeConverter::icon());
         prepare({source(QStringLiteral("a/cat.jpg")), source(QStringLiteral("b/cat.jpg"))}, 6);
 
         startConverting();
@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(m_dialogs.shown.size(), 1);
         QCOMPARE(m_dialogs.shown.first().text,
                  QStringLiteral("Done.\r\rThese icons got a new name, as an earlier picture of "
-                                "this run had taken theirs:\r") +
+                                "this run, or a file that is no icon, had taken theirs:\r") +
                      source(QStringLiteral("b/cat.jpg")) + QStringLiteral(" -> ") +
                      output(QStringLiteral("cat (2).ico")));
     }

@@ -7,7 +7,9 @@
 #include "platform/MousePointer.h"
 #include "platform/ProgressDisplay.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -63,14 +65,19 @@ class TestEngine : public QObject {
     };
     std::unique_ptr<Run> run(const QStringList& names, FakeConverter& converter,
                              int stopGraceMs = 5000) {
-        auto r = std::make_unique<Run>();
         QStringList entries;
         for (const QString& name : names) {
             picture(name);
             entries << path(name);
         }
-        r->input = std::make_unique<ListRunInput>(
-            entries, SaveRule{SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))});
+        return runOf(entries, {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))},
+                     converter, stopGraceMs);
+    }
+    // A run of entries as they are, wherever the rule puts their icons.
+    std::unique_ptr<Run> runOf(const QStringList& entries, const SaveRule& rule,
+                               FakeConverter& converter, int stopGraceMs = 5000) {
+        auto r = std::make_unique<Run>();
+        r->input = std::make_unique<ListRunInput>(entries, rule);
         RunOptions options;
         options.size = IconSize::preset(16);
         options.pollIntervalMs = 1;
@@ -274,6 +281,103 @@ private slots:
         QCOMPARE(report.converted, 0);
         QVERIFY(converter.submissions().isEmpty());
         QCOMPARE(reportText(report).count(QStringLiteral("the converter is missing")), 1);
+    }
+
+    // A picture is never replaced by an icon, not even its own: a file that has the icon's
+    // name and is no icon is passed over, and the icon takes the next name.
+    void aRunNeverReplacesAPicture_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("the picture itself, icons beside their pictures") << true;
+        QTest::newRow("a picture in the output folder") << false;
+    }
+    void aRunNeverReplacesAPicture() {
+        QFETCH(bool, beside);
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("pics")));
+        const QString named = beside ? path(QStringLiteral("pics/holiday.ico"))
+                                     : path(QStringLiteral("out/holiday.ico"));
+        makeTestPicture(named, 80, 60);
+        const QByteArray before = bytesOf(named);
+        const QString source = beside ? named : path(QStringLiteral("pics/holiday.jpg"));
+        if (!beside)
+            makeTestPicture(source, 80, 60);
+        FakeConverter converter;
+        auto r = runOf({source},
+                       beside ? SaveRule{SaveRule::Mode::BesideSource, path(QStringLiteral("out"))}
+                              : SaveRule{SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))},
+                       converter);
+
+        const RunReport report = r->engine->execute();
+
+        QCOMPARE(bytesOf(named), before);
+        const QString icon = QFileInfo(named).path() + QStringLiteral("/holiday (2).ico");
+        QCOMPARE(bytesOf(icon), FakeConverter::icon());
+        QCOMPARE(report.converted, 1);
+        QCOMPARE(report.renamed.size(), 1);
+        QCOMPARE(report.renamed.first().icon, icon);
+    }
+
+    // One folder reached through a link is still one folder: two pictures that want the same
+    // icon name in it get two icons.
+    void oneFolderByTwoSpellingsGetsTwoIcons() {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("pics")));
+        QVERIFY(QFile::link(path(QStringLiteral("pics")), path(QStringLiteral("link"))));
+        makeTestPicture(path(QStringLiteral("pics/a.jpg")), 80, 60);
+        makeTestPicture(path(QStringLiteral("pics/a.png")), 80, 60);
+        FakeConverter converter;
+        auto r = runOf({path(QStringLiteral("pics/a.jpg")), path(QStringLiteral("link/a.png"))},
+                       {SaveRule::Mode::BesideSource, path(QStringLiteral("out"))}, converter);
+
+        const RunReport report = r->engine->execute();
+
+        QCOMPARE(report.converted, 2);
+        QCOMPARE(QDir(path(QStringLiteral("pics"))).entryList({QStringLiteral("*.ico")}),
+                 (QStringList{QStringLiteral("a (2).ico"), QStringLiteral("a.ico")}));
+    }
+
+    // Names come from the run's own pictures, not from what earlier runs left: the same run
+    // again replaces its own icons.
+    void runningAgainGivesTheSameNames() {
+        for (const char* folder : {"one", "two"}) {
+            QVERIFY(QDir(m_dir->path()).mkdir(QString::fromLatin1(folder)));
+            makeTestPicture(path(QStringLiteral("%1/a.jpg").arg(QLatin1String(folder))), 80, 60);
+        }
+        for (int round = 1; round <= 3; ++round) {
+            FakeConverter converter;
+            auto r = runOf({path(QStringLiteral("one/a.jpg")), path(QStringLiteral("two/a.jpg"))},
+                           {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))}, converter);
+            QCOMPARE(r->engine->execute().converted, 2);
+            QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{QStringLiteral("a (2).ico"), QStringLiteral("a.ico")}));
+        }
+    }
+
+    // The same file listed twice, under any spelling, is converted once; every entry of it
+    // gets the outcome.
+    void aFileListedTwiceIsConvertedOnce() {
+        picture(QStringLiteral("a.jpg"));
+        picture(QStringLiteral("b.jpg"));
+        FakeConverter converter(2);
+        auto r = runOf({path(QStringLiteral("a.jpg")), path(QStringLiteral("b.jpg")),
+                        m_dir->path() + QStringLiteral("//a.jpg")},
+                       {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))}, converter);
+        QList<PictureResult> finished;
+        connect(r->engine.get(), &ConversionEngine::pictureFinished, this,
+                [&](const PictureResult& result) { finished << result; });
+
+        const RunReport report = r->engine->execute();
+
+        QCOMPARE(converter.submissions().size(), 2);
+        QCOMPARE(report.pictures, 3);
+        QCOMPARE(report.converted, 3);
+        QVERIFY(isPlainlyDone(report));
+        QCOMPARE(finished.size(), 3);
+        const auto third = std::find_if(finished.begin(), finished.end(),
+                                        [](const PictureResult& p) { return p.position == 3; });
+        QVERIFY(third != finished.end());
+        QVERIFY(third->converted);
+        QCOMPARE(third->icon, path(QStringLiteral("out/a.ico")));
+        QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("a.ico"), QStringLiteral("b.ico")}));
     }
 };
 
