@@ -68,6 +68,68 @@ QByteArray temporaryNameBeside(const QByteArray& destination) {
     const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     return folder + '.' + name.left(200) + '.' + suffix + ".part";
 }
+
+QString cannotWriteInFolder() {
+    const QString why = systemReason();
+    return QCoreApplication::translate("IconFile", "the icon cannot be written in that folder: ") +
+           why;
+}
+
+// The icon starts as a file without a name, so that a run killed while it is written leaves
+// nothing behind; it is named temporary only once it is whole on the disk. Returns "" when it
+// is, otherwise why, with nothing left. refused tells, with nothing done, that this folder
+// cannot hold a file without a name (its file system, or no /proc to name it through).
+QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& temporary,
+                             const QByteArray& bytes, bool& refused) {
+    Descriptor file{::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
+    if (file.fd < 0) {
+        refused = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+        return refused ? QString() : cannotWriteInFolder();
+    }
+    if (!writeAll(file.fd, bytes) || ::fsync(file.fd) != 0) {
+        const QString why = systemReason();
+        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
+    }
+    // Like O_EXCL, linkat refuses a name already taken, a planted link included.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) !=
+        0) {
+        refused = errno == ENOENT;
+        if (refused)
+            return {};
+        const QString why = systemReason();
+        return QCoreApplication::translate("IconFile", "the icon could not be put in place: ") +
+               why;
+    }
+    const int closed = ::close(file.fd);
+    file.fd = -1;
+    if (closed != 0) {
+        const QString why = systemReason();
+        ::unlink(temporary.constData());
+        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
+    }
+    return {};
+}
+
+// Where a file without a name cannot be made, the icon is written under its temporary name
+// from the start. Returns "" once it is whole on the disk, otherwise why, with nothing left.
+QString writeUnderName(const QByteArray& temporary, const QByteArray& bytes) {
+    // O_EXCL with O_CREAT never follows a link planted under the new name.
+    Descriptor file{
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+    if (file.fd < 0)
+        return cannotWriteInFolder();
+    const bool complete = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0;
+    const QString writeProblem = complete ? QString() : systemReason();
+    const int closed = ::close(file.fd);
+    file.fd = -1;
+    if (!complete || closed != 0) {
+        const QString why = complete ? systemReason() : writeProblem;
+        ::unlink(temporary.constData());
+        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
+    }
+    return {};
+}
 } // namespace
 
 SourcePicture openSourcePicture(const QString& path) {
@@ -131,22 +193,14 @@ bool isReadableIcon(const QByteArray& bytes) {
 QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
     const QByteArray target = pathToBytes(destination);
     const QByteArray temporary = temporaryNameBeside(target);
-    // O_EXCL with O_CREAT never follows a link planted under the new name.
-    Descriptor file{
-        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
-    if (file.fd < 0)
-        return QCoreApplication::translate("IconFile",
-                                           "the icon cannot be written in that folder: ") +
-               systemReason();
-    const bool complete = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0;
-    const QString writeProblem = complete ? QString() : systemReason();
-    const int closed = ::close(file.fd);
-    file.fd = -1;
-    if (!complete || closed != 0) {
-        const QString why = complete ? systemReason() : writeProblem;
-        ::unlink(temporary.constData());
-        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
-    }
+    const int slash = int(target.lastIndexOf('/'));
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash + 1);
+    bool refused = false;
+    QString problem = writeUnnamedThenName(folder, temporary, bytes, refused);
+    if (refused)
+        problem = writeUnderName(temporary, bytes);
+    if (!problem.isEmpty())
+        return problem;
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const QString why = systemReason();
         ::unlink(temporary.constData());

@@ -21,7 +21,9 @@ bool isReadableIcon(const QByteArray& bytes);
 
 // Puts bytes in place as the icon at destination, whole or not at all: they are written to a new
 // file beside it (created exclusively, never through a link) that is renamed over the
-// destination once complete. A link at the destination is replaced, its target never written.
+// destination once complete. The new file has no name until it is whole, where the file system
+// allows it, so that even a program killed while writing leaves nothing behind. A link at the
+// destination is replaced, its target never written.
 // Returns "" on success, otherwise why; the destination is then untouched and nothing is left.
 QString replaceWithIcon(const QString& destination, const QByteArray& bytes);
 
