@@ -26,6 +26,32 @@
 
 namespace {
 
+// A name may hold any byte but '/' and NUL: a newline in one would split its line in two, and
+// an escape sequence would reach the terminal. Control bytes and the backslash are written
+// escaped, so that each line stays one line a script can read back; every other byte, UTF-8 or
+// not, is written as it is.
+QByteArray escaped(const QByteArray& bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (byte < 0x20 || byte == 0x7f)
+            out += QByteArray("\\x") + kHex[byte >> 4] + kHex[byte & 0xf];
+        else
+            out += c;
+    }
+    return out;
+}
+
 struct Options {
     QCommandLineOption convert{
         QStringLiteral("convert"),
@@ -72,7 +98,9 @@ struct Options {
                            "Without --convert the window opens with the named pictures and "
                            "folders in its list.\nWith --convert the pictures are converted "
                            "here, and the choices not given on the command line are the ones "
-                           "the window last stored; nothing is stored."));
+                           "the window last stored; nothing is stored.\n"
+                           "In the lines it writes, control characters and backslashes in names "
+                           "are escaped (\\n, \\t, \\x1b, \\\\)."));
         parser.addOptions(
             {convert, size, output, beside, extension, jobs, severalSizes, square, help, version});
         parser.addPositionalArgument(
@@ -120,7 +148,8 @@ private:
         if (!m_shown)
             return;
         const int percent = int(std::clamp(m_value, 0.0, 100.0));
-        writeOut(stderr, QStringLiteral("\r\033[K%1% %2").arg(percent, 3).arg(m_text).toUtf8());
+        writeOut(stderr, "\r\033[K" + QStringLiteral("%1% ").arg(percent, 3).toUtf8() +
+                             escaped(pathToBytes(m_text)));
     }
     bool m_shown;
     double m_value = 0;
@@ -177,13 +206,14 @@ QStringList picturesFrom(const QStringList& paths, const QString& extension, Dia
 }
 
 QByteArray line(const PictureResult& result) {
+    const QByteArray source = escaped(pathToBytes(result.source));
+    const QByteArray icon = escaped(pathToBytes(result.icon));
     if (result.converted && !result.warning.isEmpty())
-        return "converted with a warning " + pathToBytes(result.source) + " -> " +
-               pathToBytes(result.icon) + ": " + result.warning.toUtf8() + '\n';
+        return "converted with a warning " + source + " -> " + icon + ": " +
+               escaped(pathToBytes(result.warning)) + '\n';
     if (result.converted)
-        return "converted " + pathToBytes(result.source) + " -> " + pathToBytes(result.icon) + '\n';
-    return "failed " + pathToBytes(result.source) + ": " +
-           QString(result.reason).replace(QLatin1Char('\n'), QStringLiteral("; ")).toUtf8() + '\n';
+        return "converted " + source + " -> " + icon + '\n';
+    return "failed " + source + ": " + escaped(pathToBytes(result.reason)) + '\n';
 }
 
 } // namespace

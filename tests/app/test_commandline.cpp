@@ -5,10 +5,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The program itself, started from the command line: help, version, usage errors and
 // conversions without a window.
@@ -18,6 +22,7 @@ struct Run {
     int status = -1;
     QString out;
     QString err;
+    QByteArray outBytes; // standard output as written, for names that are not UTF-8
 };
 
 // Runs the built program with no display at all.
@@ -31,9 +36,9 @@ Run runProgram(const QStringList& arguments, const QString& configFolder) {
     program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"), arguments);
     if (!program.waitForFinished(120000))
         return {};
+    const QByteArray out = program.readAllStandardOutput();
     return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            QString::fromUtf8(program.readAllStandardOutput()),
-            QString::fromUtf8(program.readAllStandardError())};
+            QString::fromUtf8(out), QString::fromUtf8(program.readAllStandardError()), out};
 }
 
 QString iconListing(const QString& icon) {
@@ -64,10 +69,14 @@ private slots:
     void helpAndVersionNeedNoDisplay_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("says");
-        QTest::newRow("--help") << "--help" << "Usage: ";
-        QTest::newRow("-h") << "-h" << "--convert";
-        QTest::newRow("--version") << "--version" << "brindlewick 1.0.0";
-        QTest::newRow("--version names the library") << "--version" << "\nImageMagick ";
+        QTest::newRow("--help") << "--help"
+                                << "Usage: ";
+        QTest::newRow("-h") << "-h"
+                            << "--convert";
+        QTest::newRow("--version") << "--version"
+                                   << "brindlewick 1.0.0";
+        QTest::newRow("--version names the library") << "--version"
+                                                     << "\nImageMagick ";
     }
     void helpAndVersionNeedNoDisplay() {
         QFETCH(QString, option);
@@ -84,9 +93,10 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'";
         QTest::newRow("nothing to convert") << QStringList{"--convert"} << "at least one";
         QTest::newRow("--output and --beside")
-            << QStringList{"--convert", "--output", "x", "--beside", "a.jpg"} << "cannot go together";
-        QTest::newRow("--size without --convert") << QStringList{"--size", "32", "a.jpg"}
-                                                  << "go with --convert";
+            << QStringList{"--convert", "--output", "x", "--beside", "a.jpg"}
+            << "cannot go together";
+        QTest::newRow("--size without --convert")
+            << QStringList{"--size", "32", "a.jpg"} << "go with --convert";
         QTest::newRow("--jobs 0") << QStringList{"--convert", "--jobs", "0", "a.jpg"} << "--jobs";
         QTest::newRow("missing output folder")
             << QStringList{"--convert", "--output", "/no/such/folder", "a.jpg"} << "does not exist";
@@ -111,9 +121,9 @@ private slots:
         QCOMPARE(r.status, 0);
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         lines.sort();
-        QCOMPARE(lines, (QStringList{"converted " + path("pics/a.jpg") + " -> " + path("out/a.ico"),
-                                     "converted " + path("pics/sub/b.JPG") + " -> " +
-                                         path("out/b.ico")}));
+        QCOMPARE(lines,
+                 (QStringList{"converted " + path("pics/a.jpg") + " -> " + path("out/a.ico"),
+                              "converted " + path("pics/sub/b.JPG") + " -> " + path("out/b.ico")}));
         QVERIFY(iconListing(path("out/a.ico")).contains("--width=32 --height=24"));
         QVERIFY(iconListing(path("out/b.ico")).contains("--width=24 --height=32"));
         // Nothing was stored: the settings folder is as empty as it was.
@@ -129,13 +139,14 @@ private slots:
         broken.write("\xff\xd8\xff\xe0 not a picture");
         broken.close();
 
-        const Run r = run({"--convert", "--beside", "--several-sizes", "--size", "24", path("pics")});
+        const Run r =
+            run({"--convert", "--beside", "--several-sizes", "--size", "24", path("pics")});
 
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.out.contains(QRegularExpression(
-                     "(^|\\n)failed " + QRegularExpression::escape(path("pics/broken.jpg")) +
-                     ": \\S")),
-                 qPrintable(r.out));
+        QVERIFY2(
+            r.out.contains(QRegularExpression(
+                "(^|\\n)failed " + QRegularExpression::escape(path("pics/broken.jpg")) + ": \\S")),
+            qPrintable(r.out));
         QCOMPARE(r.out.count(QStringLiteral("converted ")), 2);
         QCOMPARE(iconListing(path("pics/good1.ico")),
                  QStringLiteral("--icon --index=1 --width=16 --height=12 --bit-depth=32 "
@@ -204,9 +215,97 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
         for (qint64 pid : workers)
             QTRY_VERIFY(!processIsAlive(pid));
-        QCOMPARE(QDir(path("tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries |
-                                              QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(path("tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList());
+    }
+    // Each picture gives one line however its name is made: control bytes and the backslash
+    // come escaped, every other byte as it is. The file is named with the system's own calls,
+    // since Qt's file names lose bytes that are not UTF-8, and reached through its folder.
+    void namesAreWrittenOnOneLine_data() {
+        QTest::addColumn<QByteArray>("stem");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("newline") << QByteArray("new\nline") << QByteArray("new\\nline");
+        QTest::newRow("ESC and BEL")
+            << QByteArray("\x1b[31mred\x07") << QByteArray("\\x1b[31mred\\x07");
+        QTest::newRow("tab, return and DEL")
+            << QByteArray("a\tb\rc\x7f") << QByteArray("a\\tb\\rc\\x7f");
+        QTest::newRow("backslash") << QByteArray("back\\slash") << QByteArray("back\\\\slash");
+        QTest::newRow("not UTF-8") << QByteArray("caf\xe9") << QByteArray("caf\xe9");
+    }
+    void namesAreWrittenOnOneLine() {
+        QFETCH(QByteArray, stem);
+        QFETCH(QByteArray, written);
+        makeTestPicture(path("pics/picture.jpg"), 64, 48);
+        const QByteArray pics = QFile::encodeName(path("pics"));
+        const QByteArray out = QFile::encodeName(path("out"));
+        // Qt cannot remove what it cannot name, so the test folder could not go either.
+        const auto removeNamed = qScopeGuard([&] {
+            ::unlink((pics + '/' + stem + ".jpg").constData());
+            ::unlink((out + '/' + stem + ".ico").constData());
+        });
+        QCOMPARE(std::rename((pics + "/picture.jpg").constData(),
+                             (pics + '/' + stem + ".jpg").constData()),
+                 0);
+
+        const Run r = run({"--convert", "--output", path("out"), path("pics")});
+
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.outBytes,
+                 "converted " + pics + '/' + written + ".jpg -> " + out + '/' + written + ".ico\n");
+        struct stat icon {};
+        QCOMPARE(::stat((out + '/' + stem + ".ico").constData(), &icon), 0);
+        QVERIFY(icon.st_size > 0);
+    }
+
+    // Killed outright at any moment of a run, the program leaves whole icons and nothing else
+    // in the output folder: no half-written icon and no temporary file.
+    void aKilledRunLeavesOnlyWholeIcons_data() {
+        QTest::addColumn<int>("linesBeforeKill");
+        for (int lines : {1, 2, 4, 7, 11})
+            QTest::addRow("after %d converted", lines) << lines;
+    }
+    void aKilledRunLeavesOnlyWholeIcons() {
+        QFETCH(int, linesBeforeKill);
+        QStringList pictures;
+        for (int k = 1; k <= 30; ++k) {
+            pictures << path(QStringLiteral("pics/p%1.jpg").arg(k));
+            makeTestPicture(pictures.last(), 1600, 1200);
+        }
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        program.setProcessEnvironment(env);
+        QByteArray out;
+        // Killed the moment the line arrives, while the next icons are being written.
+        connect(&program, &QProcess::readyReadStandardOutput, this, [&] {
+            out += program.readAllStandardOutput();
+            if (out.count(" -> ") >= linesBeforeKill && program.state() == QProcess::Running)
+                ::kill(pid_t(program.processId()), SIGKILL);
+        });
+        program.start(
+            qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+            QStringList{"--convert", "--several-sizes", "--size", "256", "--output", path("out")} +
+                pictures);
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 120000);
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+        const QStringList left =
+            QDir(path("out"))
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+        QVERIFY(!left.isEmpty());
+        for (const QString& name : left) {
+            QVERIFY2(name.endsWith(QStringLiteral(".ico")) && !name.startsWith(QLatin1Char('.')),
+                     qPrintable(name));
+            QVERIFY2(iconListing(path("out/" + name)).contains(QStringLiteral("--width=256")),
+                     qPrintable(name));
+        }
+        // Every icon a line announced is there.
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("converted "))
+                QVERIFY2(left.contains(QFileInfo(QString::fromUtf8(line)).fileName()),
+                         line.constData());
     }
 };
 
