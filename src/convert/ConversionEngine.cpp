@@ -262,6 +262,12 @@ bool ConversionEngine::checkBeforeRun() {
         m_report.end = RunReport::End::NoFiles;
         return false;
     }
+    // A size the converter cannot make is refused before any picture is touched.
+    if (!isUsableSize(m_options.size)) {
+        m_report.end = RunReport::End::BadSize;
+        m_report.badSize = m_options.size.text;
+        return false;
+    }
     // The folder is tested even when the icons go beside their pictures; its answer then
     // does not matter.
     if (!m_trap.test(106, [&] {

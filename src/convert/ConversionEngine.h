@@ -77,8 +77,9 @@ struct PictureResult {
 };
 
 struct RunReport {
-    enum class End { NoFiles, FolderMissing, Ran };
+    enum class End { NoFiles, BadSize, FolderMissing, Ran };
     End end = End::Ran;
+    QString badSize; // the size text refused before the run
     int total = 0;    // the entries the run set out to convert
     int pictures = 0; // the pictures the run went through
     int converted = 0;

@@ -1,5 +1,6 @@
 #include "ConverterCommand.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSize>
 
@@ -11,19 +12,43 @@ std::string geometry(int width, int height) {
 }
 } // namespace
 
+std::optional<IconSize> parseTypedSize(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*([0-9]{1,3})(?:x([0-9]{1,3}))?\\s*$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int width = m.captured(1).toInt();
+    const int height = m.captured(2).isEmpty() ? width : m.captured(2).toInt();
+    for (int side : {width, height})
+        if (side < 1 || side > kLargestIconSide)
+            return std::nullopt;
+    return IconSize::typed(m.captured(2).isEmpty() ? QString::number(width)
+                                                   : QString::number(width) + QLatin1Char('x') +
+                                                         QString::number(height));
+}
+
+QString allowedSizeForms() {
+    return QCoreApplication::translate("ConverterCommand",
+                                       "A size is a whole number from 1 to %1, or a width and a "
+                                       "height such as 64x48, each from 1 to %1.")
+        .arg(kLargestIconSide);
+}
+
+bool isUsableSize(const IconSize& size) {
+    return size.kind != IconSize::Kind::Typed || parseTypedSize(size.text).has_value();
+}
+
 std::optional<QSize> fittingBox(const IconSize& size) {
     if (size.kind == IconSize::Kind::None)
         return std::nullopt;
-    static const QRegularExpression plainNumber(QStringLiteral("^([1-9][0-9]{0,4})$"));
-    static const QRegularExpression widthByHeight(
-        QStringLiteral("^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$"));
-    if (const auto m = plainNumber.match(size.text); m.hasMatch()) {
-        const int n = m.captured(1).toInt();
-        return QSize(n, n);
-    }
-    if (const auto m = widthByHeight.match(size.text); m.hasMatch())
-        return QSize(m.captured(1).toInt(), m.captured(2).toInt());
-    return std::nullopt;
+    if (size.kind == IconSize::Kind::Preset)
+        return QSize(size.text.toInt(), size.text.toInt());
+    const std::optional<IconSize> typed = parseTypedSize(size.text);
+    if (!typed)
+        return std::nullopt;
+    const QStringList sides = typed->text.split(QLatin1Char('x'));
+    return QSize(sides.first().toInt(), sides.last().toInt());
 }
 
 IconSize iconSizeForOption(int option, const QString& typed) {
@@ -58,10 +83,9 @@ worker::Request workerRequest(const IconSize& size, const IconShape& shape) {
     // Several sizes need one side to count down from; "64x48" gives one picture as it is.
     const bool several = shape.severalSizes && box && box->width() == box->height();
     if (!several) {
-        // A typed size goes to the converter as typed, unless the square needs it to fit.
-        const std::string resize = size.kind == IconSize::Kind::Preset ? geometry(side, side)
-                                   : square ? geometry(box->width(), box->height())
-                                            : size.text.toStdString();
+        // A size the converter cannot use still reaches it, which refuses it in its own words.
+        const std::string resize =
+            box ? geometry(box->width(), box->height()) : size.text.toStdString();
         request.entries.push_back({resize, std::uint32_t(square ? side : 0)});
         return request;
     }

@@ -21,6 +21,18 @@ struct IconSize {
     static IconSize typed(const QString& text) { return {Kind::Typed, text}; }
 };
 
+// The largest side an icon's picture may have.
+inline constexpr int kLargestIconSide = 256;
+
+// A size typed by the user or given on the command line: "N" or "WxH", each side a whole
+// number from 1 to 256, blanks around it ignored. "N" means at most N x N keeping the picture's
+// shape, as the presets do; "WxH" at most W x H. Nothing for anything else.
+std::optional<IconSize> parseTypedSize(const QString& text);
+// The forms parseTypedSize takes, in a sentence for messages.
+QString allowedSizeForms();
+// True when the size can be converted to: none, a preset, or a typed size parseTypedSize takes.
+bool isUsableSize(const IconSize& size);
+
 // The six preset sizes, smallest first; option n (1..6) selects kPresetSizes[n - 1].
 inline constexpr int kPresetSizes[] = {16, 24, 32, 48, 64, 72};
 
@@ -35,15 +47,14 @@ struct IconShape {
 };
 
 // The box the largest picture must fit in, when the size says it: a preset or a typed plain
-// number N gives N x N, a typed "WxH" gives W x H; any other typed geometry ("50%", "40x30!")
-// and no size give nothing.
+// number N gives N x N, a typed "WxH" gives W x H; a size parseTypedSize refuses and no size
+// give nothing.
 std::optional<QSize> fittingBox(const IconSize& size);
 
 // What the converter is asked to make of one picture (the coder is left for the converter to
 // fill in from the picture's first bytes). No path ever appears in it.
-//   - a preset N becomes the geometry "NxN", so the picture fits inside N x N whatever its shape;
-//     a typed size is passed exactly as typed (a square icon makes it fit its box instead); no
-//     size means the picture as it is;
+//   - a preset or typed N becomes the geometry "NxN", so the picture fits inside N x N whatever
+//     its shape, and a typed "WxH" fits inside W x H; no size means the picture as it is;
 //   - with a known box, a JPEG decoder is told the size it may scale down to while decoding
 //     (twice the box), which keeps large photos cheap;
 //   - several sizes and square icons as IconShape says, where the box is known.

@@ -73,8 +73,8 @@ private slots:
         QTest::addColumn<QString>("request"); // as describe() writes it
         QTest::newRow("preset fits N x N, decoder hint twice that")
             << IconSize::preset(32) << false << false << "hint 64x64: 32x32";
-        QTest::newRow("typed plain number as typed, with a hint")
-            << IconSize::typed("40") << false << false << "hint 80x80: 40";
+        QTest::newRow("typed plain number fits N x N, as a preset does")
+            << IconSize::typed("40") << false << false << "hint 80x80: 40x40";
         QTest::newRow("typed WxH, hint in each direction")
             << IconSize::typed("64x48") << false << false << "hint 128x96: 64x48";
         QTest::newRow("typed 50%: no hint")
@@ -102,6 +102,46 @@ private slots:
         QFETCH(bool, square);
         QFETCH(QString, request);
         QCOMPARE(describe(workerRequest(size, IconShape{several, square})), request);
+    }
+
+    void typedSizes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("size"); // "" when refused
+        QTest::newRow("a number") << "40"
+                                  << "40";
+        QTest::newRow("blanks around it") << " 48 "
+                                          << "48";
+        QTest::newRow("width by height") << "64x48"
+                                         << "64x48";
+        QTest::newRow("the largest") << "256x256"
+                                     << "256x256";
+        QTest::newRow("leading zeros") << "032"
+                                       << "32";
+        QTest::newRow("zero") << "0"
+                              << "";
+        QTest::newRow("too large") << "257"
+                                   << "";
+        QTest::newRow("too tall") << "64x300"
+                                  << "";
+        QTest::newRow("a percentage") << "50%"
+                                      << "";
+        QTest::newRow("a word") << "abc"
+                                << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks inside") << "64 x 48"
+                                       << "";
+        QTest::newRow("an option after it") << "32 -flip"
+                                            << "";
+        QTest::newRow("negative") << "-32"
+                                  << "";
+    }
+    void typedSizes() {
+        QFETCH(QString, typed);
+        QFETCH(QString, size);
+        const std::optional<IconSize> parsed = parseTypedSize(typed);
+        QCOMPARE(parsed ? parsed->text : QString(), size);
+        QCOMPARE(isUsableSize(IconSize::typed(typed)), !size.isEmpty());
     }
 
     void aTypedSizeIsOneGeometry() {
