@@ -150,13 +150,19 @@ Mit --convert werden die Bilder hier konvertiert; was nicht auf der Befehlszeile
         <source>Done.</source>
         <translation>Fertig.</translation>
     </message>
-    <message>
-        <source>Stopped: %1 of %2 were converted.</source>
-        <translation>Angehalten: %1 von %2 wurden konvertiert.</translation>
+    <message numerus="yes">
+        <source>Stopped: %n of %1 were converted.</source>
+        <translation>
+            <numerusform>Angehalten: %n von %1 wurde konvertiert.</numerusform>
+            <numerusform>Angehalten: %n von %1 wurden konvertiert.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 of %2 could not be converted.</source>
-        <translation>%1 von %2 konnten nicht konvertiert werden.</translation>
+    <message numerus="yes">
+        <source>%n of %1 could not be converted.</source>
+        <translation>
+            <numerusform>%n von %1 konnte nicht konvertiert werden.</numerusform>
+            <numerusform>%n von %1 konnten nicht konvertiert werden.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Processing: </source>

@@ -89,14 +89,15 @@ QString reportText(const RunReport& report) {
         return QCoreApplication::translate("ConversionEngine", "Done.");
     QString text;
     if (report.stopped)
-        text = QCoreApplication::translate("ConversionEngine", "Stopped: %1 of %2 were converted.")
-                   .arg(report.converted)
+        // The count decides the verb in some languages: it is the plural's number.
+        text = QCoreApplication::translate("ConversionEngine", "Stopped: %n of %1 were converted.",
+                                           nullptr, report.converted)
                    .arg(filesText(report.total));
     else if (report.allConverted())
         text = QCoreApplication::translate("ConversionEngine", "Done.");
     else
-        text = QCoreApplication::translate("ConversionEngine", "%1 of %2 could not be converted.")
-                   .arg(report.pictures - report.converted)
+        text = QCoreApplication::translate("ConversionEngine", "%n of %1 could not be converted.",
+                                           nullptr, report.pictures - report.converted)
                    .arg(filesText(report.pictures));
     if (!report.converterProblem.isEmpty())
         text += QStringLiteral("\r\r") + report.converterProblem;

@@ -4,6 +4,7 @@
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
+#include "convert/ConversionEngine.h"
 #include "platform/ShellFolders.h"
 
 #include <QGroupBox>
@@ -66,6 +67,33 @@ private slots:
         QCOMPARE(buttonText(box, QMessageBox::Yes), QStringLiteral("Ja"));
         QCOMPARE(buttonText(box, QMessageBox::No), QStringLiteral("Nein"));
         QCOMPARE(buttonText(box, QMessageBox::Cancel), QStringLiteral("Abbrechen"));
+    }
+
+    // The count of failed or converted pictures decides the German verb.
+    void germanCountsAgreeWithTheirVerb_data() {
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one failed")
+            << 1 << false << "1 von 3 Dateien konnte nicht konvertiert werden.";
+        QTest::newRow("two failed")
+            << 2 << false << "2 von 3 Dateien konnten nicht konvertiert werden.";
+        QTest::newRow("one converted before a stop")
+            << 2 << true << "Angehalten: 1 von 3 Dateien wurde konvertiert.";
+        QTest::newRow("two converted before a stop")
+            << 1 << true << "Angehalten: 2 von 3 Dateien wurden konvertiert.";
+    }
+    void germanCountsAgreeWithTheirVerb() {
+        QFETCH(int, failed);
+        QFETCH(bool, stopped);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const Translations translations;
+        RunReport report;
+        report.total = report.pictures = 3;
+        report.converted = 3 - failed;
+        report.stopped = stopped;
+        QCOMPARE(reportText(report), text);
     }
 
     // The designed English texts are the source texts: English needs no translation at all,
