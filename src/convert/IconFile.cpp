@@ -209,15 +209,3 @@ QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
     }
     return {};
 }
-
-QString nextFreeIconName(const QString& destination, const QSet<QString>& taken) {
-    const QString folder = FolderPart(destination);
-    const QString stem = StripExtension(FileNamePart(destination));
-    for (int n = 2;; ++n) {
-        const QString candidate =
-            folder + stem + QStringLiteral(" (") + QString::number(n) + QStringLiteral(").ico");
-        struct stat info {};
-        if (!taken.contains(candidate) && ::lstat(pathToBytes(candidate).constData(), &info) != 0)
-            return candidate;
-    }
-}

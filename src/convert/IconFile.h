@@ -26,7 +26,3 @@ bool isReadableIcon(const QByteArray& bytes);
 // destination is replaced, its target never written.
 // Returns "" on success, otherwise why; the destination is then untouched and nothing is left.
 QString replaceWithIcon(const QString& destination, const QByteArray& bytes);
-
-// "folder/name (2).ico", "folder/name (3).ico", ...: the first such name that is neither taken
-// by this run nor present on disk.
-QString nextFreeIconName(const QString& destination, const QSet<QString>& taken);

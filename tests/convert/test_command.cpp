@@ -1,6 +1,7 @@
 #include "convert/ConversionEngine.h"
 #include "convert/ConverterCommand.h"
 #include "convert/IconFile.h"
+#include "convert/IconNames.h"
 #include "platform/PathBytes.h"
 
 #include <QDir>
@@ -266,15 +267,24 @@ private slots:
         QCOMPARE(::stat((QFile::encodeName(m_dir->path()) + "/caf\xE9.ico").constData(), &info), 0);
     }
 
-    void nextFreeName() {
-        write(path(QStringLiteral("cat (2).ico")), "there already");
-        const QSet<QString> taken{path(QStringLiteral("cat.ico")),
-                                  path(QStringLiteral("cat (3).ico"))};
-        QCOMPARE(nextFreeIconName(path(QStringLiteral("cat.ico")), taken),
-                 path(QStringLiteral("cat (4).ico")));
+    // Names in the order they are claimed; an icon on disk is replaced, anything else that is
+    // no icon is passed over.
+    void iconNamesInOneRun() {
+        write(path(QStringLiteral("cat (2).ico")), kIcon);
+        write(path(QStringLiteral("cat (3).ico")), "a picture someone named .ico");
+        IconNames names;
+        const QStringList claimed{names.claim(path(QStringLiteral("cat.ico"))).icon,
+                                  names.claim(path(QStringLiteral("cat.ico"))).icon,
+                                  names.claim(path(QStringLiteral("cat.ico"))).icon};
+        QCOMPARE(claimed,
+                 (QStringList{path(QStringLiteral("cat.ico")), path(QStringLiteral("cat (2).ico")),
+                              path(QStringLiteral("cat (4).ico"))}));
         // A name with its own "%2" stays as it is.
-        QCOMPARE(nextFreeIconName(path(QStringLiteral("50%2.ico")), {}),
-                 path(QStringLiteral("50%2 (2).ico")));
+        QCOMPARE(names.claim(path(QStringLiteral("50%2.ico"))).icon,
+                 path(QStringLiteral("50%2.ico")));
+        const IconNames::Decision again = names.claim(path(QStringLiteral("50%2.ico")));
+        QCOMPARE(again.icon, path(QStringLiteral("50%2 (2).ico")));
+        QVERIFY(again.renamed);
     }
 
     void finalMessage_data() {
