@@ -12,6 +12,7 @@
 #include "platform/PathBytes.h"
 #include "platform/ProgressDisplay.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShellFolders.h"
 #include "settings/Settings.h"
 
 #include <QCommandLineOption>
@@ -20,8 +21,11 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,35 +61,55 @@ struct Options {
         QStringLiteral("convert"),
         QCoreApplication::translate("CommandLine",
                                     "Convert the pictures without opening the window.")};
-    QCommandLineOption size{QStringLiteral("size"),
-                            QCoreApplication::translate(
-                                "CommandLine", "Largest icon size: 16, 24, 32, 48, 64, 72, or any "
-                                               "size ImageMagick understands (40, 64x48)."),
-                            QStringLiteral("size")};
+    QCommandLineOption size{
+        QStringLiteral("size"),
+        QCoreApplication::translate(
+            "CommandLine", "Largest icon size: N for at most N x N pixels keeping the picture's "
+                           "shape (16, 24, 32, 48, 64, 72 as in the window), or WxH for at most "
+                           "W x H; each side 1 to 256. Default: the stored size."),
+        QStringLiteral("size")};
     QCommandLineOption output{
         QStringLiteral("output"),
-        QCoreApplication::translate("CommandLine", "Save the icons in this folder."),
+        QCoreApplication::translate("CommandLine",
+                                    "Save the icons in this folder. Default: the stored choice "
+                                    "of where icons go (the stored folder, or beside)."),
         QStringLiteral("folder")};
     QCommandLineOption beside{
         QStringLiteral("beside"),
         QCoreApplication::translate("CommandLine", "Save each icon in the folder of its picture.")};
+    QCommandLineOption createOutput{
+        QStringLiteral("create-output"),
+        QCoreApplication::translate("CommandLine",
+                                    "Create the output folder, with its parents, when it does "
+                                    "not exist (otherwise nothing is converted).")};
     QCommandLineOption extension{
         QStringLiteral("ext"),
-        QCoreApplication::translate("CommandLine", "In folders, take files with this extension "
-                                                   "(default jpg; * for every file)."),
+        QCoreApplication::translate("CommandLine",
+                                    "In folders, take files with this extension, given without "
+                                    "a dot (default jpg; * for every file)."),
         QStringLiteral("extension"), QStringLiteral("jpg")};
-    QCommandLineOption jobs{QStringLiteral("jobs"),
-                            QCoreApplication::translate(
-                                "CommandLine", "Run this many converters at once (default: one per "
-                                               "core)."),
-                            QStringLiteral("n")};
+    QCommandLineOption jobs{
+        QStringLiteral("jobs"),
+        QCoreApplication::translate("CommandLine",
+                                    "Convert this many pictures at once. Default: one per core, "
+                                    "or one when \"One picture at a time\" is stored."),
+        QStringLiteral("n")};
     QCommandLineOption severalSizes{
         QStringLiteral("several-sizes"),
         QCoreApplication::translate("CommandLine", "Put every standard size up to the largest "
-                                                   "in each icon.")};
+                                                   "in each icon. Default: the stored choice.")};
+    QCommandLineOption oneSize{
+        QStringLiteral("one-size"),
+        QCoreApplication::translate("CommandLine", "Put only the largest size in each icon. "
+                                                   "Default: the stored choice.")};
     QCommandLineOption square{
         QStringLiteral("square"),
-        QCoreApplication::translate("CommandLine", "Make square icons with transparent margins.")};
+        QCoreApplication::translate("CommandLine", "Make square icons with transparent margins. "
+                                                   "Default: the stored choice.")};
+    QCommandLineOption keepShape{
+        QStringLiteral("keep-shape"),
+        QCoreApplication::translate("CommandLine", "Make icons of the picture's own shape. "
+                                                   "Default: the stored choice.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QCoreApplication::translate("CommandLine", "Show this help and exit.")};
     QCommandLineOption version{
@@ -100,15 +124,45 @@ struct Options {
                            "here, and the choices not given on the command line are the ones "
                            "the window last stored; nothing is stored.\n"
                            "In the lines it writes, control characters and backslashes in names "
-                           "are escaped (\\n, \\t, \\x1b, \\\\)."));
-        parser.addOptions(
-            {convert, size, output, beside, extension, jobs, severalSizes, square, help, version});
+                           "are escaped (\\n, \\t, \\x1b, \\\\). After the last picture, a "
+                           "summary goes to standard error.\n"
+                           "Exit status: 0 when every picture converted, 1 when some failed or "
+                           "none was found, 2 when the command line is not understood."));
+        parser.addOptions({convert, size, output, beside, createOutput, extension, jobs,
+                           severalSizes, oneSize, square, keepShape, help, version});
         parser.addPositionalArgument(
             QStringLiteral("paths"),
             QCoreApplication::translate("CommandLine", "Pictures, and folders to search for them."),
             QStringLiteral("[PATH...]"));
     }
 };
+
+// The value of a pair of flags that say the opposite, when one of them is given; both is a
+// usage error.
+std::optional<bool> eitherOf(const QCommandLineParser& parser, const QCommandLineOption& on,
+                             const QCommandLineOption& off, QString& problem) {
+    if (parser.isSet(on) && parser.isSet(off)) {
+        problem = QCoreApplication::translate("CommandLine", "--%1 and --%2 cannot go together.")
+                      .arg(on.names().constFirst(), off.names().constFirst());
+        return std::nullopt;
+    }
+    if (parser.isSet(on))
+        return true;
+    if (parser.isSet(off))
+        return false;
+    return std::nullopt;
+}
+
+// The walk builds its file pattern from the extension, so anything a pattern would read as
+// more than a plain name ending is refused rather than matched by surprise.
+bool isPlainExtension(const QString& extension) {
+    if (extension == QLatin1String("*"))
+        return true;
+    static const QString notInAnExtension = QStringLiteral(".*?[]/\\");
+    return !extension.isEmpty() && std::none_of(extension.begin(), extension.end(), [](QChar c) {
+        return notInAnExtension.contains(c);
+    });
+}
 
 // Messages and error boxes go to standard error; questions answer no.
 class ConsoleDialogs : public Dialogs {
@@ -165,16 +219,6 @@ private:
     int m_code = PointerCode::Default;
 };
 
-IconSize sizeFrom(const CommandLine& line) {
-    if (line.size) {
-        for (int pixels : kPresetSizes)
-            if (*line.size == QString::number(pixels))
-                return IconSize::preset(pixels);
-        return IconSize::typed(*line.size);
-    }
-    return iconSizeForOption(Settings::readOr(Settings::iconSize, 2), Settings::userSize());
-}
-
 SaveRule saveRuleFrom(const CommandLine& line) {
     SaveRule rule;
     if (line.output) {
@@ -183,13 +227,42 @@ SaveRule saveRuleFrom(const CommandLine& line) {
     } else if (line.beside) {
         rule.mode = SaveRule::Mode::BesideSource;
     } else {
-        rule.folder = Settings::outputFolder(QString());
+        // The window's own default when no folder was ever stored.
+        rule.folder = Settings::outputFolder(GetSpecialFolderPath(0));
         if (Settings::readOr(Settings::saveToFolder, true))
             rule.mode = SaveRule::Mode::OutputFolder;
         else if (Settings::readOr(Settings::saveBesideSource, false))
             rule.mode = SaveRule::Mode::BesideSource;
     }
     return rule;
+}
+
+// Makes the folder and every missing parent, through the path's own bytes; "" when it is
+// there afterwards, else why not.
+QString makeFolder(const QString& folder) {
+    const QByteArray bytes = pathToBytes(folder);
+    for (qsizetype at = bytes.indexOf('/', 1);; at = bytes.indexOf('/', at + 1)) {
+        const QByteArray part = at < 0 ? bytes : bytes.left(at);
+        if (!part.isEmpty() && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (at < 0)
+            break;
+    }
+    return FolderIsPresent(folder)
+               ? QString()
+               : QCoreApplication::translate("CommandLine", "a file of that name is in the way");
+}
+
+// A message of the program's own on standard error, under its name.
+void tell(const QString& text) {
+    writeOut(stderr, (QStringLiteral("brindlewick: ") + text + QLatin1Char('\n')).toUtf8());
+}
+
+QString missingFolderText(const QString& folder) {
+    return QCoreApplication::translate("CommandLine",
+                                       "the output folder \"%1\" does not exist; nothing was "
+                                       "converted (--create-output makes it).")
+        .arg(displayPath(folder));
 }
 
 // The named files as they are, and the pictures of every named folder tree.
@@ -219,7 +292,9 @@ QByteArray line(const PictureResult& result) {
 } // namespace
 
 int usageError(const QString& why) {
-    writeOut(stderr, ("brindlewick: " + why + "\n\n" + usageText()).toUtf8());
+    // The cause alone, where a script's log shows it; the whole usage is one --help away.
+    tell(why + QLatin1Char('\n') +
+         QCoreApplication::translate("CommandLine", "Try 'brindlewick --help'."));
     return 2;
 }
 
@@ -231,7 +306,16 @@ void writeOut(FILE* stream, const QByteArray& bytes) {
 QString usageText() {
     QCommandLineParser parser;
     Options().addTo(parser);
-    return parser.helpText();
+    // Qt's usage line names the program by the path it was started with, which may be a build
+    // folder or a link; the usage is written out here by the name it is installed under, in
+    // its three forms.
+    const QString usage = QCoreApplication::translate("CommandLine", "Usage:");
+    const QString indent(usage.size() + 1, QLatin1Char(' '));
+    const QString help = parser.helpText();
+    return usage + QStringLiteral(" brindlewick [PATH...]\n") + indent +
+           QStringLiteral("brindlewick --convert [options] PATH...\n") + indent +
+           QStringLiteral("brindlewick --help | --version\n\n") +
+           help.mid(help.indexOf(QLatin1Char('\n')) + 1);
 }
 
 QString versionText() {
@@ -263,11 +347,13 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
     Options options;
     options.addTo(parser);
     CommandLine result;
-    if (!parser.parse(arguments)) {
+    const auto refuse = [&result](const QString& why) {
         result.mode = CommandLine::Mode::UsageError;
-        result.error = parser.errorText();
+        result.error = why;
         return result;
-    }
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
     result.paths = parser.positionalArguments();
     if (parser.isSet(options.help)) {
         result.mode = CommandLine::Mode::Help;
@@ -279,71 +365,115 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
     }
     const bool converting = parser.isSet(options.convert);
     result.mode = converting ? CommandLine::Mode::Convert : CommandLine::Mode::Window;
-    if (parser.isSet(options.size))
-        result.size = parser.value(options.size);
+    if (parser.isSet(options.size)) {
+        const QString typed = parser.value(options.size);
+        result.size = parseTypedSize(typed);
+        if (!result.size)
+            return refuse(
+                QCoreApplication::translate("CommandLine", "--size \"%1\" is not a size. ")
+                    .arg(typed) +
+                allowedSizeForms());
+    }
     if (parser.isSet(options.output))
         result.output = parser.value(options.output);
     result.beside = parser.isSet(options.beside);
+    result.createOutput = parser.isSet(options.createOutput);
     result.extension = parser.value(options.extension);
-    result.severalSizes = parser.isSet(options.severalSizes);
-    result.square = parser.isSet(options.square);
+    if (!isPlainExtension(result.extension))
+        return refuse(QCoreApplication::translate("CommandLine",
+                                                  "--ext \"%1\" is not an extension: give one "
+                                                  "without a dot or wildcard, such as jpg or "
+                                                  "png, or * for every file.")
+                          .arg(result.extension));
     if (parser.isSet(options.jobs)) {
         bool ok = false;
-        const int jobs = parser.value(options.jobs).toInt(&ok);
-        if (!ok || jobs < 1) {
-            result.mode = CommandLine::Mode::UsageError;
-            result.error =
-                QCoreApplication::translate("CommandLine", "--jobs takes a number of at least 1.");
-            return result;
-        }
+        const QString given = parser.value(options.jobs);
+        const int jobs = given.toInt(&ok);
+        if (!ok || jobs < 1)
+            return refuse(QCoreApplication::translate(
+                              "CommandLine", "--jobs \"%1\" is not a number of at least 1.")
+                              .arg(given));
         result.jobs = jobs;
     }
-    const bool convertOnly = result.size || result.output || result.beside || result.jobs ||
-                             result.severalSizes || result.square ||
-                             parser.isSet(options.extension);
     QString problem;
+    result.severalSizes = eitherOf(parser, options.severalSizes, options.oneSize, problem);
+    if (!problem.isEmpty())
+        return refuse(problem);
+    result.square = eitherOf(parser, options.square, options.keepShape, problem);
+    if (!problem.isEmpty())
+        return refuse(problem);
+    const bool convertOnly = result.size || result.output || result.beside || result.createOutput ||
+                             result.jobs || result.severalSizes || result.square ||
+                             parser.isSet(options.extension);
     if (!converting && convertOnly)
         problem = QCoreApplication::translate(
-            "CommandLine", "--size, --output, --beside, --ext, --jobs, --several-sizes "
-                           "and --square go with --convert.");
+            "CommandLine", "--size, --output, --beside, --create-output, --ext, --jobs, "
+                           "--several-sizes, --one-size, --square and --keep-shape go with "
+                           "--convert.");
     else if (result.output && result.beside)
         problem =
             QCoreApplication::translate("CommandLine", "--output and --beside cannot go together.");
+    else if (result.createOutput && result.beside)
+        problem = QCoreApplication::translate("CommandLine",
+                                              "--create-output and --beside cannot go together.");
     else if (converting && result.paths.isEmpty())
         problem = QCoreApplication::translate("CommandLine",
                                               "--convert needs at least one picture or folder.");
-    else if (result.extension.isEmpty())
-        problem = QCoreApplication::translate("CommandLine", "--ext needs an extension.");
-    if (!problem.isEmpty()) {
-        result.mode = CommandLine::Mode::UsageError;
-        result.error = problem;
-    }
+    if (!problem.isEmpty())
+        return refuse(problem);
     return result;
 }
 
 int runHeadlessConversion(const CommandLine& commandLine) {
     ConsoleDialogs dialogs;
+    // Everything that can be refused is refused before a folder is walked or made.
+    std::optional<IconSize> size = commandLine.size;
+    if (!size) {
+        const IconSize stored = storedIconSize();
+        size = stored.kind == IconSize::Kind::Typed ? parseTypedSize(stored.text) : stored;
+        if (!size)
+            return usageError(QCoreApplication::translate(
+                                  "CommandLine", "the stored size \"%1\" is not a size; give "
+                                                 "--size. ")
+                                  .arg(stored.text) +
+                              allowedSizeForms());
+    }
     const SaveRule rule = saveRuleFrom(commandLine);
-    if (rule.mode == SaveRule::Mode::OutputFolder && rule.folder.isEmpty())
+    if (rule.mode == SaveRule::Mode::None)
         return usageError(QCoreApplication::translate(
-            "CommandLine", "no folder for the icons is stored yet: give --output "
-                           "FOLDER or --beside."));
-    if (rule.mode == SaveRule::Mode::OutputFolder && !FolderIsPresent(rule.folder))
-        return usageError(
-            QCoreApplication::translate("CommandLine", "the folder \"%1\" does not exist.")
-                .arg(displayPath(rule.folder)));
-
-    const QStringList pictures = picturesFrom(commandLine.paths, commandLine.extension, dialogs);
-    if (pictures.isEmpty()) {
-        writeOut(stderr, "brindlewick: no pictures found.\n");
+            "CommandLine", "no destination is chosen for the icons (the stored choice is "
+                           "neither a folder nor beside the pictures): give --output FOLDER or "
+                           "--beside."));
+    const bool toFolder = rule.mode == SaveRule::Mode::OutputFolder;
+    if (toFolder && rule.folder.isEmpty())
+        return usageError(QCoreApplication::translate(
+            "CommandLine", "no folder for the icons is stored and there is no desktop folder: "
+                           "give --output FOLDER or --beside."));
+    if (toFolder && !commandLine.createOutput && !FolderIsPresent(rule.folder)) {
+        tell(missingFolderText(rule.folder));
         return 1;
     }
 
-    // A flag given on the command line wins over the stored choice.
+    const QStringList pictures = picturesFrom(commandLine.paths, commandLine.extension, dialogs);
+    if (pictures.isEmpty()) {
+        tell(QCoreApplication::translate("CommandLine", "no pictures found."));
+        return 1;
+    }
+    if (toFolder && commandLine.createOutput) {
+        const QString why = makeFolder(rule.folder);
+        if (!why.isEmpty()) {
+            tell(QCoreApplication::translate("CommandLine",
+                                             "cannot create the output folder \"%1\": %2.")
+                     .arg(displayPath(rule.folder), why));
+            return 1;
+        }
+    }
+
+    // A choice given on the command line wins over the stored one, either way.
     RunOptions options = storedRunOptions(Environment::real());
-    options.size = sizeFrom(commandLine);
-    options.shape.severalSizes = options.shape.severalSizes || commandLine.severalSizes;
-    options.shape.square = options.shape.square || commandLine.square;
+    options.size = *size;
+    options.shape.severalSizes = commandLine.severalSizes.value_or(options.shape.severalSizes);
+    options.shape.square = commandLine.square.value_or(options.shape.square);
     if (commandLine.jobs)
         options.converters = *commandLine.jobs;
 
@@ -359,7 +489,20 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     });
     const RunReport report = engine.execute();
     progress.clear();
+    // The folder may have gone between the test above and the run.
+    if (report.end == RunReport::End::FolderMissing) {
+        tell(missingFolderText(rule.folder));
+        return 1;
+    }
     if (!report.converterProblem.isEmpty())
-        writeOut(stderr, ("brindlewick: " + report.converterProblem + '\n').toUtf8());
+        tell(report.converterProblem);
+    // Pictures the converter never got count as failed too: they have no icon.
+    const int failed = report.pictures - report.converted;
+    QString summary =
+        QCoreApplication::translate("CommandLine", "%n converted", nullptr, report.converted);
+    if (failed > 0)
+        summary += QStringLiteral(", ") +
+                   QCoreApplication::translate("CommandLine", "%n failed", nullptr, failed);
+    writeOut(stderr, (summary + QLatin1Char('\n')).toUtf8());
     return report.allConverted() ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/ConverterCommand.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,19 +9,20 @@
 #include <optional>
 
 // What the command line asks for. Paths come from the raw argument bytes, so that any file
-// name round-trips.
+// name round-trips. Every choice left unset here is taken from what the window stored.
 struct CommandLine {
     enum class Mode { Window, Convert, Help, Version, UsageError };
     Mode mode = Mode::Window;
     QStringList paths;
-    std::optional<QString> size;   // --size
+    std::optional<IconSize> size;  // --size, already checked
     std::optional<QString> output; // --output
     bool beside = false;           // --beside
+    bool createOutput = false;     // --create-output
     QString extension = QStringLiteral("jpg");
     std::optional<int> jobs;
-    bool severalSizes = false;
-    bool square = false;
-    QString error; // for a usage error
+    std::optional<bool> severalSizes; // --several-sizes / --one-size
+    std::optional<bool> square;       // --square / --keep-shape
+    QString error;                    // for a usage error
 };
 
 // Writes the bytes at once, as they are.
@@ -30,12 +33,14 @@ CommandLine parseCommandLine(int argc, char* argv[]);
 // The text --help prints.
 QString usageText();
 QString versionText();
-// Writes why and the usage to standard error; returns the usage error's exit status, 2.
+// Writes why and where to find the usage to standard error, two lines; returns the usage
+// error's exit status, 2.
 int usageError(const QString& why);
 // Why the window cannot open without a display, and what to do instead.
 QString noDisplayText();
 
 // brindlewick --convert: converts without a window through the same engine. One line per
-// picture on standard output; a progress line on standard error when that is a terminal.
-// Returns 0 when every picture converted, 1 when some did not, 2 for a usage error.
+// picture on standard output; a progress line on standard error when that is a terminal, and
+// a summary there after the last picture. Returns 0 when every picture converted, 1 when some
+// did not, there was none or the output folder is missing, 2 for a usage error.
 int runHeadlessConversion(const CommandLine& commandLine);

@@ -11,3 +11,7 @@ RunOptions storedRunOptions(const Environment& environment) {
     options.pollIntervalMs = environment.pollIntervalMs;
     return options;
 }
+
+IconSize storedIconSize() {
+    return iconSizeForOption(Settings::readOr(Settings::iconSize, 2), Settings::userSize());
+}

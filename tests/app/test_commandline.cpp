@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +57,15 @@ class TestCommandLine : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString& name) const { return m_dir->filePath(name); }
     Run run(const QStringList& arguments) { return runProgram(arguments, path("config")); }
+    // Stores a choice where the program started by run() reads it.
+    void store(const QString& key, const QString& value) {
+        QSettings settings(path("config/Marrowfen.conf"), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Brindlewick"));
+        settings.setValue(key, value);
+        settings.endGroup();
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
 
 private slots:
     void initTestCase() { QVERIFY(QFile::exists(qEnvironmentVariable("BRINDLEWICK_PROGRAM"))); }
@@ -87,27 +97,172 @@ private slots:
         QCOMPARE(r.err, QString());
     }
 
+    // The usage line names the program as it is installed, whatever path started it.
+    void theUsageNamesTheProgram() {
+        const Run r = run({"--help"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith("Usage: brindlewick [PATH...]\n"), qPrintable(r.out));
+        QVERIFY2(!r.out.contains(qEnvironmentVariable("BRINDLEWICK_PROGRAM")), qPrintable(r.out));
+    }
+
+    // A usage error is the cause and where to read more, on two lines, and nothing is done;
+    // a stored choice that cannot run is refused the same way.
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("stored"); // "key=value"
         QTest::addColumn<QString>("says");
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'";
-        QTest::newRow("nothing to convert") << QStringList{"--convert"} << "at least one";
+        const QString out = path("out");
+        QTest::newRow("unknown option")
+            << QStringList{"--convert", "--bogus", "a.jpg"} << QStringList() << "'bogus'";
+        QTest::newRow("nothing to convert")
+            << QStringList{"--convert"} << QStringList() << "at least one";
         QTest::newRow("--output and --beside")
-            << QStringList{"--convert", "--output", "x", "--beside", "a.jpg"}
+            << QStringList{"--convert", "--output", "x", "--beside", "a.jpg"} << QStringList()
             << "cannot go together";
+        QTest::newRow("--several-sizes and --one-size")
+            << QStringList{"--convert", "--several-sizes", "--one-size", "a.jpg"} << QStringList()
+            << "--several-sizes and --one-size";
+        QTest::newRow("--square and --keep-shape")
+            << QStringList{"--convert", "--keep-shape", "--square", "a.jpg"} << QStringList()
+            << "--square and --keep-shape";
+        QTest::newRow("--create-output and --beside")
+            << QStringList{"--convert", "--create-output", "--beside", "a.jpg"} << QStringList()
+            << "--create-output and --beside";
         QTest::newRow("--size without --convert")
-            << QStringList{"--size", "32", "a.jpg"} << "go with --convert";
-        QTest::newRow("--jobs 0") << QStringList{"--convert", "--jobs", "0", "a.jpg"} << "--jobs";
-        QTest::newRow("missing output folder")
-            << QStringList{"--convert", "--output", "/no/such/folder", "a.jpg"} << "does not exist";
+            << QStringList{"--size", "32", "a.jpg"} << QStringList() << "go with --convert";
+        QTest::newRow("--jobs 0") << QStringList{"--convert", "--jobs", "0", "a.jpg"}
+                                  << QStringList() << "--jobs \"0\"";
+        for (const char* size : {"abc", "0", "257", "50%", "40x0", "64x48!"})
+            QTest::addRow("--size %s", size)
+                << QStringList{"--convert", "--size", size, "--output", out, "a.jpg"}
+                << QStringList() << QStringLiteral("\"%1\"").arg(QLatin1String(size));
+        for (const char* extension : {".jpg", "*.jpg", "j?g", "", "a/b"})
+            QTest::addRow("--ext %s", extension)
+                << QStringList{"--convert", "--ext", extension, "a.jpg"} << QStringList()
+                << QStringLiteral("\"%1\" is not an extension: give one without a dot or "
+                                  "wildcard")
+                       .arg(QLatin1String(extension));
+        QTest::newRow("stored typed size that is no size")
+            << QStringList{"--convert", "--output", out, "a.jpg"}
+            << QStringList{"Icon Size=7", "Text2=50%"} << "stored size \"50%\"";
+        QTest::newRow("both stored save options off")
+            << QStringList{"--convert", "--size", "32", "a.jpg"}
+            << QStringList{"Option8=False", "Option9=False"} << "no destination";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
+        QFETCH(QStringList, stored);
         QFETCH(QString, says);
+        for (const QString& pair : stored)
+            store(pair.section('=', 0, 0), pair.section('=', 1));
+
         const Run r = run(arguments);
+
         QCOMPARE(r.status, 2);
-        QVERIFY2(r.err.contains(says), qPrintable(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("Usage: ")), qPrintable(r.err));
+        const QStringList lines = r.err.split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith("brindlewick: ") && lines[0].contains(says),
+                 qPrintable(r.err));
+        QCOMPARE(lines[1], QStringLiteral("Try 'brindlewick --help'."));
+        QCOMPARE(lines[2], QString());
+        QCOMPARE(r.out, QString());
+    }
+
+    // A typed size is a box the picture fits in keeping its shape, exactly as a preset is.
+    void typedSizesFitTheirBox_data() {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("40") << "40"
+                            << "--width=30 --height=40";
+        QTest::newRow("40x40") << "40x40"
+                               << "--width=30 --height=40";
+        QTest::newRow("blanks around") << " 48 "
+                                       << "--width=36 --height=48";
+        QTest::newRow("narrow box") << "24x100"
+                                    << "--width=24 --height=32";
+    }
+    void typedSizesFitTheirBox() {
+        QFETCH(QString, size);
+        QFETCH(QString, icon);
+        makeTestPicture(path("pics/tall.jpg"), 300, 400);
+
+        const Run r = run({"--convert", "--size", size, "--output", path("out"), path("pics")});
+
+        QCOMPARE(r.status, 0);
+        const QString listing = iconListing(path("out/tall.ico"));
+        QCOMPARE(listing.count(QStringLiteral("--icon")), 1);
+        QVERIFY2(listing.contains(icon), qPrintable(listing));
+    }
+
+    // Each stored choice of the menu applies unless a flag says otherwise, either way.
+    void flagsOverStoredChoices_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("largest");
+        QTest::newRow("stored several sizes") << "Several Sizes"
+                                              << "" << 4 << "--width=36 --height=48";
+        QTest::newRow("--one-size over stored several sizes")
+            << "Several Sizes"
+            << "--one-size" << 1 << "--width=36 --height=48";
+        QTest::newRow("--several-sizes over nothing stored")
+            << ""
+            << "--several-sizes" << 4 << "--width=36 --height=48";
+        QTest::newRow("stored square") << "Square Icons"
+                                       << "" << 1 << "--width=48 --height=48";
+        QTest::newRow("--keep-shape over stored square")
+            << "Square Icons"
+            << "--keep-shape" << 1 << "--width=36 --height=48";
+        QTest::newRow("--square over nothing stored")
+            << ""
+            << "--square" << 1 << "--width=48 --height=48";
+    }
+    void flagsOverStoredChoices() {
+        QFETCH(QString, stored);
+        QFETCH(QString, flag);
+        QFETCH(int, entries);
+        QFETCH(QString, largest);
+        if (!stored.isEmpty())
+            store(stored, "True");
+        makeTestPicture(path("pics/tall.jpg"), 300, 400);
+        QStringList arguments{"--convert", "--size", "48", "--output", path("out")};
+        if (!flag.isEmpty())
+            arguments << flag;
+
+        const Run r = run(arguments << path("pics/tall.jpg"));
+
+        QCOMPARE(r.status, 0);
+        const QStringList listing = iconListing(path("out/tall.ico")).split('\n');
+        QCOMPARE(listing.size(), entries);
+        QVERIFY2(listing.last().contains(largest), qPrintable(listing.last()));
+    }
+
+    // A missing output folder stops the run before any picture, naming it; asked to, the
+    // program makes it with its parents and converts.
+    void aMissingOutputFolderIsMadeOnlyWhenAsked() {
+        makeTestPicture(path("pics/a.jpg"), 64, 48);
+        const QString missing = path("out/new/deeper");
+
+        Run r = run({"--convert", "--output", missing, path("pics")});
+
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.startsWith("brindlewick: ") && r.err.contains('"' + missing + '"'),
+                 qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+        QVERIFY(!QFileInfo::exists(path("out/new")));
+
+        r = run(
+            {"--convert", "--create-output", "--size", "32", "--output", missing, path("pics")});
+
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, "converted " + path("pics/a.jpg") + " -> " + missing + "/a.ico\n");
+        QVERIFY(iconListing(missing + "/a.ico").contains("--width=32 --height=24"));
+    }
+
+    void nothingToConvertIsAFailure() {
+        const Run r = run({"--convert", "--output", path("out"), path("pics")});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QStringLiteral("brindlewick: no pictures found.\n"));
         QCOMPARE(r.out, QString());
     }
 
@@ -126,6 +281,7 @@ private slots:
                               "converted " + path("pics/sub/b.JPG") + " -> " + path("out/b.ico")}));
         QVERIFY(iconListing(path("out/a.ico")).contains("--width=32 --height=24"));
         QVERIFY(iconListing(path("out/b.ico")).contains("--width=24 --height=32"));
+        QCOMPARE(r.err, QStringLiteral("2 converted\n"));
         // Nothing was stored: the settings folder is as empty as it was.
         QCOMPARE(QDir(path("config")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
@@ -153,6 +309,7 @@ private slots:
                                 "--palette-size=0\n--icon --index=2 --width=24 --height=18 "
                                 "--bit-depth=32 --palette-size=0"));
         QVERIFY(!QFile::exists(path("pics/broken.ico")));
+        QCOMPARE(r.err, QStringLiteral("2 converted, 1 failed\n"));
     }
 
     void twoRunsAtOnceInTwoProcesses() {
