@@ -4,6 +4,7 @@
 #include "convert/ConversionEngine.h"
 #include "convert/PathHelpers.h"
 #include "convert/WorkerPool.h"
+#include "filelist/AddFolder.h"
 #include "fs/FolderWalk.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -192,6 +193,7 @@ public:
         show();
     }
     QString text() const override { return m_text; }
+    void setTextQuietly(const QString& text) { m_text = text; }
     void clear() {
         if (m_shown)
             writeOut(stderr, "\r\033[K");
@@ -265,15 +267,33 @@ QString missingFolderText(const QString& folder) {
         .arg(displayPath(folder));
 }
 
-// The named files as they are, and the pictures of every named folder tree.
-QStringList picturesFrom(const QStringList& paths, const QString& extension, Dialogs& dialogs) {
+// The named files as they are, and the pictures of every named folder tree. A long search shows
+// its count on the progress line, as the window's bar does.
+QStringList picturesFrom(const QStringList& paths, const QString& extension, Dialogs& dialogs,
+                         ProgressDisplay& progress) {
+    WalkWatch watch;
+    int foldersBefore = 0;
+    int picturesBefore = 0;
+    watch.progress = [&](int foldersRead, int picturesFound) {
+        progress.setText(searchProgressText(foldersBefore + foldersRead,
+                                            picturesBefore + picturesFound));
+    };
     QStringList pictures;
     for (const QString& path : paths) {
         if (!FolderIsPresent(path)) {
             pictures << path;
             continue;
         }
-        pictures << picturesInTree({path}, QStringLiteral("*.") + extension, dialogs);
+        int foldersRead = 0;
+        picturesBefore = int(pictures.size());
+        walkFolderTrees(
+            {path}, QStringLiteral("*.") + extension, dialogs,
+            [&](const QString&, const QStringList& files) {
+                ++foldersRead;
+                pictures << files;
+            },
+            true, watch);
+        foldersBefore += foldersRead;
     }
     return pictures;
 }
@@ -454,7 +474,11 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         return 1;
     }
 
-    const QStringList pictures = picturesFrom(commandLine.paths, commandLine.extension, dialogs);
+    ConsoleProgress progress;
+    const QStringList pictures =
+        picturesFrom(commandLine.paths, commandLine.extension, dialogs, progress);
+    progress.clear();
+    progress.setTextQuietly(QString());
     if (pictures.isEmpty()) {
         tell(QCoreApplication::translate("CommandLine", "no pictures found."));
         return 1;
@@ -478,7 +502,6 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         options.converters = *commandLine.jobs;
 
     ListRunInput input(pictures, rule);
-    ConsoleProgress progress;
     NoPointer pointer;
     ErrorTrap trap(dialogs, QStringLiteral("in brindlewick --convert "));
     WorkerPool workers(Environment::real().converterWorker, options.converters);

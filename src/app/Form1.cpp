@@ -12,15 +12,18 @@
 #include "filelist/ListView.h"
 #include "filelist/Samples.h"
 #include "platform/DataFiles.h"
+#include "fs/Attributes.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
+#include "platform/PathBytes.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellFolders.h"
 #include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -34,10 +37,15 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
 
 // The pictures compiled into the program; the library is static, so they are registered here.
 static void initResources() {
@@ -91,6 +99,40 @@ QFont buttonFont() {
     f.setPointSizeF(11.25);
     f.setBold(true);
     return f;
+}
+
+// Makes the folder and every missing folder above it, through the path's own bytes (Qt's file
+// functions would lose a name that is not UTF-8). "" when it is there afterwards, else why not.
+QString makeFolder(const QString& folder) {
+    const QByteArray bytes = pathToBytes(folder);
+    for (qsizetype at = bytes.indexOf('/', 1);; at = bytes.indexOf('/', at + 1)) {
+        const QByteArray part = at < 0 ? bytes : bytes.left(at);
+        if (!part.isEmpty() && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (at < 0)
+            break;
+    }
+    return FolderIsPresent(folder)
+               ? QString()
+               : QCoreApplication::translate("Form1", "a file of that name is in the way");
+}
+
+// "3 converted" or "58 converted, 2 failed", for the line under the final box's first line.
+QString countsLine(const RunReport& report) {
+    const QString converted =
+        QCoreApplication::translate("Form1", "%n converted", nullptr, report.converted);
+    const int failed = report.pictures - report.converted;
+    if (failed <= 0)
+        return converted;
+    return QCoreApplication::translate("Form1", "%1, %2", "converted, failed")
+        .arg(converted, QCoreApplication::translate("Form1", "%n failed", nullptr, failed));
+}
+
+// The counts go right under the first line, where they are read before any list of failures.
+QString withCounts(const QString& text, const RunReport& report) {
+    const int lineEnd = int(text.indexOf(QLatin1Char('\r')));
+    const QString counts = QLatin1Char('\r') + countsLine(report);
+    return lineEnd < 0 ? text + counts : text.left(lineEnd) + counts + text.mid(lineEnd);
 }
 
 // A .cur file keeps its hot spot where an .ico keeps planes and bit count.
@@ -148,6 +190,12 @@ QPalette readablePalette() {
         palette.setColor(QPalette::Disabled, r.role, r.disabled);
     }
     return palette;
+}
+
+void useReadablePaletteEverywhere() {
+    QApplication::setPalette(readablePalette());
+    // Tool tips keep a palette of their own.
+    QToolTip::setPalette(readablePalette());
 }
 
 QString handlerTag(const QString& handler) {
@@ -267,8 +315,7 @@ void Form1::nameControlsForScreenReaders() {
     m_text1->setAccessibleName(tr("Output folder"));
     m_text1->setAccessibleDescription(tr("The folder the icons are saved to"));
     m_text2->setAccessibleName(tr("User-defined size"));
-    m_text2->setAccessibleDescription(
-        tr("The icon size in pixels, or a size ImageMagick understands such as 64x48"));
+    m_text2->setAccessibleDescription(allowedSizeForms());
     m_pushButton9->setAccessibleName(tr("Choose output folder"));
     m_pushButton9->setAccessibleDescription(tr("Picks the folder the icons are saved to"));
     m_frame3->setAccessibleName(tr("Folder to save to"));
@@ -278,11 +325,12 @@ void Form1::nameControlsForScreenReaders() {
 }
 
 void Form1::setTabOrder() {
-    // Keyboard order as designed: list, buttons, size frame, save frame.
+    // Keyboard order is reading order, as the controls are placed: top to bottom, and left to
+    // right along a row.
     const QList<QWidget*> order{
-        m_listView,   m_pushButton1, m_pushButton4, m_pushButton2, m_pushButton6, m_pushButton7,
-        m_text2,      m_options[1],  m_options[2],  m_options[3],  m_options[4],  m_options[7],
-        m_options[5], m_options[6],  m_options[9],  m_options[8],  m_text1,       m_pushButton9};
+        m_listView,   m_pushButton1, m_pushButton4, m_pushButton6, m_pushButton7, m_options[1],
+        m_options[2], m_options[3],  m_options[4],  m_options[5],  m_options[6],  m_options[7],
+        m_text2,      m_options[8],  m_text1,       m_pushButton9, m_options[9],  m_pushButton2};
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order.at(i), order.at(i + 1));
 }
@@ -294,12 +342,25 @@ void Form1::connectHandlers() {
     connect(m_pushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
     connect(m_pushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(m_pushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
-    for (int n = 1; n <= 7; ++n)
+    for (int n = 1; n <= 6; ++n)
         connect(m_options[n], &QRadioButton::clicked, this, [this, n] { sizeOptionClick(n); });
+    connect(m_options[7], &QRadioButton::clicked, this, [this] {
+        sizeOptionClick(7);
+        // Choosing "User-Defined:" is choosing to type a size: the field takes the keys, its
+        // text selected to be typed over. Only for the user's own choice, not at start-up.
+        if (m_text2->isEnabled()) {
+            m_text2->setFocus(Qt::OtherFocusReason);
+            m_text2->selectAll();
+        }
+    });
     connect(m_options[8], &QRadioButton::clicked, this, &Form1::Option8_Click);
     connect(m_options[9], &QRadioButton::clicked, this, &Form1::Option9_Click);
     connect(m_text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
     connect(m_text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
+    // What was typed is stored once the typing pauses, and at the latest when the field is left.
+    for (QLineEdit* field : {m_text1, m_text2})
+        connect(field, &QLineEdit::editingFinished, this,
+                [] { OptionsPanel::storeTypedChoicesNow(); });
     // A new run's marks replace the last run's, which no longer say anything.
     connect(this, &Form1::conversionStarted, m_list, &FileListModel::clearOutcomes);
     installFileDrop(m_listView, *m_list, m_dialogs);
@@ -324,6 +385,7 @@ void Form1::Form_Load() {
     trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
     trap.at(132, [&] { m_text1->setText(Settings::outputFolder(DesktopFolderPath())); });
     trap.at(134, [&] { m_text2->setText(Settings::userSize()); });
+    markUserSize(); // an empty text changes nothing, so it is not marked by a change
     restoreSizeOption();
     trap.at(178, [&] { setOptionValue(m_options[8], Settings::saveToFolder()); });
     trap.at(180, [&] { setOptionValue(m_options[9], Settings::saveBesideSource()); });
@@ -458,6 +520,7 @@ void Form1::raiseOptionClick(QRadioButton* option) {
 }
 
 void Form1::Form_Unload() {
+    OptionsPanel::storeTypedChoicesNow();
     m_environment.exitProgram();
 }
 
@@ -487,12 +550,32 @@ void Form1::Option9_Click() {
 
 void Form1::Text1_Change() {
     runGuarded(m_dialogs, QStringLiteral("Text1_Change"),
-               [&] { OptionsPanel::outputFolderChanged(m_text1->text()); });
+               [&] {
+                   OptionsPanel::outputFolderChanged(m_text1->text(), m_text1->isModified(),
+                                                     m_dialogs);
+               });
 }
 
 void Form1::Text2_Change() {
     runGuarded(m_dialogs, QStringLiteral("Text2_Change"),
-               [&] { OptionsPanel::userSizeChanged(m_text2->text()); });
+               [&] {
+                   OptionsPanel::userSizeChanged(m_text2->text(), m_text2->isModified(), m_dialogs);
+               });
+    markUserSize();
+}
+
+void Form1::markUserSize() {
+    // Told while typing rather than only when Start refuses it; the text itself stays as typed.
+    if (parseTypedSize(m_text2->text())) {
+        m_text2->setToolTip(QString());
+        m_text2->setPalette(QPalette()); // the window's colours again
+        return;
+    }
+    m_text2->setToolTip(allowedSizeForms());
+    QPalette invalid;
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        invalid.setColor(group, QPalette::Text, QColor(0xc0, 0x1c, 0x28));
+    m_text2->setPalette(invalid);
 }
 
 void Form1::PushButton9_Click() {
@@ -510,21 +593,62 @@ void Form1::PushButton1_Click() {
 // settings say and shows how it ended.
 void Form1::PushButton2_Click() {
     ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("PushButton2_Click")));
-    if (trap.test(100, [&] { return m_isConverting; }))
+    // While a run goes this button reads "Stop": where the user is looking, not only in the menu.
+    if (trap.test(100, [&] { return m_isConverting; })) {
+        stopConverting();
         return;
+    }
     trap.at(102, [&] { m_isConverting = true; });
+    // The run reads its choices from the window; the store gets what was typed all the same.
+    OptionsPanel::storeTypedChoicesNow();
     emit conversionStarted();
+    RunReport report = convertList(trap);
+    bool answered = false; // the user declined, or was told why the folder cannot be made
+    const QString folder = m_text1->text();
+    // Only a folder that is not there at all is offered; a file in its place is the user's.
+    if (report.end == RunReport::End::FolderMissing && !folder.isEmpty() &&
+        !lookUpPath(folder).exists) {
+        // Asked once: a folder still missing after it was made gets the plain box.
+        if (offerToCreateFolder(folder))
+            report = convertList(trap);
+        else
+            answered = true;
+    }
+    if (!answered)
+        showRunOutcome(trap, report);
+    trap.at(186, [&] { m_isConverting = false; });
+    emit conversionFinished();
+}
+
+RunReport Form1::convertList(ErrorTrap& trap) {
+    m_iconFolders.clear();
     WindowRunInput input(*m_list, *m_options[8], *m_options[9], *m_text1);
     const RunOptions options = runOptions();
     ConversionEngine engine(trap, input, *m_progressBar, *this, converterFor(options), options);
     connect(&engine, &ConversionEngine::pictureStarted, this, &Form1::pictureStarted);
     connect(&engine, &ConversionEngine::pictureFinished, this, &Form1::markEntry);
     m_engine = &engine;
+    m_pushButton2->setText(tr("Stop"));
     const RunReport report = engine.execute();
+    m_pushButton2->setText(tr("Start Converting"));
     m_engine = nullptr;
-    showRunOutcome(trap, report);
-    trap.at(186, [&] { m_isConverting = false; });
-    emit conversionFinished();
+    return report;
+}
+
+bool Form1::offerToCreateFolder(const QString& folder) {
+    Dialogs::Choice question;
+    question.text = tr("The folder %1 does not exist. Create it?").arg(displayPath(folder));
+    question.title = Dialogs::applicationTitle();
+    question.buttons = QStringList{tr("Create"), tr("Cancel")};
+    question.cancel = 1;
+    if (m_dialogs.choose(question) != 0)
+        return false;
+    const QString why = makeFolder(folder);
+    if (why.isEmpty())
+        return true;
+    m_dialogs.messageBox(tr("The folder %1 cannot be created: %2").arg(displayPath(folder), why),
+                         Dialogs::applicationTitle(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    return false;
 }
 
 void Form1::addPaths(const QStringList& paths) {
@@ -533,6 +657,7 @@ void Form1::addPaths(const QStringList& paths) {
 }
 
 void Form1::stopConverting() {
+    cancelFolderWalks();
     if (m_engine)
         m_engine->stop();
 }
@@ -566,6 +691,12 @@ void Form1::showRunOutcome(ErrorTrap& trap, const RunReport& report) {
     case RunReport::End::NoFiles:
         trap.at(184, [&] { m_dialogs.inform(QStringLiteral("No files added.")); });
         return;
+    case RunReport::End::BadSize:
+        // Nothing was touched: the list stays as it is, and the box says what to type instead.
+        m_dialogs.messageBox(
+            tr("The icon size \"%1\" cannot be used. %2").arg(report.badSize, allowedSizeForms()),
+            Dialogs::applicationTitle(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        return;
     case RunReport::End::FolderMissing:
         trap.at(182, [&] {
             m_dialogs.inform(
@@ -576,14 +707,41 @@ void Form1::showRunOutcome(ErrorTrap& trap, const RunReport& report) {
         break;
     }
     trap.at(180, [&] {
-        if (isPlainlyDone(report))
-            m_dialogs.inform(reportText(report));
-        else
-            m_dialogs.warnWithDetails(reportText(report), reportDetails(report));
+        const bool plain = isPlainlyDone(report);
+        const QString text = withCounts(reportText(report), report);
+        const QString details = plain ? QString() : reportDetails(report);
+        const QString folder = iconFolder();
+        if (folder.isEmpty()) {
+            if (plain)
+                m_dialogs.inform(text);
+            else
+                m_dialogs.warnWithDetails(text, details);
+            return;
+        }
+        // The icons are all in one place: the next thing the user wants is to see them.
+        Dialogs::Choice box;
+        box.text = text;
+        box.title = Dialogs::applicationTitle();
+        box.icon = plain ? Dialogs::Icon::None : Dialogs::Icon::Warning;
+        box.buttons = QStringList{tr("OK"), tr("Open Folder")};
+        box.cancel = 0;
+        box.details = details;
+        if (m_dialogs.choose(box) == 1)
+            m_dialogs.openFolder(folder);
     });
 }
 
+QString Form1::iconFolder() const {
+    return m_iconFolders.size() == 1 ? *m_iconFolders.cbegin() : QString();
+}
+
 void Form1::markEntry(const PictureResult& result) {
+    if (result.converted) {
+        QString folder = FolderPart(result.icon);
+        if (folder.size() > 1)
+            folder.chop(1); // the folder itself, not its trailing separator
+        m_iconFolders.insert(folder);
+    }
     // A busy list neither shrinks nor reorders, but only the picture itself takes its mark.
     if (result.position < 1 || result.position > m_list->count() ||
         m_list->text(result.position) != result.source)
@@ -596,7 +754,10 @@ void Form1::markEntry(const PictureResult& result) {
 
 // Adding every picture of a folder tree.
 void Form1::PushButton4_Click() {
-    AddAllFilesInFolder(m_dialogs, handlerTag(QStringLiteral("PushButton4_Click")), *this, *m_list);
+    emit folderSearchStarted();
+    AddAllFilesInFolder(m_dialogs, handlerTag(QStringLiteral("PushButton4_Click")), *this, *m_list,
+                        *m_progressBar);
+    emit folderSearchFinished();
 }
 
 // Clearing the list.

@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QPalette>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -66,11 +67,15 @@ signals:
     // A run has begun / ended (also when it ended at once: no files, no folder).
     void conversionStarted();
     void conversionFinished();
+    // "Add All" is searching a folder tree: Stop ends the search.
+    void folderSearchStarted();
+    void folderSearchFinished();
     // A converter was started for the entry at position (1-based).
     void pictureStarted(int position, const QString& source);
 
 public slots:
     void PushButton1_Click();
+    // "Start Converting"; while a run goes the same button reads "Stop" and stops it.
     void PushButton2_Click();
     void PushButton4_Click();
     void PushButton6_Click();
@@ -81,7 +86,8 @@ public slots:
     void sizeOptionClick(int n);
     void Text1_Change();
     void Text2_Change();
-    // The running conversion starts no more pictures; those in hand are finished.
+    // The running conversion starts no more pictures; those in hand are finished. A second
+    // Stop abandons them. A folder search under way ends with what it found.
     void stopConverting();
 
 protected:
@@ -104,8 +110,17 @@ private:
     RunOptions runOptions() const;
     // The workers, started with the first run and kept while the window is open.
     Converter& converterFor(const RunOptions& options);
+    // One pass of the engine over the list, with the start button reading "Stop" meanwhile.
+    RunReport convertList(ErrorTrap& trap);
+    // The output folder is missing: offers to create it. True when it was created, so the run
+    // can begin again.
+    bool offerToCreateFolder(const QString& folder);
     void showRunOutcome(ErrorTrap& trap, const RunReport& report);
     void markEntry(const PictureResult& result);
+    // The user-defined size shows whether it can be used while it is typed.
+    void markUserSize();
+    // The one folder every icon of the run went to, or "" when they went to several.
+    QString iconFolder() const;
 
     Dialogs& m_dialogs;
     const Environment& m_environment;
@@ -116,6 +131,7 @@ private:
     ConversionEngine* m_engine = nullptr; // the running conversion, while there is one
     std::unique_ptr<WorkerPool> m_workers;
     Converter* m_converter = nullptr;
+    QSet<QString> m_iconFolders; // where the running (or last) run put its icons
 
     FileListModel* m_list = nullptr;
     ListView* m_listView = nullptr;
@@ -137,6 +153,10 @@ private:
 // Light colours for every role and state, so the white window stays readable whatever palette
 // the desktop hands out (a dark one would otherwise give white text on the white background).
 QPalette readablePalette();
+// Makes that palette the whole program's, so the boxes and dialogs (which are windows of their
+// own and take nothing from the window's palette) read like the window. Needs the application
+// object.
+void useReadablePaletteEverywhere();
 
 // The error box's tag for one of the window's handlers: "in Quillon2021/08/31.Form1." followed by
 // the handler's name and a blank.
@@ -145,4 +165,3 @@ QString handlerTag(const QString& handler);
 // "Brindlewick" -> the title every box without one of its own carries: the product name loses
 // its last word, and more while it is longer than 40 characters; a single word stays whole.
 QString applicationTitleFor(const QString& productName);
-

@@ -114,17 +114,24 @@ void MainWindow::buildIconMenu() {
 
 void MainWindow::buildConvertMenu() {
     QMenu* menu = addMenu(tr("&Convert"));
-    addButtonAction(menu, tr("&Start"), "PushButton2")
-        ->setShortcuts(
-            {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    QAction* start = addButtonAction(menu, tr("&Start"), "PushButton2");
+    start->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // The button reads "Stop" during a run; "Start" (and Ctrl+Return) must not stop it.
+    connect(m_form, &Form1::conversionStarted, start, [start] { start->setEnabled(false); });
+    connect(m_form, &Form1::conversionFinished, start, [start] { start->setEnabled(true); });
     m_stopAction = menu->addAction(tr("S&top"));
     m_stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
-    m_stopAction->setEnabled(false); // only while a run is going
+    m_stopAction->setEnabled(false); // only while a run or a folder search is going
     connect(m_stopAction, &QAction::triggered, m_form, &Form1::stopConverting);
-    connect(m_form, &Form1::conversionStarted, m_stopAction,
-            [this] { m_stopAction->setEnabled(true); });
-    connect(m_form, &Form1::conversionFinished, m_stopAction,
-            [this] { m_stopAction->setEnabled(false); });
+    const auto busy = [this](int change) {
+        m_busyTasks += change;
+        m_stopAction->setEnabled(m_busyTasks > 0);
+    };
+    connect(m_form, &Form1::conversionStarted, m_stopAction, [busy] { busy(+1); });
+    connect(m_form, &Form1::conversionFinished, m_stopAction, [busy] { busy(-1); });
+    connect(m_form, &Form1::folderSearchStarted, m_stopAction, [busy] { busy(+1); });
+    connect(m_form, &Form1::folderSearchFinished, m_stopAction, [busy] { busy(-1); });
     menu->addSeparator();
     addStoredChoice(
         menu, tr("&One picture at a time"),
@@ -162,8 +169,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 QString MainWindow::aboutText(const QString& imageMagickVersion) const {
-    return tr("Brindlewick %1\n\nTurns JPEG pictures into icons.\n\nImageMagick: %2\nLicence: "
-              "MIT\nSettings file: %3")
+    return tr("Brindlewick %1\n\nTurns JPEG pictures into icons.\n\nCopyright © 2026 the "
+              "Brindlewick developers\nLicence: MIT\n\nImageMagick: %2\nSettings file: %3")
         .arg(QStringLiteral(BRINDLEWICK_VERSION), imageMagickVersion, Settings::fileName());
 }
 
@@ -215,5 +222,5 @@ void MainWindow::imageMagickVersionKnown(const QString& version, bool keep) {
         return;
     m_aboutPending = false;
     m_dialogs.messageBox(aboutText(version), tr("About Brindlewick"), Dialogs::Buttons::Ok,
-                         Dialogs::Icon::None);
+                         Dialogs::Icon::Program);
 }

@@ -59,6 +59,7 @@ private:
     const Environment& m_environment;
     Form1* m_form = nullptr;
     QAction* m_stopAction = nullptr;
+    int m_busyTasks = 0; // runs and folder searches under way: Stop is enabled while any is
     QList<QPair<QAction*, StoredChoice>> m_storedChoices;
     QString m_imageMagickVersion; // empty until the converter has answered
     bool m_aboutPending = false;

@@ -11,7 +11,9 @@
 #include <cstdio>
 
 namespace {
-void print(FILE* stream, const QString& text) { writeOut(stream, text.toUtf8()); }
+void print(FILE* stream, const QString& text) {
+    writeOut(stream, text.toUtf8());
+}
 
 // Without any display the window cannot open; Qt would abort.
 bool hasDisplay() {
@@ -23,7 +25,13 @@ int runWindow(int argc, char* argv[], const QStringList& paths) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlewick"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
+    // Docks and task switchers match the window to its installed desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brindlewick.Brindlewick"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // The window is designed white, so it keeps a light palette whatever the desktop's scheme;
+    // the message boxes and the file, folder and input dialogs take the same one, rather than a
+    // dark box over a light window.
+    useReadablePaletteEverywhere();
     const Translations translations; // the system's language
 
     QtDialogs dialogs;

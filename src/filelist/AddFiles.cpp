@@ -5,22 +5,52 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/RuntimeError.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
 QString dialogTitle() {
-    return QCoreApplication::translate("AddFiles", "Add File(s) - Hold Ctrl to select multiple files");
+    return QCoreApplication::translate("AddFiles",
+                                       "Add File(s) - Hold Ctrl to select multiple files");
 }
 QString dialogFilter() {
     return QCoreApplication::translate("AddFiles", "JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
 }
+// Further entries after the JPEG one, for pictures saved under other names and for anything at
+// all: the list takes every file, and the converter says which it cannot read.
+QString moreFilters() {
+    return QCoreApplication::translate("AddFiles",
+                                       "All pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;"
+                                       "*.webp)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp|"
+                                       "All files (*)|*|");
+}
+
+// Where the dialog opens: the folder pictures were last picked from, while it is there, else
+// the user's pictures folder.
+QString startFolder() {
+    const QString last = Settings::lastFilesFolder();
+    if (FolderIsPresent(last))
+        return last;
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+// Remembered for the next time only; a store that cannot be written costs the user nothing
+// more than a dialog that opens elsewhere, so it is not worth a box over files just added.
+void rememberFolder(const QString& folder) {
+    try {
+        Settings::setLastFilesFolder(folder);
+    } catch (const RuntimeError&) {
+    }
+}
+
 // The dialog's whole result, separators included, must fit into this many characters.
 constexpr int kMaxFileNameLength = 30000;
 QString tooManyFilesText() {
     return QCoreApplication::translate("AddFiles", "You've selected too many files to add.\r\r"
-                                             "Please try adding via the \"Add All\" button.");
+                                                   "Please try adding via the \"Add All\" button.");
 }
 } // namespace
 
@@ -42,7 +72,10 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
     // 106: the dialog is always the multiple-selection kind with long names.
     trap.at(108, [&] { title = dialogTitle(); });
     trap.at(110, [&] { filter = dialogFilter(); });
-    trap.at(112, [&] { fileName = dialogs.openFileNames(title, filter, kMaxFileNameLength); });
+    trap.at(112, [&] {
+        fileName =
+            dialogs.openFiles({title, filter, moreFilters(), startFolder(), kMaxFileNameLength});
+    });
     if (trap.stopped())
         return;
     if (trap.test(114, [&] { return fileName.isEmpty(); }))
@@ -55,6 +88,10 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
         QString path;
         trap.at(120, [&] { path = pieces.at(0); });
         trap.at(122, [&] { list.AppendPath(path); });
+        QString folder = FolderPart(path);
+        if (folder.size() > 1)
+            folder.chop(1);
+        rememberFolder(folder);
         return;
     }
     if (trap.test(124, [&] { return pieces.size() - 1 <= 0; }))
@@ -71,4 +108,5 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
         trap.at(138, [&] { path = NormalizeBackslashes(path); });
         trap.at(140, [&] { list.AppendPath(path); });
     } // 142
+    rememberFolder(pieces.at(0));
 }

@@ -1,5 +1,6 @@
 #include "FileDrop.h"
 
+#include "AddFolder.h"
 #include "FileListModel.h"
 #include "fs/Attributes.h"
 #include "fs/FolderWalk.h"
@@ -7,9 +8,14 @@
 #include "platform/PathBytes.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QSysInfo>
+
+#include <deque>
+#include <utility>
 
 namespace {
 const QString kUriList = QStringLiteral("text/uri-list");
@@ -61,13 +67,75 @@ QStringList droppedLocalPaths(const QMimeData* data) {
     return paths;
 }
 
-void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs) {
-    for (const QString& path : paths) {
-        if (lookUpPath(path).isFolder)
-            list.appendPaths(picturesInTree({path}, QStringLiteral("*.*"), dialogs));
-        else
-            list.AppendPath(path);
+namespace {
+// A big drop is looked at in slices: the window gets a turn whenever this much time has passed
+// or this many paths were looked at, and the list hears of the slice's rows in one insertion.
+constexpr qint64 kSliceMs = 10;
+constexpr int kSlicePaths = 2000;
+
+struct PendingDrop {
+    QStringList paths;
+    FileListModel* list;
+    Dialogs* dialogs;
+    std::function<bool()> cancelled;
+};
+
+// Drops made while an earlier one is still being added wait for it, so that every drop's
+// entries stay together and in their order.
+std::deque<PendingDrop> g_pendingDrops;
+bool g_dropping = false;
+
+void addDropped(const PendingDrop& drop) {
+    QStringList slice;
+    int slicePaths = 0;
+    QElapsedTimer sliceTime;
+    sliceTime.start();
+    const auto endSlice = [&] {
+        drop.list->appendPaths(slice);
+        slice.clear();
+        slicePaths = 0;
+    };
+    WalkWatch watch;
+    watch.cancelled = drop.cancelled;
+    for (const QString& path : drop.paths) {
+        if (drop.cancelled())
+            break;
+        if (lookUpPath(path).isFolder) {
+            endSlice();
+            drop.list->appendPaths(
+                picturesInTree({path}, QStringLiteral("*.*"), *drop.dialogs, watch));
+            sliceTime.restart(); // the walk gave the window its turns
+            continue;
+        }
+        slice << path;
+        if (++slicePaths >= kSlicePaths || sliceTime.hasExpired(kSliceMs)) {
+            endSlice();
+            QCoreApplication::processEvents();
+            sliceTime.restart();
+        }
     }
+    endSlice();
+}
+} // namespace
+
+void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs) {
+    g_pendingDrops.push_back({paths, &list, &dialogs, folderWalkCancelCheck()});
+    if (g_dropping)
+        return; // the drop under way adds this one after its own
+    g_dropping = true;
+    try {
+        while (!g_pendingDrops.empty()) {
+            const PendingDrop drop = std::move(g_pendingDrops.front());
+            g_pendingDrops.pop_front();
+            addDropped(drop);
+        }
+    } catch (...) {
+        // The error box names this drop; the ones waiting behind it are not added.
+        g_pendingDrops.clear();
+        g_dropping = false;
+        throw;
+    }
+    g_dropping = false;
 }
 
 FileDrop::FileDrop(FileListModel& list, Dialogs& dialogs, QObject* parent)

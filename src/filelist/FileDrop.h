@@ -19,6 +19,12 @@ QStringList droppedLocalPaths(const QMimeData* data);
 
 // Appends the dropped paths in order: a file as it is; a folder by every file in it and in all
 // folders below it (as picturesInTree finds them), each folder of the drop walked on its own.
+// Also how the paths named on the command line reach the window's list.
+//
+// A drop of many paths never holds the window up for long: the paths are looked at in slices,
+// with a turn of the event loop after each, and the list hears of each slice's rows at once.
+// A drop made meanwhile is added after this one, and cancelFolderWalks() ends the drop (what
+// was added stays).
 void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs);
 
 // Watches the list's viewport for drags and drops; installed by installFileDrop.

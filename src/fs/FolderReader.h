@@ -22,6 +22,8 @@ public:
     int openError() const { return m_openError; }
     // The opened folder's device and inode (after following links).
     bool identity(dev_t& device, ino_t& inode) const;
+    // The open folder's file descriptor, -1 when it is not open.
+    int descriptor() const { return m_dir ? ::dirfd(m_dir) : -1; }
 
     // Moves to the next entry other than "." and "..". False at the end, and when reading
     // failed: then readError() holds the errno.

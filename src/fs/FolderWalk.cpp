@@ -4,6 +4,9 @@
 #include "FileListing.h"
 #include "FolderReader.h"
 #include "FsPaths.h"
+#include "KernelFileSystems.h"
+#include "NaturalOrder.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
@@ -17,6 +20,7 @@
 #include <deque>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 const QString kWalkTag = QStringLiteral("in Harrowmere2021/08/31.AddFolder.GetSubDirectories2016 ");
@@ -61,15 +65,17 @@ struct PendingFolder {
 
 class TreeWalk {
 public:
-    TreeWalk(const QString& pattern, Dialogs& dialogs, const FolderListed& listed, bool recurse)
-        : m_pattern(pattern), m_trap(dialogs, kWalkTag), m_listed(listed), m_recurse(recurse) {}
+    TreeWalk(const QString& pattern, Dialogs& dialogs, const FolderListed& listed, bool recurse,
+             const WalkWatch& watch)
+        : m_pattern(pattern), m_dialogs(dialogs), m_trap(dialogs, kWalkTag), m_listed(listed),
+          m_recurse(recurse), m_watch(watch) {}
 
     void run(const QStringList& startFolders) {
         m_sinceYield.start();
         for (const QString& start : startFolders)
             if (!start.isEmpty())
                 m_pending.push_back({folderPrefix(pathToBytes(start)), 0});
-        while (!m_pending.empty()) {
+        while (!m_pending.empty() && !m_stopped) {
             const PendingFolder folder = std::move(m_pending.front());
             m_pending.pop_front();
             readFolder(folder);
@@ -93,45 +99,66 @@ private:
             m_listed(prefix, {});
             return;
         }
-        if (!enterOnce(reader))
-            return; // reached again through a link: listed under its first path already
-        QStringList files;
+        dev_t device = 0;
+        ino_t inode = 0;
+        if (reader.identity(device, inode)) {
+            // Looked at before the first entry is read: such a folder is never entered.
+            if (m_kernelFileSystems.holds(reader.descriptor(), device)) {
+                if (folder.depth == 0)
+                    tellSystemFolder(folder.path);
+                return;
+            }
+            if (!m_entered.insert({device, inode}).second)
+                return; // reached again through a link: listed under its first path already
+        }
+        std::vector<NaturalName> subFolders;
+        std::vector<NaturalName> fileNames;
         while (reader.next()) {
             yieldWhenDue();
-            if (reader.isFolder())
-                addSubFolder(folder, reader);
-            else if (isListedFile(reader))
-                files << prefix + pathFromBytes(reader.name().data(), reader.name().size());
+            if (m_stopped)
+                return;
+            if (reader.isFolder()) {
+                if (takesSubFolder(folder, reader))
+                    subFolders.emplace_back(reader.name().toByteArray());
+            } else if (isListedFile(reader)) {
+                fileNames.emplace_back(reader.name().toByteArray());
+            }
         }
         if (reader.readError() != 0) {
             if (isGone(reader.readError()))
                 return;
             m_trap.at(kReadLine, [&] { raiseReadError(prefix, reader.readError()); });
         }
+        sortNaturally(subFolders);
+        for (const NaturalName& name : subFolders) {
+            QByteArray path = folder.path + name.name() + '/';
+            if (path.size() < PATH_MAX)
+                m_pending.push_back({std::move(path), folder.depth + 1});
+        }
+        sortNaturally(fileNames);
+        QStringList files;
+        files.reserve(qsizetype(fileNames.size()));
+        for (const NaturalName& name : fileNames)
+            files << prefix + pathFromBytes(name.name());
+        ++m_foldersRead;
+        m_filesFound += int(files.size());
         m_listed(prefix, files);
     }
 
-    bool enterOnce(const FolderReader& reader) {
-        dev_t device = 0;
-        ino_t inode = 0;
-        return !reader.identity(device, inode) || m_entered.insert({device, inode}).second;
+    void tellSystemFolder(const QByteArray& folder) {
+        m_dialogs.inform(systemFolderText(pathFromBytes(withoutTrailingSeparators(folder))));
     }
 
-    void addSubFolder(const PendingFolder& parent, FolderReader& reader) {
+    bool takesSubFolder(const PendingFolder& parent, FolderReader& reader) const {
         if (!m_recurse && parent.depth > 0)
-            return;
+            return false;
         if (hasUnusableBytes(reader.name()))
-            return;
+            return false;
         // The read-only bit cannot make a folder a hidden system one, so no look-up for it.
         const int attributes = FileAttribute::Directory |
                                (reader.isDotName() ? FileAttribute::Hidden : 0) |
                                (reader.isLink() ? FileAttribute::ReparsePoint : 0);
-        if (!passesAttributeFilter(attributes, false))
-            return;
-        QByteArray path = parent.path + reader.name().toByteArray() + '/';
-        if (path.size() >= PATH_MAX)
-            return;
-        m_pending.push_back({std::move(path), parent.depth + 1});
+        return passesAttributeFilter(attributes, false);
     }
 
     // The file filter of both folder adders: in the order the checks cost.
@@ -147,32 +174,56 @@ private:
             yieldNow();
     }
 
+    // The watcher hears how far the walk has come before the window paints, and a cancel
+    // given while the events ran ends the walk before it reads on.
     void yieldNow() {
+        if (m_watch.progress)
+            m_watch.progress(m_foldersRead, m_filesFound);
         QCoreApplication::processEvents();
         m_sinceYield.restart();
+        if (m_watch.cancelled && m_watch.cancelled())
+            m_stopped = true;
     }
 
     const WildcardPattern m_pattern;
+    Dialogs& m_dialogs;
     ErrorTrap m_trap;
     const FolderListed& m_listed;
     const bool m_recurse;
+    const WalkWatch& m_watch;
     std::deque<PendingFolder> m_pending;
     std::set<std::pair<dev_t, ino_t>> m_entered;
+    KernelFileSystems m_kernelFileSystems;
     QElapsedTimer m_sinceYield;
+    int m_foldersRead = 0;
+    int m_filesFound = 0;
+    bool m_stopped = false;
 };
 } // namespace
 
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-                     const FolderListed& listed, bool recurse) {
-    TreeWalk(pattern, dialogs, listed, recurse).run(startFolders);
+                     const FolderListed& listed, bool recurse, const WalkWatch& watch) {
+    TreeWalk(pattern, dialogs, listed, recurse, watch).run(startFolders);
 }
 
 QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
                            Dialogs& dialogs) {
+    return picturesInTree(startFolders, pattern, dialogs, WalkWatch());
+}
+
+QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
+                           Dialogs& dialogs, const WalkWatch& watch) {
     QStringList pictures;
-    walkFolderTrees(startFolders, pattern, dialogs,
-                    [&](const QString&, const QStringList& files) { pictures += files; });
+    walkFolderTrees(
+        startFolders, pattern, dialogs,
+        [&](const QString&, const QStringList& files) { pictures += files; }, true, watch);
     return pictures;
+}
+
+QString systemFolderText(const QString& folder) {
+    return QCoreApplication::translate("FolderWalk",
+                                       "The folder %1 belongs to the system and holds no pictures.")
+        .arg(displayPath(folder));
 }
 
 bool HasUnusableCharacters(const QString& name) { return hasUnusableBytes(pathToBytes(name)); }

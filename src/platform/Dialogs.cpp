@@ -8,8 +8,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -33,9 +35,13 @@ QString qtFilterFrom(const QString& filter) {
 }
 } // namespace
 
-QString Dialogs::applicationTitle() { return g_applicationTitle; }
+QString Dialogs::applicationTitle() {
+    return g_applicationTitle;
+}
 
-void Dialogs::setApplicationTitle(const QString& title) { g_applicationTitle = title; }
+void Dialogs::setApplicationTitle(const QString& title) {
+    g_applicationTitle = title;
+}
 
 void Dialogs::inform(const QString& text) {
     messageBox(text, applicationTitle(), Buttons::Ok, Icon::None);
@@ -66,8 +72,8 @@ void Dialogs::warnWithDetails(const QString& text, const QString& /*details*/) {
     messageBox(text, applicationTitle(), Buttons::Ok, Icon::Warning);
 }
 
-Dialogs::Answer QtDialogs::messageBox(const QString& text, const QString& title,
-                                      Buttons buttons, Icon icon) {
+Dialogs::Answer QtDialogs::messageBox(const QString& text, const QString& title, Buttons buttons,
+                                      Icon icon) {
     return showBox(text, title, buttons, icon, {});
 }
 
@@ -75,14 +81,31 @@ void QtDialogs::warnWithDetails(const QString& text, const QString& details) {
     showBox(text, applicationTitle(), Buttons::Ok, Icon::Warning, details);
 }
 
-Dialogs::Answer QtDialogs::showBox(const QString& text, const QString& title, Buttons buttons,
-                                   Icon icon, const QString& details) {
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
-                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                        .replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                    buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
-                                              : QMessageBox::Ok,
-                    m_parent);
+namespace {
+// Carriage returns as the texts carry them become line breaks.
+QString boxText(const QString& text) {
+    return QString(text)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+void setBoxIcon(QMessageBox& box, Dialogs::Icon icon) {
+    switch (icon) {
+    case Dialogs::Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Dialogs::Icon::Program:
+        // The icon the program gave itself at start-up; a box without one shows none.
+        box.setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+        break;
+    case Dialogs::Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+}
+
+// What every box of the program shares: selectable text, details, and a width that fits.
+void finishBox(QMessageBox& box, const QString& details) {
     box.setTextInteractionFlags(Qt::TextSelectableByMouse); // error texts can be copied
     if (!details.isEmpty())
         box.setDetailedText(details);
@@ -94,10 +117,48 @@ Dialogs::Answer QtDialogs::showBox(const QString& text, const QString& title, Bu
         longestLine = qMax(longestLine, metrics.horizontalAdvance(line));
     box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }")
                           .arg(qBound(220, longestLine + 8, 760)));
+}
+} // namespace
+
+Dialogs::Answer QtDialogs::showBox(const QString& text, const QString& title, Buttons buttons,
+                                   Icon icon, const QString& details) {
+    QMessageBox box(QMessageBox::NoIcon, title, boxText(text),
+                    buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
+                                              : QMessageBox::Ok,
+                    m_parent);
+    setBoxIcon(box, icon);
+    finishBox(box, details);
     const int result = box.exec();
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+int Dialogs::choose(const Choice& choice) {
+    messageBox(choice.text, choice.title, Buttons::Ok, choice.icon);
+    return choice.cancel;
+}
+
+int QtDialogs::choose(const Choice& choice) {
+    QMessageBox box(QMessageBox::NoIcon, choice.title, boxText(choice.text), QMessageBox::NoButton,
+                    m_parent);
+    setBoxIcon(box, choice.icon);
+    QList<QPushButton*> buttons;
+    for (int k = 0; k < choice.buttons.size(); ++k) {
+        const QMessageBox::ButtonRole role = k == choice.cancel ? QMessageBox::RejectRole
+                                             : k == 0           ? QMessageBox::AcceptRole
+                                                                : QMessageBox::ActionRole;
+        buttons << box.addButton(choice.buttons.at(k), role);
+    }
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(buttons.first());
+        if (choice.cancel >= 0 && choice.cancel < buttons.size())
+            box.setEscapeButton(buttons.at(choice.cancel));
+    }
+    finishBox(box, choice.details);
+    box.exec();
+    const int pressed = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return pressed < 0 ? choice.cancel : pressed;
 }
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
@@ -110,24 +171,31 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
 }
 
 QString QtDialogs::openFileNames(const QString& title, const QString& filter, int maxLength) {
-    QStringList files = QFileDialog::getOpenFileNames(m_parent, title, QString(),
-                                                      qtFilterFrom(filter), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    return openFiles({title, filter, QString(), QString(), maxLength});
+}
+
+QString QtDialogs::openFiles(const OpenRequest& request) {
+    QString filters = qtFilterFrom(request.filter);
+    const QString more = qtFilterFrom(request.moreFilters);
+    if (!more.isEmpty())
+        filters += (filters.isEmpty() ? QString() : QStringLiteral(";;")) + more;
+    QStringList files =
+        QFileDialog::getOpenFileNames(m_parent, request.title, request.folder, filters, nullptr,
+                                      QFileDialog::DontUseNativeDialog);
     // The dialog decodes names that are not UTF-8 with U+FFFD; each goes back to the file it
     // names.
     for (QString& file : files)
         file = pathFromQtName(file);
     const QString result = joinSelection(files);
-    if (result.size() > maxLength)
+    if (result.size() > request.maxLength)
         raiseError(ErrorNumber::DialogBufferTooSmall);
     return result;
 }
 
-QString QtDialogs::browseForFolder(QWidget* owner, const QString& title,
-                                   const QString& preselect) {
-    QString folder = QFileDialog::getExistingDirectory(
-        owner ? owner : m_parent, title, preselect,
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+QString QtDialogs::browseForFolder(QWidget* owner, const QString& title, const QString& preselect) {
+    QString folder = QFileDialog::getExistingDirectory(owner ? owner : m_parent, title, preselect,
+                                                       QFileDialog::ShowDirsOnly |
+                                                           QFileDialog::DontUseNativeDialog);
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;

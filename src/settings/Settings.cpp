@@ -1,7 +1,7 @@
 #include "Settings.h"
 
-#include "platform/Rounding.h"
 #include "platform/PathBytes.h"
+#include "platform/Rounding.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,8 @@ void write(const KeyName& key, const QString& text) {
     s.sync();
     if (s.status() != QSettings::NoError)
         raiseError(ErrorNumber::PermissionDenied,
-                   QCoreApplication::translate("Settings", "Cannot write the settings file %1").arg(s.fileName()));
+                   QCoreApplication::translate("Settings", "Cannot write the settings file %1")
+                       .arg(s.fileName()));
 }
 
 int toInteger(const QString& text) {
@@ -157,6 +158,12 @@ QString lastAddedFolder() {
 }
 void setLastAddedFolder(const QString& folder) {
     set(Keys::LastFolder, folder);
+}
+QString lastFilesFolder() {
+    return get(Keys::LastFilesFolder);
+}
+void setLastFilesFolder(const QString& folder) {
+    set(Keys::LastFilesFolder, folder);
 }
 QString extension() {
     return get(Keys::Extension);

@@ -36,6 +36,8 @@ inline const Key<bool> Option9{{QStringLiteral("Option9"), QStringLiteral("0")}}
 inline const Key<QString> LastFolderDot{{QStringLiteral("LastFolderDot"), QString()}};
 // The last folder chosen for adding all its pictures.
 inline const Key<QString> LastFolder{{QStringLiteral("LastFolder"), QString()}};
+// The folder pictures were last picked from with "Add JPG File(s)", where the dialog opens next.
+inline const Key<QString> LastFilesFolder{{QStringLiteral("Last Added Folder"), QString()}};
 // The extension last typed for adding a folder.
 inline const Key<QString> Extension{{QStringLiteral("Extension"), QStringLiteral("jpg")}};
 // The scrambled record of the sample pictures.
@@ -81,6 +83,8 @@ QString lastOutputFolder();
 void setLastOutputFolder(const QString& folder);
 QString lastAddedFolder();
 void setLastAddedFolder(const QString& folder);
+QString lastFilesFolder();
+void setLastFilesFolder(const QString& folder);
 QString extension();
 void setExtension(const QString& extension);
 QString snapshot();

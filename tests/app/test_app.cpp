@@ -226,7 +226,8 @@ private slots:
         QCOMPARE(text(2)->text(), QStringLiteral("32")); // the sequence went on
     }
 
-    void optionClicksAndTypingStoreAtOnce() {
+    // A click is stored at once; typing once it pauses, or when the field is left.
+    void optionClicksStoreAtOnceAndTypingOnItsPause() {
         Form1& form = loadForm();
         form.show();
         QTest::mouseClick(option(6), Qt::LeftButton);
@@ -239,10 +240,17 @@ private slots:
         QVERIFY(!frame3()->isEnabled());
         QTest::mouseClick(option(8), Qt::LeftButton);
         QVERIFY(frame3()->isEnabled());
-        text(1)->clear();
-        QCOMPARE(storedSetting(QStringLiteral("Text1")), QString());
-        QTest::keyClicks(text(1), QStringLiteral("/x"));
-        QCOMPARE(storedSetting(QStringLiteral("Text1")), QStringLiteral("/x"));
+        text(1)->setText(QStringLiteral("/set/"));
+        QCOMPARE(storedSetting(QStringLiteral("Text1")), QStringLiteral("/set/"));
+        QTest::keyClicks(text(1), QStringLiteral("x"));
+        QCOMPARE(storedSetting(QStringLiteral("Text1")), QStringLiteral("/set/"));
+        QTRY_COMPARE(storedSetting(QStringLiteral("Text1")), QStringLiteral("/set/x"));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        text(1)->setFocus();
+        QTest::keyClicks(text(1), QStringLiteral("y"));
+        option(6)->setFocus(); // the focus leaves the field
+        QCOMPARE(storedSetting(QStringLiteral("Text1")), QStringLiteral("/set/xy"));
     }
 
     void pointerScheme() {

@@ -336,6 +336,40 @@ private slots:
             QCOMPARE(QDir(path(QString::fromLatin1(folder))).entryList(QDir::Files).size(), 6);
     }
 
+    // Names come from the run's own pictures: two runs of the same list at once into one folder
+    // write exactly the names one run alone writes, every icon whole.
+    void twoRunsAtOnceIntoOneFolderAgreeOnTheNames() {
+        QStringList pictures;
+        for (const char* folder : {"pics", "pics/sub"})
+            for (int k = 1; k <= 30; ++k) {
+                pictures << path(QStringLiteral("%1/p%2.jpg").arg(QLatin1String(folder)).arg(k));
+                makeTestPicture(pictures.last(), 160, 120);
+            }
+        const QStringList arguments = QStringList{"--convert", "--size", "32", "--output"};
+        QCOMPARE(run(arguments + QStringList{path("out2")} + pictures).status, 0);
+        const QStringList alone = QDir(path("out2")).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(alone.size(), 60);
+
+        QProcess first;
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        for (QProcess* p : {&first, &second}) {
+            p->setProcessEnvironment(env);
+            p->start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+                     arguments + QStringList{path("out")} + pictures);
+        }
+        for (QProcess* p : {&first, &second}) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        const QStringList together = QDir(path("out")).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(together, alone);
+        for (const QString& name : together)
+            QVERIFY2(iconListing(path("out/" + name)).contains("--width=32 --height=24"),
+                     qPrintable(name));
+    }
+
     // Ended by a signal in the middle of a run, the program takes its workers with it and
     // leaves nothing in the temporary folder.
     void aSignalEndsTheWorkersToo_data() {

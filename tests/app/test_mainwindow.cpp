@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include "DarkPalette.h"
+#include "FakeConverter.h"
 #include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
+#include "convert/ConverterCommand.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "platform/ProgressBar.h"
@@ -12,9 +14,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QImageReader>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,8 +28,10 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,6 +82,35 @@ QStringList pictures(const QString& folder, int count) {
         makeTestPicture(paths.last(), 64, 48);
     }
     return paths;
+}
+
+// The names of the window's controls in reading order, as a user sees them placed: rows top to
+// bottom (controls whose middles are within a few pixels of each other share a row), each row
+// left to right.
+QStringList readingOrder(QWidget* window, const QList<QWidget*>& controls) {
+    struct Placed {
+        QString name;
+        QPoint middle;
+    };
+    QList<Placed> placed;
+    for (QWidget* w : controls)
+        placed.append({w->objectName(), w->mapTo(window, w->rect().center())});
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return a.middle.y() < b.middle.y(); });
+    QList<QList<Placed>> rows;
+    for (const Placed& p : placed) {
+        if (rows.isEmpty() || p.middle.y() - rows.last().first().middle.y() > 8)
+            rows.append(QList<Placed>());
+        rows.last().append(p);
+    }
+    QStringList names;
+    for (QList<Placed>& row : rows) {
+        std::sort(row.begin(), row.end(),
+                  [](const Placed& a, const Placed& b) { return a.middle.x() < b.middle.x(); });
+        for (const Placed& p : row)
+            names << p.name;
+    }
+    return names;
 }
 
 QString imageMagickVersion() {
@@ -283,7 +320,7 @@ private slots:
         });
         menuAction("Convert", "Start")->trigger();
         QCOMPARE(m_dialogs.messages(),
-                 QStringList{QStringLiteral("Stopped: 3 of 5 files were converted.")});
+                 QStringList{QStringLiteral("Stopped: 3 of 5 files were converted.\r3 converted")});
         QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files),
                  QStringList({"p1.ico", "p2.ico", "p3.ico"}));
         QVERIFY(!menuAction("Convert", "Stop")->isEnabled());
@@ -345,6 +382,9 @@ private slots:
         QVERIFY2(box.text.contains(QStringLiteral("ImageMagick: ") + imageMagick),
                  qPrintable(box.text));
         QVERIFY(box.text.contains(QStringLiteral("Licence: MIT")));
+        QVERIFY(box.text.contains(
+            QStringLiteral("\nCopyright \u00a9 2026 the Brindlewick developers\n")));
+        QCOMPARE(box.icon, Dialogs::Icon::Program);
         QVERIFY(box.text.contains(QStringLiteral("Settings file: ") + Settings::fileName()));
         QVERIFY(Settings::fileName().endsWith(QStringLiteral("/Marrowfen.conf")));
 
@@ -467,6 +507,301 @@ private slots:
         QTRY_VERIFY(clear->hasFocus());
         QTest::keyClick(clear, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form().fileList().count(), clears ? 0 : 1);
+    }
+
+    // A typed size is used when it is N or WxH (N fits N x N, keeping the picture's shape) and
+    // refused before any picture is touched otherwise.
+    void typedSize_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QSize>("icon"); // none: refused
+        QTest::newRow("40") << "40" << QSize(30, 40);
+        QTest::newRow("WxH with blanks around") << " 64x48 " << QSize(36, 48);
+        QTest::newRow("abc") << "abc" << QSize();
+        QTest::newRow("above 256") << "300" << QSize();
+        QTest::newRow("a percentage") << "50%" << QSize();
+        QTest::newRow("converter words after it") << "32 -flip" << QSize();
+    }
+    void typedSize() {
+        QFETCH(QString, typed);
+        QFETCH(QSize, icon);
+        QTemporaryDir work;
+        const QString picture = work.filePath(QStringLiteral("tall.jpg"));
+        makeTestPicture(picture, 300, 400);
+        const QString out = work.filePath(QStringLiteral("out"));
+        startWindow();
+        prepareRun({picture}, out);
+        QTest::mouseClick(form().findChild<QRadioButton*>(QStringLiteral("Option7")),
+                          Qt::LeftButton);
+        form().findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(typed);
+        button("PushButton2")->click();
+
+        if (icon.isValid()) {
+            QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("Done.\r1 converted")});
+            QImageReader reader(out + QStringLiteral("/tall.ico"));
+            QCOMPARE(reader.size(), icon);
+            return;
+        }
+        QCOMPARE(m_dialogs.messages(),
+                 QStringList{QStringLiteral("The icon size \"%1\" cannot be used. %2")
+                                 .arg(typed, allowedSizeForms())});
+        QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::Warning);
+        QCOMPARE(form().fileList().count(), 1);
+        QCOMPARE(form().fileList().text(1), picture);
+        QCOMPARE(form().fileList().outcome(1), FileListModel::Outcome::None);
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+        QVERIFY(!form().isConverting());
+    }
+
+    // The size field says whether its text can be used as it is typed, and stores it as typed.
+    void theSizeFieldMarksAnUnusableTextWhileTyped() {
+        startWindow();
+        QTest::mouseClick(form().findChild<QRadioButton*>(QStringLiteral("Option7")),
+                          Qt::LeftButton);
+        auto* text2 = form().findChild<QLineEdit*>(QStringLiteral("Text2"));
+        const QColor usual = text2->palette().color(QPalette::Text);
+        const QColor red(0xc0, 0x1c, 0x28);
+        QVERIFY(text2->toolTip().isEmpty());
+        QCOMPARE(usual, QColor(Qt::black));
+
+        QTest::keyClicks(text2, QStringLiteral("4x"));
+        QCOMPARE(text2->text(), QStringLiteral("4x"));
+        QTRY_COMPARE(storedSetting(QStringLiteral("Text2")), QStringLiteral("4x"));
+        QCOMPARE(text2->toolTip(), allowedSizeForms());
+        QCOMPARE(text2->palette().color(QPalette::Active, QPalette::Text), red);
+        QVERIFY(QColor(text2->grab().toImage().pixel(text2->width() / 2, 1)) != red);
+
+        QTest::keyClicks(text2, QStringLiteral("3"));
+        QVERIFY(text2->toolTip().isEmpty());
+        QCOMPARE(text2->palette().color(QPalette::Text), usual);
+        QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
+    // Choosing "User-Defined:" is choosing to type a size.
+    void userDefinedFocusesTheSizeFieldWithItsTextSelected() {
+        startWindow();
+        auto* text2 = form().findChild<QLineEdit*>(QStringLiteral("Text2"));
+        QTest::mouseClick(form().findChild<QRadioButton*>(QStringLiteral("Option7")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(text2->hasFocus());
+        QCOMPARE(text2->selectedText(), QStringLiteral("32"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("48"));
+        QCOMPARE(text2->text(), QStringLiteral("48"));
+    }
+
+    // Tab goes through the controls in reading order, as they are placed. A group of radio
+    // buttons is one stop, its checked button (the arrows move within it), as on any desktop.
+    void tabFollowsReadingOrder() {
+        startWindow();
+        // The size field takes part only while it is enabled.
+        QTest::mouseClick(form().findChild<QRadioButton*>(QStringLiteral("Option7")),
+                          Qt::LeftButton);
+        QList<QWidget*> stops;
+        for (QWidget* w : form().findChildren<QWidget*>()) {
+            const auto* radio = qobject_cast<QRadioButton*>(w);
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) &&
+                (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+                (!radio || radio->isChecked()))
+                stops << w;
+        }
+        const QStringList expected = readingOrder(&form(), stops);
+        QVERIFY(expected.contains(QStringLiteral("Text2")));
+        QCOMPARE(expected.first(), QStringLiteral("ListView1"));
+        QCOMPARE(expected.last(), QStringLiteral("PushButton2"));
+
+        QWidget* list = form().findChild<QWidget*>(QStringLiteral("ListView1"));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QStringList visited{list->objectName()};
+        for (int k = 1; k < expected.size(); ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    // During a run the start button reads "Stop", in the same place, and stops the run: the
+    // first click lets the picture in hand finish, a second one abandons it.
+    void theStartButtonStopsARun_data() {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("abandoned");
+        QTest::newRow("once") << 1 << "Stopped: 1 of 3 files were converted.\r1 converted" << 0;
+        QTest::newRow("twice") << 2
+                               << "Stopped: 0 of 3 files were converted.\r0 converted, 1 failed"
+                               << 1;
+    }
+    void theStartButtonStopsARun() {
+        QFETCH(int, clicks);
+        QFETCH(QString, message);
+        QFETCH(int, abandoned);
+        QTemporaryDir work;
+        FakeConverter converter;
+        converter.holdAnswers(true);
+        startWindow();
+        form().useConverter(&converter);
+        prepareRun(pictures(work.path(), 3), work.filePath(QStringLiteral("out")));
+        QPushButton* start = button("PushButton2");
+        const QRect place = start->geometry();
+
+        QString duringRun;
+        QRect placeDuringRun;
+        QTimer act; // once the first picture is in the converter's hands
+        act.setInterval(1);
+        connect(&act, &QTimer::timeout, this, [&] {
+            if (converter.inHand() == 0)
+                return;
+            act.stop();
+            duringRun = start->text();
+            placeDuringRun = start->geometry();
+            for (int k = 0; k < clicks; ++k)
+                QTest::mouseClick(start, Qt::LeftButton);
+            if (clicks == 1)
+                converter.answerNext();
+        });
+        act.start();
+        QTest::mouseClick(start, Qt::LeftButton);
+
+        QCOMPARE(duringRun, QStringLiteral("Stop"));
+        QCOMPARE(placeDuringRun, place);
+        QCOMPARE(start->text(), QStringLiteral("Start Converting"));
+        QCOMPARE(start->objectName(), QStringLiteral("PushButton2"));
+        QCOMPARE(converter.submissions().size(), 1);
+        QCOMPARE(converter.abandonCalls(), abandoned);
+        QCOMPARE(m_dialogs.messages().size(), 1);
+        QCOMPARE(m_dialogs.messages().first().section(QLatin1Char('\r'), 0, 1), message);
+        QVERIFY(!form().isConverting());
+    }
+
+    // "Done." first, the counts on their own line, and the icons' folder a click away when they
+    // all went into one.
+    void theFinalBoxCountsAndOffersTheFolder_data() {
+        QTest::addColumn<QStringList>("pictures"); // "a/p1.jpg", or "!..." for a broken one
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<QString>("opening"); // the box's first two lines
+        QTest::addColumn<QString>("folder");  // offered, relative to the work folder
+        QTest::newRow("all converted")
+            << QStringList{"a/p1.jpg", "a/p2.jpg", "a/p3.jpg"} << false << "Done.\r3 converted"
+            << "out";
+        QTest::newRow("one failed") << QStringList{"a/p1.jpg", "!a/p2.jpg", "a/p3.jpg"} << false
+                                    << "1 of 3 files could not be converted.\r2 converted, 1 failed"
+                                    << "out";
+        QTest::newRow("beside, in one folder")
+            << QStringList{"a/p1.jpg", "a/p2.jpg"} << true << "Done.\r2 converted"
+            << "a";
+        QTest::newRow("beside, in two folders")
+            << QStringList{"a/p1.jpg", "b/p2.jpg"} << true << "Done.\r2 converted"
+            << "";
+    }
+    void theFinalBoxCountsAndOffersTheFolder() {
+        QFETCH(QStringList, pictures);
+        QFETCH(bool, beside);
+        QFETCH(QString, opening);
+        QFETCH(QString, folder);
+        QTemporaryDir work;
+        QStringList paths;
+        for (QString name : pictures) {
+            const bool broken = name.startsWith(QLatin1Char('!'));
+            name.remove(QLatin1Char('!'));
+            paths << work.filePath(name);
+            QVERIFY(QDir().mkpath(QFileInfo(paths.last()).path()));
+            makeTestPicture(paths.last(), 64, 48);
+            if (broken) {
+                QFile f(paths.last());
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("broken"); // the fake converter fails it
+            }
+        }
+        FakeConverter converter(2);
+        startWindow();
+        form().useConverter(&converter);
+        prepareRun(paths, work.filePath(QStringLiteral("out")));
+        if (beside)
+            form().setOptionValue(form().findChild<QRadioButton*>(QStringLiteral("Option9")), true);
+        m_dialogs.choiceAnswers << QStringLiteral("Open Folder");
+        button("PushButton2")->click();
+
+        const QStringList messages = m_dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().section(QLatin1Char('\r'), 0, 1) == opening,
+                 qPrintable(messages.first()));
+        const FakeDialogs::Shown box = m_dialogs.shown.first();
+        if (folder.isEmpty()) {
+            QVERIFY(box.choices.isEmpty());
+            QCOMPARE(m_dialogs.shown.size(), 1);
+            return;
+        }
+        QCOMPARE(box.choices, QStringList({"OK", "Open Folder"}));
+        QCOMPARE(m_dialogs.shown.size(), 2);
+        QCOMPARE(m_dialogs.shown.last().kind, QStringLiteral("openFolder"));
+        QCOMPARE(m_dialogs.shown.last().text, work.filePath(folder));
+    }
+
+    // A missing output folder is offered to be made, with the folders above it, and the run
+    // then goes on in it.
+    void aMissingOutputFolderIsOffered_data() {
+        QTest::addColumn<QString>("folder"); // relative to the work folder
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("afterwards"); // the box after the question, "" for none
+        QTest::newRow("Create") << "out/new/deeper"
+                                << "Create"
+                                << "Done.\r1 converted";
+        QTest::newRow("Cancel") << "out/new/deeper"
+                                << "Cancel"
+                                << "";
+        QTest::newRow("a file in the way") << "in-the-way/deeper"
+                                           << "Create"
+                                           << "The folder %1 cannot be created: Not a directory";
+    }
+    void aMissingOutputFolderIsOffered() {
+        QFETCH(QString, folder);
+        QFETCH(QString, answer);
+        QFETCH(QString, afterwards);
+        QTemporaryDir work;
+        QFile inTheWay(work.filePath(QStringLiteral("in-the-way")));
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        const QString output = work.filePath(folder) + QLatin1Char('/');
+        FakeConverter converter;
+        startWindow();
+        form().useConverter(&converter);
+        form().fileList().appendPaths(pictures(work.path(), 1));
+        form().findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(output);
+        m_dialogs.choiceAnswers << answer;
+        button("PushButton2")->click();
+
+        const FakeDialogs::Shown question = m_dialogs.shown.first();
+        QCOMPARE(question.text,
+                 QStringLiteral("The folder %1 does not exist. Create it?").arg(output));
+        QCOMPARE(question.choices, QStringList({"Create", "Cancel"}));
+        QStringList boxes{question.text};
+        if (!afterwards.isEmpty())
+            boxes << QString(afterwards).replace(QStringLiteral("%1"), output);
+        QCOMPARE(m_dialogs.messages(), boxes);
+        const bool converted = afterwards.startsWith(QLatin1String("Done."));
+        QCOMPARE(QFileInfo::exists(output + QStringLiteral("p1.ico")), converted);
+        QCOMPARE(QFileInfo(output).isDir(), converted);
+        QCOMPARE(converter.submissions().size(), converted ? 1 : 0);
+        QVERIFY(!form().isConverting());
+    }
+
+    // One light palette for the window and every box and dialog, whatever the desktop's scheme.
+    void boxesAndDialogsTakeTheWindowsPalette() {
+        const QPalette saved = QApplication::palette();
+        const QPalette savedTips = QToolTip::palette();
+        QApplication::setPalette(darkDesktopPalette());
+        useReadablePaletteEverywhere();
+        const auto restore = qScopeGuard([&] {
+            QApplication::setPalette(saved);
+            QToolTip::setPalette(savedTips);
+        });
+        QMessageBox box;
+        QFileDialog files(nullptr, QString(), QString(), QString());
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        QInputDialog input;
+        for (QWidget* w : std::initializer_list<QWidget*>{&box, &files, &input}) {
+            QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::white));
+            QCOMPARE(w->palette().color(QPalette::WindowText), QColor(Qt::black));
+        }
+        QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::black));
     }
 };
 

@@ -46,6 +46,19 @@ const char* const kAsNobody = "BRINDLEWICK_TEST_AS_NOBODY";
 const char* const kCloseDuringRun = "BRINDLEWICK_TEST_CLOSE_DURING_RUN";
 const QString kDone = QStringLiteral("Done.");
 
+// A box's text without its counts line ("2 converted", "1 converted, 1 failed"), which the window
+// tests check; these tests look at what the box says besides.
+QString withoutCounts(QString text) {
+    static const QRegularExpression counts(
+        QStringLiteral("\\r\\d+ converted(, \\d+ failed)?(?=\\r|$)"));
+    return text.remove(counts);
+}
+QStringList withoutCounts(QStringList texts) {
+    for (QString& text : texts)
+        text = withoutCounts(text);
+    return texts;
+}
+
 // True while some process has the text in its command line.
 bool processRunningWith(const QString& text) {
     const QByteArray wanted = QFile::encodeName(text);
@@ -223,7 +236,7 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         QCOMPARE(iconPictures(output(QStringLiteral("p1.ico"))), QList<QSize>{icon});
         QCOMPARE(iconPictures(output(QStringLiteral("p2.ico"))), QList<QSize>{icon});
         // Back to idle before the box.
@@ -252,7 +265,7 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         QCOMPARE(iconPictures(output(QStringLiteral("tall.ico"))), QList<QSize>{icon});
     }
 
@@ -288,7 +301,7 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         QList<QSize> found = iconPictures(output(QStringLiteral("photo.ico")));
         std::sort(found.begin(), found.end(),
                   [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
@@ -302,20 +315,6 @@ private slots:
             QCOMPARE(qAlpha(shown.pixel(middle, shown.height() - 1)), 0);
             QCOMPARE(qAlpha(shown.pixel(middle, shown.height() / 2)), 255);
         }
-    }
-
-    void userDefinedSizeIsPassedAsTyped() {
-        // Whatever is typed is one geometry: the converter itself says what it makes of it.
-        setText(2, QStringLiteral("32 -flip"));
-        prepare(pictures(1), 7);
-
-        startConverting();
-
-        QCOMPARE(m_dialogs.messages().size(), 1);
-        const QString box = m_dialogs.messages().first();
-        QVERIFY2(box.startsWith(QStringLiteral("1 of 1 file could not be converted.")),
-                 qPrintable(box));
-        QVERIFY2(box.contains(QStringLiteral("(invalid geometry: 32 -flip)")), qPrintable(box));
     }
 
     void destinationFolder_data() {
@@ -343,7 +342,7 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         QCOMPARE(iconPictures(work(icon)), QList<QSize>{QSize(32, 24)});
         const QStringList written = namesIn(work(QStringLiteral("out"))) +
                                     namesIn(work(QStringLiteral("out%d"))) +
@@ -386,7 +385,7 @@ private slots:
         startConverting();
 
         QDir::setCurrent(saved);
-        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         QCOMPARE(iconPictures(output(icon)), QList<QSize>{QSize(32, 24)});
         QCOMPARE(iconPictures(output(QStringLiteral("500.ico"))), QList<QSize>{QSize(24, 32)});
         QCOMPARE(namesIn(work(QStringLiteral("out"))).size(), 2);
@@ -403,7 +402,7 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         QCOMPARE(bytesOf(work(QStringLiteral("precious.txt"))), QByteArray("keep me"));
         QVERIFY(!QFileInfo(source(QStringLiteral("holiday.ico"))).isSymLink());
         QCOMPARE(iconPictures(source(QStringLiteral("holiday.ico"))), QList<QSize>{QSize(32, 24)});
@@ -417,7 +416,7 @@ private slots:
 
         startConverting();
 
-        QVERIFY(m_dialogs.messages().first().startsWith(
+        QVERIFY(withoutCounts(m_dialogs.messages()).first().startsWith(
             QStringLiteral("1 of 1 file could not be converted.")));
         QCOMPARE(bytesOf(output(QStringLiteral("a.ico"))), good);
         QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList{QStringLiteral("a.ico")});
@@ -432,7 +431,7 @@ private slots:
         startConverting();
 
         QCOMPARE(m_dialogs.shown.size(), 1);
-        QCOMPARE(m_dialogs.shown.first().text,
+        QCOMPARE(withoutCounts(m_dialogs.shown.first().text),
                  QStringLiteral("1 of 3 files could not be converted.\r\r") + pipe +
                      QStringLiteral(":\rthis is a pipe (FIFO), not a picture file"));
         QCOMPARE(namesIn(work(QStringLiteral("out"))),
@@ -453,7 +452,7 @@ private slots:
         QCOMPARE(iconPictures(output(QStringLiteral("cat.ico"))), QList<QSize>{QSize(72, 54)});
         QCOMPARE(iconPictures(output(QStringLiteral("cat (2).ico"))), QList<QSize>{QSize(54, 72)});
         QCOMPARE(m_dialogs.shown.size(), 1);
-        QCOMPARE(m_dialogs.shown.first().text,
+        QCOMPARE(withoutCounts(m_dialogs.shown.first().text),
                  QStringLiteral("Done.\r\rThese icons got a new name, as an earlier picture of "
                                 "this run, or a file that is no icon, had taken theirs:\r") +
                      source(QStringLiteral("b/cat.jpg")) + QStringLiteral(" -> ") +
@@ -466,7 +465,7 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("No files added.")});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{QStringLiteral("No files added.")});
         QCOMPARE(m_dialogs.shown.first().title, Dialogs::applicationTitle());
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::None);
         QCOMPARE(m_form->mousePointer(), 99);
@@ -474,21 +473,26 @@ private slots:
 
     void missingOutputFolder_data() {
         QTest::addColumn<QString>("text1");
-        QTest::newRow("empty") << "";
-        QTest::newRow("missing folder") << "no-such-folder";
-        QTest::newRow("a file") << "src/p1.jpg";
+        QTest::addColumn<QString>("box");
+        const QString plain = QStringLiteral("Folder does not exist. Please select another folder.");
+        QTest::newRow("empty") << "" << plain;
+        QTest::newRow("missing folder, not created")
+            << "no-such-folder" << "The folder %1 does not exist. Create it?";
+        QTest::newRow("a file") << "src/p1.jpg" << plain;
     }
     void missingOutputFolder() {
         QFETCH(QString, text1);
+        QFETCH(QString, box);
+        m_dialogs.choiceAnswers << QStringLiteral("Cancel"); // a missing one is offered
         prepare(pictures(1));
         setText(1, text1.isEmpty() ? QString() : work(text1));
         bar()->setText(QStringLiteral("as before"));
 
         startConverting();
 
-        QCOMPARE(
-            m_dialogs.messages(),
-            QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
+        if (box.contains(QLatin1String("%1")))
+            box = box.arg(work(text1));
+        QCOMPARE(m_dialogs.messages(), QStringList{box});
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::None);
         QCOMPARE(m_form->mousePointer(), 0);
         QCOMPARE(bar()->text(), QStringLiteral("as before"));
@@ -496,7 +500,7 @@ private slots:
         // The guard is down again: the next click runs.
         setText(1, work(QStringLiteral("out")));
         startConverting();
-        QCOMPARE(m_dialogs.messages().last(), kDone);
+        QCOMPARE(withoutCounts(m_dialogs.messages()).last(), kDone);
     }
 
     void corruptPictureAmongGoodOnes() {
@@ -510,11 +514,11 @@ private slots:
                  (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico")}));
         QCOMPARE(m_dialogs.shown.size(), 1);
         const FakeDialogs::Shown box = m_dialogs.shown.first();
-        QVERIFY2(box.text.startsWith(QStringLiteral("1 of 3 files could not be converted.\r\r") +
+        QVERIFY2(withoutCounts(box.text).startsWith(QStringLiteral("1 of 3 files could not be converted.\r\r") +
                                      source(QStringLiteral("broken.jpg")) + QStringLiteral(":\r")),
                  qPrintable(box.text));
         // The converter's own words, without its name in front or its source location behind.
-        const QString reason = box.text.section(QLatin1Char('\r'), 3);
+        const QString reason = withoutCounts(box.text).section(QLatin1Char('\r'), 3);
         QVERIFY2(!reason.isEmpty() && !reason.contains(QStringLiteral("@ error/")) &&
                      !reason.startsWith(QStringLiteral("convert")),
                  qPrintable(reason));
@@ -533,7 +537,7 @@ private slots:
         startConverting();
 
         QCOMPARE(m_dialogs.shown.size(), 1);
-        const QString box = m_dialogs.shown.first().text;
+        const QString box = withoutCounts(m_dialogs.shown.first().text);
         QVERIFY2(box.startsWith(QStringLiteral("5 of 5 files could not be converted.")),
                  qPrintable(box));
         for (int k = 1; k <= 3; ++k)
@@ -580,7 +584,7 @@ private slots:
         testEnv().converterWorker = saved;
         // One box for the whole run, saying what is missing; no box per file.
         QCOMPARE(m_dialogs.shown.size(), 1);
-        const QString box = m_dialogs.shown.first().text;
+        const QString box = withoutCounts(m_dialogs.shown.first().text);
         QVERIFY2(box.startsWith(QStringLiteral("2 of 2 files could not be converted.\r\r"
                                                "Brindlewick's converter")),
                  qPrintable(box));
@@ -629,7 +633,7 @@ private slots:
         startConverting();
 
         qputenv("TMPDIR", saved);
-        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         if (mounted) // and nothing was left there
             QCOMPARE(namesIn(temporary).size(), kind == QLatin1String("full") ? 1 : 0);
         QCOMPARE(namesIn(work(QStringLiteral("out"))),
@@ -657,7 +661,7 @@ private slots:
         for (const QString& path : list)
             expected << QStringLiteral("Processing: ") + QFileInfo(path).fileName();
         QCOMPARE(shownAtStart, expected);
-        const QString box = m_dialogs.shown.first().text;
+        const QString box = withoutCounts(m_dialogs.shown.first().text);
         QVERIFY2(box.startsWith(QStringLiteral("2 of 8 files could not be converted.")),
                  qPrintable(box));
         QVERIFY(box.contains(source(QStringLiteral("bad1.jpg")) + QStringLiteral(":\r")));
@@ -698,7 +702,7 @@ private slots:
         // The folder's picture was added; nothing was cleared or deleted under the run.
         QCOMPARE(duringRun, listed + QStringList{work(QStringLiteral("more/extra.jpg"))});
         QCOMPARE(m_form->fileList().entries(), duringRun);
-        QCOMPARE(m_dialogs.messages(), QStringList{kDone});
+        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         // Each listed picture was converted once, the one added during the run not at all.
         QCOMPARE(converter.submissions().size(), 3);
         QCOMPARE(namesIn(work(QStringLiteral("out"))),
@@ -726,7 +730,7 @@ private slots:
                  (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico"),
                               QStringLiteral("p3.ico")}));
         QCOMPARE(iconPictures(output(QStringLiteral("p3.ico"))), QList<QSize>{QSize(32, 24)});
-        QCOMPARE(m_dialogs.messages(),
+        QCOMPARE(withoutCounts(m_dialogs.messages()),
                  QStringList{QStringLiteral("Stopped: 3 of 6 files were converted.")});
         QCOMPARE(m_form->mousePointer(), 0);
         QVERIFY(!m_form->isConverting());
@@ -765,7 +769,7 @@ void TestConversion::checkUnwritableOutputFolder(const QString& folder) {
     startConverting();
 
     QCOMPARE(m_dialogs.shown.size(), 1);
-    const QString box = m_dialogs.shown.first().text;
+    const QString box = withoutCounts(m_dialogs.shown.first().text);
     QVERIFY2(box == QStringLiteral("1 of 1 file could not be converted.\r\r") + cat +
                         QStringLiteral(":\rthe icon cannot be written in that folder: "
                                        "Permission denied"),

@@ -139,7 +139,9 @@ private slots:
         QCOMPARE(error, int(ErrorNumber::DivisionByZero));
     }
 
-    void secondClickDuringARunDoesNothing() {
+    // During a run the start button is the Stop button: a click starts no second run over the
+    // same list; the picture in hand is finished and the rest are left.
+    void aClickDuringARunStartsNoSecondRun() {
         // A converter that holds its answers, so that the run stays open.
         FakeConverter converter;
         converter.holdAnswers(true);
@@ -165,8 +167,9 @@ private slots:
 
         QCOMPARE(pointerDuringRun, 11);
         QCOMPARE(boxesDuringRun, 0);
-        QCOMPARE(converter.submissions().size(), 2); // one conversion per listed file
-        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(converter.submissions().size(), 1);
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("Stopped: 1 of 2 files were converted.\r1 converted")});
     }
 };
 

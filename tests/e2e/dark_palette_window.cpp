@@ -3,6 +3,7 @@
 // first argument.
 
 #include "DarkPalette.h"
+#include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "platform/Dialogs.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Brindlewick"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(darkDesktopPalette());
+    useReadablePaletteEverywhere(); // as the program does over whatever the desktop set
     const Translations translations;
 
     QtDialogs dialogs;

@@ -198,7 +198,7 @@ private slots:
         QStringList searchedFrom;
         QString searchedFor;
         PictureSearch rootSearch = [&](const QStringList& starts, const QString& pattern,
-                                       Dialogs&) {
+                                       Dialogs&, const WalkWatch&) {
             searchedFrom = starts;
             searchedFor = pattern;
             [&] { QCOMPARE(m_pointer.mousePointer(), PointerCode::Busy); }();
@@ -206,7 +206,7 @@ private slots:
         };
         m_dialogs.inputAnswers << QStringLiteral("brindlewick-test");
         m_dialogs.browseResults << QStringLiteral("/");
-        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list, rootSearch);
+        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list, nullptr, rootSearch);
         QCOMPARE(searchedFrom, QStringList{QStringLiteral("/")});
         QCOMPARE(searchedFor, QStringLiteral("*.brindlewick-test"));
         QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("/"));
@@ -217,13 +217,13 @@ private slots:
         m_tree->file(QStringLiteral("top/a.jpg"));
         // The search runs without a free file descriptor, so no folder can be read.
         PictureSearch exhaustedSearch = [&](const QStringList& starts, const QString& pattern,
-                                            Dialogs& dialogs) {
+                                            Dialogs& dialogs, const WalkWatch& watch) {
             const NoFileDescriptorsLeft exhausted;
-            return picturesInTree(starts, pattern, dialogs);
+            return picturesInTree(starts, pattern, dialogs, watch);
         };
         m_dialogs.inputAnswers << QStringLiteral("jpg");
         m_dialogs.browseResults << m_tree->path(QStringLiteral("top"));
-        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list, exhaustedSearch);
+        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list, nullptr, exhaustedSearch);
         const QStringList messages = m_dialogs.messages();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(

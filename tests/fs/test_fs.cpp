@@ -6,6 +6,7 @@
 #include "fs/Attributes.h"
 #include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
+#include "fs/NaturalOrder.h"
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
@@ -273,19 +274,16 @@ private slots:
             (QStringList{QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/B/C/")}));
     }
 
+    // Children of one parent come in name order, as people count: "B" before "d10" before
+    // "D9"... and the children of earlier parents before the grandchildren.
     void earlierParentsChildrenComeFirst() {
+        m_tree->folder(QStringLiteral("A/d10/y"));
         m_tree->folder(QStringLiteral("A/B/x"));
-        m_tree->folder(QStringLiteral("A/D/y"));
-        const QStringList children = m_tree->listedFolders(QStringLiteral("A"));
-        QCOMPARE(children.size(), 2);
-        const QString first = children.at(0), second = children.at(1);
-        auto grandchild = [](const QString& child) {
-            return child == QLatin1String("B") ? QStringLiteral("x") : QStringLiteral("y");
-        };
+        m_tree->folder(QStringLiteral("A/d9"));
         QCOMPARE(walk({QStringLiteral("A")}),
-                 (QStringList{QStringLiteral("A/"), "A/" + first + "/", "A/" + second + "/",
-                              "A/" + first + "/" + grandchild(first) + "/",
-                              "A/" + second + "/" + grandchild(second) + "/"}));
+                 (QStringList{QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/d9/"),
+                              QStringLiteral("A/d10/"), QStringLiteral("A/B/x/"),
+                              QStringLiteral("A/d10/y/")}));
     }
 
     void severalStartFoldersKeepTheirOrder() {
@@ -482,9 +480,12 @@ private slots:
         const QStringList found = files({QStringLiteral("A")}, pattern);
         QCOMPARE(asSet(found), asSet(expected));
         QCOMPARE(found.size(), expected.size());
-        // The folder's own files in the order it lists them, then the sub-folders' files.
+        // The folder's own files in name order, then the sub-folders' files.
         QStringList listed = GetFilesInFolder(m_tree->path(QStringLiteral("A")), pattern);
         listed.removeIf([&](const QString& n) { return !expected.contains("A/" + n); });
+        std::sort(listed.begin(), listed.end(), [](const QString& a, const QString& b) {
+            return naturalNameLess(a.toUtf8(), b.toUtf8());
+        });
         for (qsizetype i = 0; i < listed.size(); ++i)
             QCOMPARE(found.at(i), "A/" + listed.at(i));
     }
