@@ -15,6 +15,10 @@
         <source>You&apos;ve selected too many files to add.<byte value="xd"/><byte value="xd"/>Please try adding via the &quot;Add All&quot; button.</source>
         <translation>Sie haben zu viele Dateien zum Hinzufügen gewählt.<byte value="xd"/><byte value="xd"/>Bitte fügen Sie sie über die Schaltfläche „Alle … hinzufügen“ hinzu.</translation>
     </message>
+    <message>
+        <source>All pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp|All files (*)|*|</source>
+        <translation>Alle Bilder (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp|Alle Dateien (*)|*|</translation>
+    </message>
 </context>
 <context>
     <name>AddFolder</name>
@@ -30,6 +34,10 @@
         <source>Please select folder:</source>
         <translation>Bitte wählen Sie einen Ordner:</translation>
     </message>
+    <message>
+        <source>Searching: %1 folders, %2 pictures found</source>
+        <translation>Suche: %1 Ordner, %2 Bilder gefunden</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -38,32 +46,8 @@
         <translation>Die Bilder konvertieren, ohne das Fenster zu öffnen.</translation>
     </message>
     <message>
-        <source>Largest icon size: 16, 24, 32, 48, 64, 72, or any size ImageMagick understands (40, 64x48).</source>
-        <translation>Größte Icon-Größe: 16, 24, 32, 48, 64, 72 oder jede Größe, die ImageMagick versteht (40, 64x48).</translation>
-    </message>
-    <message>
-        <source>Save the icons in this folder.</source>
-        <translation>Die Icons in diesem Ordner speichern.</translation>
-    </message>
-    <message>
         <source>Save each icon in the folder of its picture.</source>
         <translation>Jedes Icon im Ordner seines Bildes speichern.</translation>
-    </message>
-    <message>
-        <source>In folders, take files with this extension (default jpg; * for every file).</source>
-        <translation>In Ordnern die Dateien mit dieser Endung nehmen (Vorgabe jpg; * für jede Datei).</translation>
-    </message>
-    <message>
-        <source>Run this many converters at once (default: one per core).</source>
-        <translation>So viele Konverter gleichzeitig laufen lassen (Vorgabe: einen je Kern).</translation>
-    </message>
-    <message>
-        <source>Put every standard size up to the largest in each icon.</source>
-        <translation>Jede Standardgröße bis zur größten in jedes Icon aufnehmen.</translation>
-    </message>
-    <message>
-        <source>Make square icons with transparent margins.</source>
-        <translation>Quadratische Icons mit durchsichtigen Rändern erzeugen.</translation>
     </message>
     <message>
         <source>Show this help and exit.</source>
@@ -74,26 +58,8 @@
         <translation>Die Version zeigen und beenden.</translation>
     </message>
     <message>
-        <source>Turns pictures into icon (.ico) files, many at a time.
-
-Without --convert the window opens with the named pictures and folders in its list.
-With --convert the pictures are converted here, and the choices not given on the command line are the ones the window last stored; nothing is stored.</source>
-        <translation>Macht aus Bildern Icon-Dateien (.ico), viele auf einmal.
-
-Ohne --convert öffnet sich das Fenster mit den genannten Bildern und Ordnern in seiner Liste.
-Mit --convert werden die Bilder hier konvertiert; was nicht auf der Befehlszeile steht, wird so gewählt, wie das Fenster es zuletzt gespeichert hat; nichts wird gespeichert.</translation>
-    </message>
-    <message>
         <source>Pictures, and folders to search for them.</source>
         <translation>Bilder und Ordner, in denen sie gesucht werden.</translation>
-    </message>
-    <message>
-        <source>--jobs takes a number of at least 1.</source>
-        <translation>--jobs verlangt eine Zahl von mindestens 1.</translation>
-    </message>
-    <message>
-        <source>--size, --output, --beside, --ext, --jobs, --several-sizes and --square go with --convert.</source>
-        <translation>--size, --output, --beside, --ext, --jobs, --several-sizes und --square gehören zu --convert.</translation>
     </message>
     <message>
         <source>--output and --beside cannot go together.</source>
@@ -104,20 +70,138 @@ Mit --convert werden die Bilder hier konvertiert; was nicht auf der Befehlszeile
         <translation>--convert braucht mindestens ein Bild oder einen Ordner.</translation>
     </message>
     <message>
-        <source>--ext needs an extension.</source>
-        <translation>--ext braucht eine Dateiendung.</translation>
-    </message>
-    <message>
-        <source>no folder for the icons is stored yet: give --output FOLDER or --beside.</source>
-        <translation>es ist noch kein Ordner für die Icons gespeichert: Geben Sie --output ORDNER oder --beside an.</translation>
-    </message>
-    <message>
-        <source>the folder &quot;%1&quot; does not exist.</source>
-        <translation>den Ordner „%1“ gibt es nicht.</translation>
-    </message>
-    <message>
         <source>there is no display to open the window on. Use --convert to convert without one (see --help).</source>
         <translation>Es gibt keinen Bildschirm, auf dem sich das Fenster öffnen könnte. Mit --convert geht es ohne (siehe --help).</translation>
+    </message>
+    <message>
+        <source>Largest icon size: N for at most N x N pixels keeping the picture&apos;s shape (16, 24, 32, 48, 64, 72 as in the window), or WxH for at most W x H; each side 1 to 256. Default: the stored size.</source>
+        <translation>Größte Icon-Größe: N für höchstens N x N Pixel in der Form des Bildes (16, 24, 32, 48, 64, 72 wie im Fenster) oder BxH für höchstens B x H; jede Seite 1 bis 256. Vorgabe: die gespeicherte Größe.</translation>
+    </message>
+    <message>
+        <source>Save the icons in this folder. Default: the stored choice of where icons go (the stored folder, or beside).</source>
+        <translation>Die Icons in diesem Ordner speichern. Vorgabe: die gespeicherte Wahl (der gespeicherte Ordner oder neben den Bildern).</translation>
+    </message>
+    <message>
+        <source>Create the output folder, with its parents, when it does not exist (otherwise nothing is converted).</source>
+        <translation>Den Ausgabeordner samt übergeordneten Ordnern anlegen, wenn es ihn nicht gibt (sonst wird nichts konvertiert).</translation>
+    </message>
+    <message>
+        <source>In folders, take files with this extension, given without a dot (default jpg; * for every file).</source>
+        <translation>In Ordnern die Dateien mit dieser Endung nehmen, ohne Punkt angegeben (Vorgabe jpg; * für jede Datei).</translation>
+    </message>
+    <message>
+        <source>Convert this many pictures at once. Default: one per core, or one when &quot;One picture at a time&quot; is stored.</source>
+        <translation>So viele Bilder zugleich konvertieren. Vorgabe: eines je Kern, oder eines, wenn „Ein Bild nach dem anderen“ gespeichert ist.</translation>
+    </message>
+    <message>
+        <source>Put every standard size up to the largest in each icon. Default: the stored choice.</source>
+        <translation>Jede Standardgröße bis zur größten in jedes Icon legen. Vorgabe: die gespeicherte Wahl.</translation>
+    </message>
+    <message>
+        <source>Put only the largest size in each icon. Default: the stored choice.</source>
+        <translation>Nur die größte Größe in jedes Icon legen. Vorgabe: die gespeicherte Wahl.</translation>
+    </message>
+    <message>
+        <source>Make square icons with transparent margins. Default: the stored choice.</source>
+        <translation>Quadratische Icons mit durchsichtigen Rändern machen. Vorgabe: die gespeicherte Wahl.</translation>
+    </message>
+    <message>
+        <source>Make icons of the picture&apos;s own shape. Default: the stored choice.</source>
+        <translation>Icons in der Form des Bildes machen. Vorgabe: die gespeicherte Wahl.</translation>
+    </message>
+    <message>
+        <source>Turns pictures into icon (.ico) files, many at a time.
+
+Without --convert the window opens with the named pictures and folders in its list.
+With --convert the pictures are converted here, and the choices not given on the command line are the ones the window last stored; nothing is stored.
+In the lines it writes, control characters and backslashes in names are escaped (\n, \t, \x1b, \\). After the last picture, a summary goes to standard error.
+Exit status: 0 when every picture converted, 1 when some failed or none was found, 2 when the command line is not understood.</source>
+        <translation>Macht aus Bildern Icon-Dateien (.ico), viele auf einmal.
+
+Ohne --convert öffnet sich das Fenster mit den genannten Bildern und Ordnern in seiner Liste.
+Mit --convert werden die Bilder hier konvertiert; was die Befehlszeile nicht angibt, ist die zuletzt im Fenster gespeicherte Wahl; nichts wird gespeichert.
+In den ausgegebenen Zeilen werden Steuerzeichen und umgekehrte Schrägstriche in Namen maskiert (\n, \t, \x1b, \\). Nach dem letzten Bild geht eine Zusammenfassung auf die Standardfehlerausgabe.
+Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten oder keines gefunden wurde, 2, wenn die Befehlszeile nicht verstanden wurde.</translation>
+    </message>
+    <message>
+        <source>--%1 and --%2 cannot go together.</source>
+        <translation>--%1 und --%2 schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>a file of that name is in the way</source>
+        <translation>eine Datei dieses Namens ist im Weg</translation>
+    </message>
+    <message>
+        <source>the output folder &quot;%1&quot; does not exist; nothing was converted (--create-output makes it).</source>
+        <translation>den Ausgabeordner „%1“ gibt es nicht; nichts wurde konvertiert (--create-output legt ihn an).</translation>
+    </message>
+    <message>
+        <source>Try &apos;brindlewick --help&apos;.</source>
+        <translation>Mehr mit „brindlewick --help“.</translation>
+    </message>
+    <message>
+        <source>Usage:</source>
+        <translation>Aufruf:</translation>
+    </message>
+    <message>
+        <source>ImageMagick: not found
+</source>
+        <translation>ImageMagick: nicht gefunden
+</translation>
+    </message>
+    <message>
+        <source>--size &quot;%1&quot; is not a size. </source>
+        <translation>--size „%1“ ist keine Größe. </translation>
+    </message>
+    <message>
+        <source>--ext &quot;%1&quot; is not an extension: give one without a dot or wildcard, such as jpg or png, or * for every file.</source>
+        <translation>--ext „%1“ ist keine Endung: Geben Sie eine ohne Punkt und Platzhalter an, etwa jpg oder png, oder * für jede Datei.</translation>
+    </message>
+    <message>
+        <source>--jobs &quot;%1&quot; is not a number of at least 1.</source>
+        <translation>--jobs „%1“ ist keine Zahl ab 1.</translation>
+    </message>
+    <message>
+        <source>--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, --one-size, --square and --keep-shape go with --convert.</source>
+        <translation>--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, --one-size, --square und --keep-shape gehören zu --convert.</translation>
+    </message>
+    <message>
+        <source>--create-output and --beside cannot go together.</source>
+        <translation>--create-output und --beside schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>the stored size &quot;%1&quot; is not a size; give --size. </source>
+        <translation>die gespeicherte Größe „%1“ ist keine Größe; geben Sie --size an. </translation>
+    </message>
+    <message>
+        <source>no destination is chosen for the icons (the stored choice is neither a folder nor beside the pictures): give --output FOLDER or --beside.</source>
+        <translation>für die Icons ist kein Ziel gewählt (die gespeicherte Wahl ist weder ein Ordner noch neben den Bildern): geben Sie --output ORDNER oder --beside an.</translation>
+    </message>
+    <message>
+        <source>no folder for the icons is stored and there is no desktop folder: give --output FOLDER or --beside.</source>
+        <translation>für die Icons ist kein Ordner gespeichert, und es gibt keinen Schreibtischordner: geben Sie --output ORDNER oder --beside an.</translation>
+    </message>
+    <message>
+        <source>no pictures found.</source>
+        <translation>keine Bilder gefunden.</translation>
+    </message>
+    <message>
+        <source>cannot create the output folder &quot;%1&quot;: %2.</source>
+        <translation>der Ausgabeordner „%1“ lässt sich nicht anlegen: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n konvertiert</numerusform>
+            <numerusform>%n konvertiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n gescheitert</numerusform>
+            <numerusform>%n gescheitert</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -177,27 +261,19 @@ Mit --convert werden die Bilder hier konvertiert; was nicht auf der Befehlszeile
         <translation>die Datei kann nicht gelesen werden</translation>
     </message>
     <message>
-        <source>The converter %1 could not be started: %2</source>
-        <translation>Der Konverter %1 konnte nicht gestartet werden: %2</translation>
-    </message>
-    <message>
-        <source>the converter ended with status %1</source>
-        <translation>der Konverter endete mit Status %1</translation>
-    </message>
-    <message>
         <source>the converter gave no readable icon</source>
         <translation>der Konverter lieferte kein lesbares Icon</translation>
     </message>
+    <message>
+        <source>These pictures were converted with a warning:</source>
+        <translation>Diese Bilder wurden mit einer Warnung konvertiert:</translation>
+    </message>
 </context>
 <context>
-    <name>ConverterTool</name>
+    <name>ConverterCommand</name>
     <message>
-        <source>ImageMagick was not found: there is no &quot;convert&quot; beside the program and no &quot;magick&quot; or &quot;convert&quot; on the PATH. Please install ImageMagick.</source>
-        <translation>ImageMagick wurde nicht gefunden: Neben dem Programm liegt kein „convert“, und im PATH gibt es weder „magick“ noch „convert“. Bitte installieren Sie ImageMagick.</translation>
-    </message>
-    <message>
-        <source>The converter %1 cannot be run: it is not an executable file.</source>
-        <translation>Der Konverter %1 kann nicht laufen: Er ist keine ausführbare Datei.</translation>
+        <source>A size is a whole number from 1 to %1, or a width and a height such as 64x48, each from 1 to %1.</source>
+        <translation>Eine Größe ist eine ganze Zahl von 1 bis %1 oder eine Breite und eine Höhe wie 64x48, jede von 1 bis %1.</translation>
     </message>
 </context>
 <context>
@@ -237,6 +313,12 @@ Not converted: %2</source>
         <translation>%1
 Nicht konvertiert: %2</translation>
     </message>
+    <message>
+        <source>%1
+Converted with a warning: %2</source>
+        <translation>%1
+Mit einer Warnung konvertiert: %2</translation>
+    </message>
 </context>
 <context>
     <name>FileListing</name>
@@ -250,6 +332,10 @@ Nicht konvertiert: %2</translation>
     <message>
         <source>Path/File access error: cannot read %1 (%2)</source>
         <translation>Pfad-/Dateizugriffsfehler: %1 kann nicht gelesen werden (%2)</translation>
+    </message>
+    <message>
+        <source>The folder %1 belongs to the system and holds no pictures.</source>
+        <translation>Der Ordner %1 gehört zum System und enthält keine Bilder.</translation>
     </message>
 </context>
 <context>
@@ -315,10 +401,6 @@ Nicht konvertiert: %2</translation>
         <translation>Benutzerdefinierte Größe</translation>
     </message>
     <message>
-        <source>The icon size in pixels, or a size ImageMagick understands such as 64x48</source>
-        <translation>Die Icon-Größe in Pixeln oder eine Größe, die ImageMagick versteht, etwa 64x48</translation>
-    </message>
-    <message>
         <source>Choose output folder</source>
         <translation>Ausgabeordner wählen</translation>
     </message>
@@ -349,6 +431,61 @@ Nicht konvertiert: %2</translation>
     <message>
         <source>Invalid picture: %1</source>
         <translation>Ungültiges Bild: %1</translation>
+    </message>
+    <message>
+        <source>a file of that name is in the way</source>
+        <translation>eine Datei dieses Namens ist im Weg</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n konvertiert</numerusform>
+            <numerusform>%n konvertiert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>converted, failed</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n gescheitert</numerusform>
+            <numerusform>%n gescheitert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist. Create it?</source>
+        <translation>Den Ordner %1 gibt es nicht. Soll er angelegt werden?</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Anlegen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be created: %2</source>
+        <translation>Der Ordner %1 lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>The icon size &quot;%1&quot; cannot be used. %2</source>
+        <translation>Die Icon-Größe „%1“ ist nicht verwendbar. %2</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
     </message>
 </context>
 <context>
@@ -400,6 +537,10 @@ Nicht konvertiert: %2</translation>
     <message>
         <source>the icon could not be put in place: </source>
         <translation>das Icon konnte nicht an seinen Platz gebracht werden: </translation>
+    </message>
+    <message>
+        <source>too large: the file holds %1 MB, and a picture may hold at most %2 MB</source>
+        <translation>zu groß: die Datei hat %1 MB, ein Bild darf höchstens %2 MB haben</translation>
     </message>
 </context>
 <context>
@@ -469,22 +610,6 @@ Nicht konvertiert: %2</translation>
         <translation>Ü&amp;ber Brindlewick...</translation>
     </message>
     <message>
-        <source>Brindlewick %1
-
-Turns JPEG pictures into icons.
-
-ImageMagick: %2
-Licence: MIT
-Settings file: %3</source>
-        <translation>Brindlewick %1
-
-Macht aus JPEG-Bildern Icons.
-
-ImageMagick: %2
-Lizenz: MIT
-Einstellungsdatei: %3</translation>
-    </message>
-    <message>
         <source>not found</source>
         <translation>nicht gefunden</translation>
     </message>
@@ -504,19 +629,32 @@ Einstellungsdatei: %3</translation>
         <source>About Brindlewick</source>
         <translation>Über Brindlewick</translation>
     </message>
+    <message>
+        <source>Brindlewick %1
+
+Turns JPEG pictures into icons.
+
+Copyright © 2026 the Brindlewick developers
+Licence: MIT
+
+ImageMagick: %2
+Settings file: %3</source>
+        <translation>Brindlewick %1
+
+Macht aus JPEG-Bildern Icons.
+
+Copyright © 2026 die Brindlewick-Entwickler
+Lizenz: MIT
+
+ImageMagick: %2
+Einstellungsdatei: %3</translation>
+    </message>
 </context>
 <context>
     <name>OptionsPanel</name>
     <message>
         <source>Please select folder:</source>
         <translation>Bitte wählen Sie einen Ordner:</translation>
-    </message>
-</context>
-<context>
-    <name>WaitingDisplay</name>
-    <message>
-        <source>Please wait.. </source>
-        <translation>Bitte warten.. </translation>
     </message>
 </context>
 <context>
@@ -570,6 +708,56 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>Cannot write the settings file %1</source>
         <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>WaitingDisplay</name>
+    <message>
+        <source>Please wait.. </source>
+        <translation>Bitte warten.. </translation>
+    </message>
+</context>
+<context>
+    <name>WorkerPool</name>
+    <message>
+        <source>Brindlewick&apos;s converter &quot;%1&quot; is missing or cannot be run. Please install Brindlewick again.</source>
+        <translation>Der Konverter „%1“ von Brindlewick fehlt oder lässt sich nicht starten. Bitte installieren Sie Brindlewick neu.</translation>
+    </message>
+    <message>
+        <source>no converter was free for it</source>
+        <translation>kein Konverter war dafür frei</translation>
+    </message>
+    <message>
+        <source>it is empty</source>
+        <translation>sie ist leer</translation>
+    </message>
+    <message>
+        <source>the file cannot be read: %1</source>
+        <translation>die Datei kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>not a picture Brindlewick can read</source>
+        <translation>kein Bild, das Brindlewick lesen kann</translation>
+    </message>
+    <message>
+        <source>the converter gave an answer Brindlewick cannot read</source>
+        <translation>der Konverter gab eine Antwort, die Brindlewick nicht lesen kann</translation>
+    </message>
+    <message>
+        <source>the converter could not be started: %1</source>
+        <translation>der Konverter ließ sich nicht starten: %1</translation>
+    </message>
+    <message>
+        <source>the converter stopped while converting it (it crashed or was ended)</source>
+        <translation>der Konverter hielt beim Konvertieren an (er stürzte ab oder wurde beendet)</translation>
+    </message>
+    <message>
+        <source>the converter ended while converting it (status %1)</source>
+        <translation>der Konverter endete beim Konvertieren (Status %1)</translation>
+    </message>
+    <message>
+        <source>stopped before it was converted</source>
+        <translation>angehalten, bevor es konvertiert wurde</translation>
     </message>
 </context>
 </TS>
