@@ -2,7 +2,7 @@
 
 #include "StoredRunOptions.h"
 #include "convert/ConversionEngine.h"
-#include "convert/PathHelpers.h"
+#include "fs/PathHelpers.h"
 #include "convert/WorkerPool.h"
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"

@@ -1,7 +1,7 @@
 #include "ConversionEngine.h"
 
 #include "convert/IconFile.h"
-#include "convert/PathHelpers.h"
+#include "fs/PathHelpers.h"
 #include "convert/WaitingDisplay.h"
 #include "platform/ErrorTrap.h"
 #include "platform/MousePointer.h"

@@ -1,6 +1,6 @@
 #include "IconFile.h"
 
-#include "convert/PathHelpers.h"
+#include "fs/PathHelpers.h"
 #include "platform/PathBytes.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "IconNames.h"
 
 #include "convert/IconFile.h"
-#include "convert/PathHelpers.h"
+#include "fs/PathHelpers.h"
 #include "platform/PathBytes.h"
 
 #include <QFile>

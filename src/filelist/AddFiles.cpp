@@ -1,7 +1,7 @@
 #include "AddFiles.h"
 
 #include "FileListModel.h"
-#include "convert/PathHelpers.h"
+#include "fs/PathHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/RuntimeError.h"

@@ -1,7 +1,7 @@
 #include "AddFolder.h"
 
 #include "FileListModel.h"
-#include "fs/FolderBrowser.h"
+#include "platform/FolderBrowser.h"
 #include "fs/FolderWalk.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"

@@ -1,7 +1,7 @@
 #include "OptionsPanel.h"
 
 #include "Settings.h"
-#include "fs/FolderBrowser.h"
+#include "platform/FolderBrowser.h"
 #include "platform/ErrorTrap.h"
 #include "platform/RuntimeError.h"
 

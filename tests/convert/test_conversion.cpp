@@ -4,7 +4,7 @@
 
 #include "app/Form1.h"
 #include "convert/ConverterCommand.h"
-#include "convert/PathHelpers.h"
+#include "fs/PathHelpers.h"
 #include "filelist/FileListModel.h"
 #include "FakeDialogs.h"
 #include "platform/ProgressBar.h"

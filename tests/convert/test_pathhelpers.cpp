@@ -1,7 +1,7 @@
 #include "AsNobody.h"
 #include "TestSupport.h"
 
-#include "convert/PathHelpers.h"
+#include "fs/PathHelpers.h"
 
 #include <QFile>
 #include <QProcess>
