@@ -1,0 +1,70 @@
+# The layers test: cmake -DSOURCE_DIR=<project> -P layers.cmake
+# Checks every #include "..." in src/ against the arrows of cmake/Rooms.cmake, which the build
+# also holds, and catches what the build cannot see: an include that climbs out with "../", and a
+# name of the window (Form1) or of a room above in a room that may not use it. The window's
+# texts ("in Form1.") and translation contexts are data, not names, and are not counted.
+cmake_minimum_required(VERSION 3.19)
+include(${SOURCE_DIR}/cmake/Rooms.cmake)
+set(src ${SOURCE_DIR}/src)
+
+file(GLOB_RECURSE files RELATIVE ${src} ${src}/*.h ${src}/*.cpp)
+set(failures 0)
+foreach(file ${files})
+  string(REGEX MATCH "^[^/]+" room "${file}")
+  if(room STREQUAL file)
+    continue() # a file directly in src/
+  endif()
+  get_filename_component(dir ${file} DIRECTORY)
+  set(allowed ${room} ${room_uses_${room}})
+
+  file(STRINGS ${src}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" path "${line}")
+    if(path MATCHES "^\\.\\./")
+      get_filename_component(absolute ${src}/${dir}/${path} ABSOLUTE)
+      file(RELATIVE_PATH path ${src} ${absolute})
+    elseif(NOT path MATCHES "/")
+      continue() # a header beside the file, in its own room
+    endif()
+    string(REGEX MATCH "^[^/]+" used "${path}")
+    if(used STREQUAL room)
+      continue()
+    endif()
+    if(room STREQUAL "convert-worker")
+      if(NOT path STREQUAL worker_shared_header)
+        message(SEND_ERROR "src/${file}: ${line}: the worker shares only ${worker_shared_header}")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    elseif(room IN_LIST brindlewick_rooms AND (used IN_LIST brindlewick_rooms
+                                                OR used STREQUAL "convert-worker"))
+      if(NOT used IN_LIST allowed)
+        message(SEND_ERROR "src/${file}: ${line}: ${room} may not use ${used}")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endif()
+  endforeach()
+
+  # Names outside the window's room: Form1 anywhere but app/, and in platform/ any path into a
+  # room above it. String literals are dropped from each line first.
+  if(room STREQUAL "app")
+    continue()
+  endif()
+  file(STRINGS ${src}/${file} lines REGEX "Form1|[a-z-]+/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${line}")
+    if(code MATCHES "Form1")
+      message(SEND_ERROR "src/${file}: ${line}: only app/ names Form1")
+      math(EXPR failures "${failures} + 1")
+    elseif(room STREQUAL "platform"
+           AND code MATCHES "(^|[^A-Za-z0-9_/.-])(fs|settings|convert|filelist|app)/[A-Za-z]")
+      message(SEND_ERROR "src/${file}: ${line}: platform names a room above it")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH files checked)
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} layer violation(s) in ${checked} files of src/")
+endif()
+message(STATUS "${checked} files of src/ keep to the rooms' arrows")
