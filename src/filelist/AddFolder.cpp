@@ -1,10 +1,10 @@
 #include "AddFolder.h"
 
 #include "FileListModel.h"
-#include "platform/FolderBrowser.h"
 #include "fs/FolderWalk.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
+#include "platform/FolderBrowser.h"
 #include "platform/MousePointer.h"
 #include "platform/ProgressDisplay.h"
 #include "settings/Settings.h"
@@ -63,7 +63,8 @@ QString promptText() {
     return QCoreApplication::translate("AddFolder", "Enter file extension to load:") +
            QStringLiteral("\r\r") +
            QCoreApplication::translate(
-               "AddFolder", "(* for all files, txt for all txt files, doc for all doc files, etc.)");
+               "AddFolder",
+               "(* for all files, txt for all txt files, doc for all doc files, etc.)");
 }
 QString pickerTitle() {
     return QCoreApplication::translate("AddFolder", "Please select folder:");
@@ -107,7 +108,8 @@ void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner
     ErrorTrap trap(dialogs, tag);
     QString extension;
     trap.at(100, [&] {
-        extension = dialogs.inputBox(promptText(), Dialogs::applicationTitle(), Settings::extension());
+        extension =
+            dialogs.inputBox(promptText(), Dialogs::applicationTitle(), Settings::extension());
     });
     trap.at(100, [&] {
         if (!extension.isEmpty())

@@ -1,8 +1,8 @@
 #include "OptionsPanel.h"
 
 #include "Settings.h"
-#include "platform/FolderBrowser.h"
 #include "platform/ErrorTrap.h"
+#include "platform/FolderBrowser.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -147,8 +147,9 @@ std::optional<QString> browseOutputFolder(Dialogs& dialogs, const QString& tag) 
     ErrorTrap trap(dialogs, tag);
     QString chosen;
     trap.at(100, [&] {
-        chosen = BrowseForFolder(dialogs, QCoreApplication::translate("OptionsPanel", "Please select folder:"),
-                                 Settings::lastOutputFolder());
+        chosen = BrowseForFolder(
+            dialogs, QCoreApplication::translate("OptionsPanel", "Please select folder:"),
+            Settings::lastOutputFolder());
     });
     if (trap.test(102, [&] { return chosen.isEmpty(); }))
         return std::nullopt;
