@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -271,7 +272,10 @@ ProgramRun programRun(Form1& form, FakeDialogs& dialogs) {
     timer.start();
     sinceTick.start();
     ticks.start();
+    QSignalSpy ended(&form, &Form1::conversionFinished);
     form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
+    if (!ended.wait(3600000))
+        giveUp(QStringLiteral("the run did not end"));
     run.ms = timer.nsecsElapsed() / 1e6;
     if (dialogs.messages() != QStringList{QStringLiteral("Done.")})
         giveUp(QStringLiteral("the run did not end with Done.: ") +

@@ -1,11 +1,12 @@
 #include "CommandLine.h"
+#include "RunDisplay.h"
 #include "StoredRunOptions.h"
 
 #include "convert/ConversionEngine.h"
-#include "fs/PathHelpers.h"
 #include "convert/WorkerPool.h"
 #include "filelist/AddFolder.h"
 #include "fs/FolderWalk.h"
+#include "fs/PathHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
@@ -275,8 +276,8 @@ QStringList picturesFrom(const QStringList& paths, const QString& extension, Dia
     int foldersBefore = 0;
     int picturesBefore = 0;
     watch.progress = [&](int foldersRead, int picturesFound) {
-        progress.setText(searchProgressText(foldersBefore + foldersRead,
-                                            picturesBefore + picturesFound));
+        progress.setText(
+            searchProgressText(foldersBefore + foldersRead, picturesBefore + picturesFound));
     };
     QStringList pictures;
     for (const QString& path : paths) {
@@ -505,12 +506,19 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     NoPointer pointer;
     ErrorTrap trap(dialogs, QStringLiteral("in brindlewick --convert "));
     WorkerPool workers(Environment::real().converterWorker, options.converters);
-    ConversionEngine engine(trap, input, progress, pointer, workers, options);
+    ConversionEngine engine(input, workers, options);
+    new RunDisplay(engine, trap, progress, pointer);
     QObject::connect(&engine, &ConversionEngine::pictureFinished, [&](const PictureResult& r) {
         progress.clear();
         writeOut(stdout, line(r));
     });
-    const RunReport report = engine.execute();
+    RunReport report;
+    QObject::connect(&engine, &ConversionEngine::finished, [&](const RunReport& ended) {
+        report = ended;
+        QCoreApplication::quit();
+    });
+    engine.start();
+    QCoreApplication::exec();
     progress.clear();
     // The folder may have gone between the test above and the run.
     if (report.end == RunReport::End::FolderMissing) {

@@ -1,8 +1,9 @@
 #include "Form1.h"
 
+#include "RunDisplay.h"
+#include "RunReportText.h"
 #include "StoredRunOptions.h"
 #include "convert/ConversionEngine.h"
-#include "fs/PathHelpers.h"
 #include "convert/WorkerPool.h"
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"
@@ -11,8 +12,9 @@
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
 #include "filelist/Samples.h"
-#include "platform/DataFiles.h"
 #include "fs/Attributes.h"
+#include "fs/PathHelpers.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
@@ -232,7 +234,10 @@ Form1::Form1(Dialogs& dialogs, const Environment& environment, QWidget* parent)
     connectHandlers();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // A run still going ends with the window, before the workers it uses.
+    delete m_engine;
+}
 
 void Form1::buildControls() {
     m_frame5 = new QGroupBox(tr("Save Option"), this);
@@ -549,18 +554,15 @@ void Form1::Option9_Click() {
 }
 
 void Form1::Text1_Change() {
-    runGuarded(m_dialogs, QStringLiteral("Text1_Change"),
-               [&] {
-                   OptionsPanel::outputFolderChanged(m_text1->text(), m_text1->isModified(),
-                                                     m_dialogs);
-               });
+    runGuarded(m_dialogs, QStringLiteral("Text1_Change"), [&] {
+        OptionsPanel::outputFolderChanged(m_text1->text(), m_text1->isModified(), m_dialogs);
+    });
 }
 
 void Form1::Text2_Change() {
-    runGuarded(m_dialogs, QStringLiteral("Text2_Change"),
-               [&] {
-                   OptionsPanel::userSizeChanged(m_text2->text(), m_text2->isModified(), m_dialogs);
-               });
+    runGuarded(m_dialogs, QStringLiteral("Text2_Change"), [&] {
+        OptionsPanel::userSizeChanged(m_text2->text(), m_text2->isModified(), m_dialogs);
+    });
     markUserSize();
 }
 
@@ -590,7 +592,8 @@ void Form1::PushButton1_Click() {
 }
 
 // The conversion run: the engine converts; the window hands it what the controls and the
-// settings say and shows how it ended.
+// settings say, shows it on the bar and the pointer while it goes, and shows how it ended once
+// it has (runEnded).
 void Form1::PushButton2_Click() {
     ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("PushButton2_Click")));
     // While a run goes this button reads "Stop": where the user is looking, not only in the menu.
@@ -602,37 +605,52 @@ void Form1::PushButton2_Click() {
     // The run reads its choices from the window; the store gets what was typed all the same.
     OptionsPanel::storeTypedChoicesNow();
     emit conversionStarted();
-    RunReport report = convertList(trap);
+    m_runTrap =
+        std::make_unique<ErrorTrap>(m_dialogs, handlerTag(QStringLiteral("PushButton2_Click")));
+    m_folderOffered = false;
+    startRun();
+}
+
+void Form1::startRun() {
+    m_iconFolders.clear();
+    if (!m_runInput)
+        m_runInput =
+            std::make_unique<WindowRunInput>(*m_list, *m_options[8], *m_options[9], *m_text1);
+    const RunOptions options = runOptions();
+    m_engine = new ConversionEngine(*m_runInput, converterFor(options), options, this);
+    // The display takes each signal before the window passes it on, so that the bar already
+    // names a picture when the window tells that it started.
+    new RunDisplay(*m_engine, *m_runTrap, *m_progressBar, *this);
+    connect(m_engine, &ConversionEngine::pictureStarted, this,
+            [this](int position, const QString& source) { emit pictureStarted(position, source); });
+    connect(m_engine, &ConversionEngine::pictureFinished, this, &Form1::markEntry);
+    connect(m_engine, &ConversionEngine::finished, this, &Form1::runEnded);
+    m_pushButton2->setText(tr("Stop"));
+    m_engine->start();
+}
+
+void Form1::runEnded(const RunReport& report) {
+    m_pushButton2->setText(tr("Start Converting"));
+    m_engine->deleteLater();
+    m_engine = nullptr;
+    ErrorTrap& trap = *m_runTrap;
     bool answered = false; // the user declined, or was told why the folder cannot be made
     const QString folder = m_text1->text();
     // Only a folder that is not there at all is offered; a file in its place is the user's.
-    if (report.end == RunReport::End::FolderMissing && !folder.isEmpty() &&
+    // Asked once: a folder still missing after it was made gets the plain box.
+    if (report.end == RunReport::End::FolderMissing && !m_folderOffered && !folder.isEmpty() &&
         !lookUpPath(folder).exists) {
-        // Asked once: a folder still missing after it was made gets the plain box.
-        if (offerToCreateFolder(folder))
-            report = convertList(trap);
-        else
-            answered = true;
+        m_folderOffered = true;
+        if (offerToCreateFolder(folder)) {
+            startRun();
+            return;
+        }
+        answered = true;
     }
     if (!answered)
         showRunOutcome(trap, report);
     trap.at(186, [&] { m_isConverting = false; });
     emit conversionFinished();
-}
-
-RunReport Form1::convertList(ErrorTrap& trap) {
-    m_iconFolders.clear();
-    WindowRunInput input(*m_list, *m_options[8], *m_options[9], *m_text1);
-    const RunOptions options = runOptions();
-    ConversionEngine engine(trap, input, *m_progressBar, *this, converterFor(options), options);
-    connect(&engine, &ConversionEngine::pictureStarted, this, &Form1::pictureStarted);
-    connect(&engine, &ConversionEngine::pictureFinished, this, &Form1::markEntry);
-    m_engine = &engine;
-    m_pushButton2->setText(tr("Stop"));
-    const RunReport report = engine.execute();
-    m_pushButton2->setText(tr("Start Converting"));
-    m_engine = nullptr;
-    return report;
 }
 
 bool Form1::offerToCreateFolder(const QString& folder) {

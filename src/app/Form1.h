@@ -12,6 +12,7 @@
 #include <memory>
 
 class ConversionEngine;
+class RunInput;
 class Converter;
 class WorkerPool;
 class Dialogs;
@@ -111,7 +112,9 @@ private:
     // The workers, started with the first run and kept while the window is open.
     Converter& converterFor(const RunOptions& options);
     // One pass of the engine over the list, with the start button reading "Stop" meanwhile.
-    RunReport convertList(ErrorTrap& trap);
+    void startRun();
+    // The pass ended: the final box, or the offer to create the missing folder and a new pass.
+    void runEnded(const RunReport& report);
     // The output folder is missing: offers to create it. True when it was created, so the run
     // can begin again.
     bool offerToCreateFolder(const QString& folder);
@@ -129,6 +132,9 @@ private:
     bool m_hasCustomPointer = false;
     bool m_isConverting = false;
     ConversionEngine* m_engine = nullptr; // the running conversion, while there is one
+    std::unique_ptr<RunInput> m_runInput;
+    std::unique_ptr<ErrorTrap> m_runTrap; // the start button's, for the statements of its run
+    bool m_folderOffered = false;         // the run's missing folder was offered once
     std::unique_ptr<WorkerPool> m_workers;
     Converter* m_converter = nullptr;
     QSet<QString> m_iconFolders; // where the running (or last) run put its icons

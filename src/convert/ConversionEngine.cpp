@@ -2,15 +2,10 @@
 
 #include "convert/IconFile.h"
 #include "fs/PathHelpers.h"
-#include "convert/WaitingDisplay.h"
-#include "platform/ErrorTrap.h"
-#include "platform/MousePointer.h"
 #include "platform/PathBytes.h"
-#include "platform/ProgressDisplay.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -19,8 +14,6 @@
 #include <exception>
 
 namespace {
-// The final box shows this many failures with the converter's own words, then a count.
-constexpr int kFailuresInFull = 3;
 constexpr int kLongestReason = 600;
 
 QString iconName(const QString& source) {
@@ -31,41 +24,6 @@ QString shortened(const QString& text) {
     if (text.size() <= kLongestReason)
         return text;
     return text.left(kLongestReason) + QStringLiteral("...");
-}
-
-QString filesText(int count) {
-    return count == 1 ? QCoreApplication::translate("ConversionEngine", "1 file")
-                      : QCoreApplication::translate("ConversionEngine", "%1 files").arg(count);
-}
-
-QString moreText(int more) {
-    return QCoreApplication::translate("ConversionEngine", "and %1 more %2.")
-        .arg(more)
-        .arg(more == 1 ? QCoreApplication::translate("ConversionEngine", "file")
-                       : QCoreApplication::translate("ConversionEngine", "files"));
-}
-
-QString failureLine(const PictureResult& failure) {
-    return displayPath(failure.source) + QStringLiteral(":\r") + failure.reason;
-}
-
-QString renamedLine(const PictureResult& picture) {
-    return displayPath(picture.source) + QStringLiteral(" -> ") + displayPath(picture.icon);
-}
-
-QString warningLine(const PictureResult& picture) {
-    return displayPath(picture.source) + QStringLiteral(":\r") + picture.warning;
-}
-
-QString warningsHeading() {
-    return QCoreApplication::translate("ConversionEngine",
-                                       "These pictures were converted with a warning:");
-}
-
-QString renamedHeading() {
-    return QCoreApplication::translate("ConversionEngine",
-                                       "These icons got a new name, as an earlier picture of "
-                                       "this run, or a file that is no icon, had taken theirs:");
 }
 } // namespace
 
@@ -79,80 +37,15 @@ int convertersAtOnce(bool oneAtATime) {
     return oneAtATime ? 1 : std::max(1, QThread::idealThreadCount());
 }
 
-bool isPlainlyDone(const RunReport& report) {
-    return report.allConverted() && report.renamed.isEmpty() && report.warnings.isEmpty() &&
-           report.converterProblem.isEmpty();
-}
-
-QString reportText(const RunReport& report) {
-    if (isPlainlyDone(report))
-        return QCoreApplication::translate("ConversionEngine", "Done.");
-    QString text;
-    if (report.stopped)
-        // The count decides the verb in some languages: it is the plural's number.
-        text = QCoreApplication::translate("ConversionEngine", "Stopped: %n of %1 were converted.",
-                                           nullptr, report.converted)
-                   .arg(filesText(report.total));
-    else if (report.allConverted())
-        text = QCoreApplication::translate("ConversionEngine", "Done.");
-    else
-        text = QCoreApplication::translate("ConversionEngine", "%n of %1 could not be converted.",
-                                           nullptr, report.pictures - report.converted)
-                   .arg(filesText(report.pictures));
-    if (!report.converterProblem.isEmpty())
-        text += QStringLiteral("\r\r") + report.converterProblem;
-    for (int k = 0; k < report.failures.size() && k < kFailuresInFull; ++k)
-        text += QStringLiteral("\r\r") + failureLine(report.failures.at(k));
-    if (report.failures.size() > kFailuresInFull)
-        text += QStringLiteral("\r\r") + moreText(int(report.failures.size()) - kFailuresInFull);
-    if (!report.warnings.isEmpty()) {
-        text += QStringLiteral("\r\r") + warningsHeading();
-        for (int k = 0; k < report.warnings.size() && k < kFailuresInFull; ++k)
-            text += QStringLiteral("\r") + warningLine(report.warnings.at(k));
-        if (report.warnings.size() > kFailuresInFull)
-            text += QStringLiteral("\r") + moreText(int(report.warnings.size()) - kFailuresInFull);
-    }
-    if (!report.renamed.isEmpty()) {
-        text += QStringLiteral("\r\r") + renamedHeading();
-        for (int k = 0; k < report.renamed.size() && k < kFailuresInFull; ++k)
-            text += QStringLiteral("\r") + renamedLine(report.renamed.at(k));
-        if (report.renamed.size() > kFailuresInFull)
-            text += QStringLiteral("\r") + moreText(int(report.renamed.size()) - kFailuresInFull);
-    }
-    return text;
-}
-
-QString reportDetails(const RunReport& report) {
-    QStringList parts;
-    for (const PictureResult& failure : report.failures)
-        parts << displayPath(failure.source) + QStringLiteral(":\n") + failure.reason;
-    if (!report.warnings.isEmpty()) {
-        QStringList lines{warningsHeading()};
-        for (const PictureResult& picture : report.warnings)
-            lines << displayPath(picture.source) + QStringLiteral(": ") + picture.warning;
-        parts << lines.join(QLatin1Char('\n'));
-    }
-    if (!report.renamed.isEmpty()) {
-        QStringList lines{renamedHeading()};
-        for (const PictureResult& picture : report.renamed)
-            lines << renamedLine(picture);
-        parts << lines.join(QLatin1Char('\n'));
-    }
-    return parts.join(QStringLiteral("\n\n"));
-}
-
 struct ConversionEngine::Job {
     PictureResult picture;
     int ticket = 0;
-    std::unique_ptr<WaitingIndicator> indicator;
-    bool indicatorBroken = false; // an error ended its wait display early
+    int ticks = 0; // polls since it started
 };
 
-ConversionEngine::ConversionEngine(ErrorTrap& trap, RunInput& input, ProgressDisplay& progress,
-                                   MousePointerOwner& pointer, Converter& converter,
-                                   RunOptions options, QObject* parent)
-    : QObject(parent), m_trap(trap), m_input(input), m_progress(progress), m_pointer(pointer),
-      m_converter(converter), m_options(std::move(options)),
+ConversionEngine::ConversionEngine(RunInput& input, Converter& converter, RunOptions options,
+                                   QObject* parent)
+    : QObject(parent), m_input(input), m_converter(converter), m_options(std::move(options)),
       m_request(workerRequest(m_options.size, m_options.shape)) {
     connect(&m_converter, &Converter::answered, this, &ConversionEngine::answered);
 }
@@ -164,7 +57,32 @@ ConversionEngine::~ConversionEngine() {
         m_converter.abandonAll();
 }
 
+bool ConversionEngine::step(int statement, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const std::exception&) {
+        emit stepFailed(statement, std::current_exception());
+        return false;
+    }
+}
+
+bool ConversionEngine::test(int statement, const std::function<bool()>& condition) {
+    bool result = true;
+    step(statement, [&] { result = condition(); });
+    return result;
+}
+
+void ConversionEngine::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    QTimer::singleShot(0, this, [this] { begin(); });
+}
+
 void ConversionEngine::stop() {
+    if (m_ended)
+        return;
     if (m_stopping) {
         abandonPicturesInHand();
         return;
@@ -176,8 +94,7 @@ void ConversionEngine::stop() {
         connect(m_stopGrace.get(), &QTimer::timeout, this, [this] { abandonPicturesInHand(); });
         m_stopGrace->start(m_options.stopGraceMs);
     }
-    if (m_wait)
-        m_wait->quit();
+    goOn();
 }
 
 void ConversionEngine::abandonPicturesInHand() {
@@ -185,43 +102,76 @@ void ConversionEngine::abandonPicturesInHand() {
         m_converter.abandonAll();
 }
 
-RunReport ConversionEngine::execute() {
-    if (!checkBeforeRun())
-        return m_report;
-    m_trap.at(106, [&] { m_pointer.setMousePointer(PointerCode::Busy); });
-    // 108 to 112: the converter is there or says why not, once for the whole run.
-    m_trap.at(108, [&] { m_converterProblem = m_converter.unavailableReason(); });
-    m_report.converterProblem = m_converterProblem;
-
+void ConversionEngine::begin() {
+    if (!checkBeforeRun()) {
+        m_ended = true;
+        emit finished(m_report);
+        return;
+    }
+    // n stays fixed: pictures added during the run wait for the next one.
     int n = 0;
-    m_trap.at(142, [&] { n = m_input.entryCount(); });
+    // The converter is there or says why not, once for the whole run.
+    step(108, [&] { m_converterProblem = m_converter.unavailableReason(); });
+    m_report.converterProblem = m_converterProblem;
+    step(142, [&] { n = m_input.entryCount(); });
+    m_total = n;
     m_report.total = n;
+    emit runStarted(n);
     protectTheRunsPictures(n);
-    const int atOnce = std::max(1, m_converter.capacity());
     m_poll = std::make_unique<QTimer>();
     m_poll->setInterval(m_options.pollIntervalMs);
     connect(m_poll.get(), &QTimer::timeout, this, [this] { pollRunning(); });
     m_poll->start();
-    // n stays fixed: pictures added during the run wait for the next one.
-    for (int i = 1; i <= n; ++i) {
-        waitUntil([&] { return int(m_running.size()) < atOnce || m_stopping; });
-        if (m_stopping)
-            break;
-        convertItem(i);
+    goOn();
+}
+
+void ConversionEngine::goOn() {
+    if (m_goingOn || !m_poll)
+        return;
+    m_goingOn = true;
+    QTimer::singleShot(0, this, [this] {
+        m_goingOn = false;
+        next();
+    });
+}
+
+void ConversionEngine::next() {
+    if (m_ended || m_reaching)
+        return;
+    const int atOnce = std::max(1, m_converter.capacity());
+    if (!m_stopping && m_next <= m_total) {
+        if (int(m_running.size()) < atOnce)
+            reach(m_next++);
+        return; // an answer lets the run go on
     }
-    waitUntil([&] { return m_running.empty() && m_writesInHand == 0; });
-    m_poll.reset();
-    m_stopGrace.reset();
-    m_report.stopped = m_stopping;
-    // Pictures finish in any order when several convert at once; the report keeps list order.
-    const auto byPosition = [](const PictureResult& a, const PictureResult& b) {
-        return a.position < b.position;
-    };
-    std::stable_sort(m_report.failures.begin(), m_report.failures.end(), byPosition);
-    std::stable_sort(m_report.warnings.begin(), m_report.warnings.end(), byPosition);
-    std::stable_sort(m_report.renamed.begin(), m_report.renamed.end(), byPosition);
-    finish();
-    return m_report;
+    if (m_running.empty() && m_writesInHand == 0)
+        finish();
+}
+
+void ConversionEngine::reach(int i) {
+    // The list may have changed since the last picture: its text and count are read afresh. An
+    // entry that cannot be read is skipped, never replaced by the one before.
+    QString source;
+    if (!step(146, [&] { source = m_input.entry(i); })) {
+        goOn();
+        return;
+    }
+    emit pictureReached(i, source, countNow());
+    // The picture is handed over on the next turn: a Stop meanwhile still holds it back.
+    m_reaching = true;
+    QTimer::singleShot(0, this, [this, i, source] {
+        m_reaching = false;
+        handOver(i, source);
+        goOn();
+    });
+}
+
+int ConversionEngine::countNow() const {
+    try {
+        return m_input.entryCount();
+    } catch (const std::exception&) {
+        return 0; // told as the display's own error, where it divides by the count
+    }
 }
 
 void ConversionEngine::protectTheRunsPictures(int count) {
@@ -259,7 +209,7 @@ bool ConversionEngine::isRepeatedFile(const PictureResult& picture) {
 }
 
 bool ConversionEngine::checkBeforeRun() {
-    if (m_trap.test(104, [&] { return m_input.entryCount() == 0; })) {
+    if (test(104, [&] { return m_input.entryCount() == 0; })) {
         m_report.end = RunReport::End::NoFiles;
         return false;
     }
@@ -271,7 +221,7 @@ bool ConversionEngine::checkBeforeRun() {
     }
     // The folder is tested even when the icons go beside their pictures; its answer then
     // does not matter.
-    if (!m_trap.test(106, [&] {
+    if (!test(106, [&] {
             const SaveRule rule = m_input.saveRule();
             const bool folderPresent = FolderIsPresent(rule.folder);
             return folderPresent || rule.mode == SaveRule::Mode::BesideSource;
@@ -283,33 +233,11 @@ bool ConversionEngine::checkBeforeRun() {
     return true;
 }
 
-double ConversionEngine::valueFor(int position) const {
-    // With several converters at once the bar stands at the oldest picture still converting.
-    const int shown = m_running.empty() ? position : m_running.front()->picture.position;
-    const int count = m_input.entryCount();
-    if (count == 0)
-        raiseError(ErrorNumber::DivisionByZero);
-    return double(shown) / count * 100;
-}
-
-void ConversionEngine::convertItem(int i) {
-    m_trap.at(144, [&] { m_pointer.setMousePointer(PointerCode::Busy); });
-    // The list may have changed during the last wait: its text and count are read afresh. An
-    // entry that cannot be read is skipped, never replaced by the one before.
-    QString source;
-    if (!m_trap.at(146, [&] { source = m_input.entry(i); }))
-        return;
-    m_trap.at(148, [&] { m_progress.setValue(valueFor(i)); });
-    m_trap.at(150, [&] {
-        m_latestCaption = QCoreApplication::translate("ConversionEngine", "Processing: ") +
-                          displayPath(FileNamePart(source));
-        m_progress.setText(m_latestCaption);
-    });
-    m_trap.at(152, [] { QCoreApplication::processEvents(); });
+void ConversionEngine::handOver(int i, const QString& source) {
     if (m_stopping)
         return;
-    m_trap.at(154, [&] { m_destination = destinationFor(source); });
-    m_trap.at(162, [&] { m_destination = NormalizeBackslashes(m_destination); });
+    step(154, [&] { m_destination = destinationFor(source); });
+    step(162, [&] { m_destination = NormalizeBackslashes(m_destination); });
 
     PictureResult picture;
     picture.position = i;
@@ -335,7 +263,7 @@ void ConversionEngine::convertItem(int i) {
     picture.renamed = name.renamed;
 
     SourcePicture opened;
-    m_trap.at(164, [&] { opened = openSourcePicture(source); });
+    step(164, [&] { opened = openSourcePicture(source); });
     if (!opened.problem.isEmpty() || opened.picture.fd < 0) {
         picture.reason =
             opened.problem.isEmpty()
@@ -344,7 +272,7 @@ void ConversionEngine::convertItem(int i) {
         record(picture);
         return;
     }
-    m_trap.at(168, [&] { submit(picture, opened.picture); });
+    step(168, [&] { submit(picture, opened.picture); });
 }
 
 QString ConversionEngine::destinationFor(const QString& source) {
@@ -362,16 +290,10 @@ void ConversionEngine::submit(PictureResult picture, OpenPicture opened) {
     auto job = std::make_unique<Job>();
     job->picture = std::move(picture);
     job->ticket = m_nextTicket++;
-    // The bar names the picture that starts, even where the wait of an older one showed.
-    m_progress.setText(m_latestCaption);
-    const int count = m_input.entryCount();
-    job->indicator = std::make_unique<WaitingIndicator>(
-        m_progress,
-        WaitingIndicator::Wait{m_latestCaption, roundToLong(m_progress.realValue()), count});
     Job* started = job.get();
     m_running.push_back(std::move(job));
     m_converter.submit(started->ticket, opened, m_request);
-    emit pictureStarted(started->picture.position, started->picture.source);
+    emit pictureStarted(started->picture.position, started->picture.source, m_input.entryCount());
 }
 
 void ConversionEngine::answered(int ticket, const ConverterAnswer& answer) {
@@ -379,7 +301,6 @@ void ConversionEngine::answered(int ticket, const ConverterAnswer& answer) {
                                  [ticket](const auto& job) { return job->ticket == ticket; });
     if (it == m_running.end())
         return; // not one of this run's
-    const bool wasShowingWait = it == m_running.begin() && (*it)->indicator->isShowingWaitingText();
     PictureResult picture = (*it)->picture;
     m_running.erase(it);
     if (answer.converted && isReadableIcon(answer.icon)) {
@@ -394,16 +315,8 @@ void ConversionEngine::answered(int ticket, const ConverterAnswer& answer) {
             picture.reason += QStringLiteral(" (") + shortened(answer.details) + QLatin1Char(')');
         record(picture);
     }
-    try {
-        if (wasShowingWait)
-            m_progress.setText(m_latestCaption);
-        if (!m_running.empty())
-            m_progress.setValue(valueFor(m_running.front()->picture.position));
-    } catch (const std::exception&) {
-        // The bar follows again with the next picture's statements, which report errors.
-    }
-    if (m_wait)
-        m_wait->quit();
+    emit pictureAnswered(picture.position, countNow());
+    goOn();
 }
 
 void ConversionEngine::putInPlace(const PictureResult& picture, const QByteArray& icon) {
@@ -419,8 +332,7 @@ void ConversionEngine::putInPlace(const PictureResult& picture, const QByteArray
             [this, written] {
                 --m_writesInHand;
                 record(written);
-                if (m_wait)
-                    m_wait->quit();
+                goOn();
             },
             Qt::QueuedConnection);
     });
@@ -449,42 +361,24 @@ void ConversionEngine::record(const PictureResult& result) {
 }
 
 void ConversionEngine::pollRunning() {
-    std::exception_ptr error;
-    bool oldest = true;
-    for (const auto& job : m_running) {
-        if (!job->indicatorBroken) {
-            try {
-                job->indicator->poll(oldest);
-            } catch (...) {
-                // The wait display of that picture ends here; its conversion goes on.
-                job->indicatorBroken = true;
-                error = std::current_exception();
-            }
-        }
-        oldest = false;
-    }
-    if (!error)
-        return;
-    // The box waits for the user: no further poll meanwhile.
-    m_poll->stop();
-    m_trap.at(168, [&] { std::rethrow_exception(error); });
-    if (m_poll)
-        m_poll->start();
-}
-
-void ConversionEngine::waitUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    m_wait = &loop;
-    while (!done()) {
-        if (loop.exec() < 0)
-            break;
-    }
-    m_wait = nullptr;
+    for (const auto& job : m_running)
+        ++job->ticks;
+    if (!m_running.empty())
+        emit waiting(m_running.front()->picture.position, m_running.front()->ticks);
 }
 
 void ConversionEngine::finish() {
-    // 172: the converter keeps nothing of the run; there is nothing to remove.
-    m_trap.at(174, [&] { m_pointer.setMousePointer(PointerCode::Default); });
-    m_trap.at(176, [&] { m_progress.setValue(0); });
-    m_trap.at(178, [&] { m_progress.setText(kIdleProgressText); });
+    m_ended = true;
+    m_poll.reset();
+    m_stopGrace.reset();
+    m_report.stopped = m_stopping;
+    // Pictures finish in any order when several convert at once; the report keeps list order.
+    const auto byPosition = [](const PictureResult& a, const PictureResult& b) {
+        return a.position < b.position;
+    };
+    std::stable_sort(m_report.failures.begin(), m_report.failures.end(), byPosition);
+    std::stable_sort(m_report.warnings.begin(), m_report.warnings.end(), byPosition);
+    std::stable_sort(m_report.renamed.begin(), m_report.renamed.end(), byPosition);
+    // The converter keeps nothing of the run: there is nothing to remove.
+    emit finished(m_report);
 }

@@ -12,12 +12,10 @@
 #include <QStringList>
 
 #include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
 
-class ErrorTrap;
-class MousePointerOwner;
-class ProgressDisplay;
-class QEventLoop;
 class QTimer;
 
 // Where the icons go.
@@ -79,7 +77,7 @@ struct PictureResult {
 struct RunReport {
     enum class End { NoFiles, BadSize, FolderMissing, Ran };
     End end = End::Ran;
-    QString badSize; // the size text refused before the run
+    QString badSize;  // the size text refused before the run
     int total = 0;    // the entries the run set out to convert
     int pictures = 0; // the pictures the run went through
     int converted = 0;
@@ -92,77 +90,96 @@ struct RunReport {
     bool allConverted() const { return converted == pictures && !stopped; }
 };
 
-// True when the run ends with the plain "Done." box.
-bool isPlainlyDone(const RunReport& report);
-// The final message: "Done." when every picture converted; otherwise how many of how many
-// failed (or were converted before a stop), the converter's problem, the first failures with
-// their reasons, and the icons that got a new name.
-QString reportText(const RunReport& report);
-// Every failed picture with its reason and every renamed icon, for the box's details.
-QString reportDetails(const RunReport& report);
 // The conversion engine: hands the pictures to the converter in list order, as many at once as
-// the converter takes, and puts each icon in place whole. It knows no window: it takes the
-// run's input, a progress display and the pointer, numbers its statements through the caller's
-// trap, and tells what happened through its signals. It yields to the event loop while it waits.
+// the converter takes, and puts each icon in place whole. It knows no window: it reads the run's
+// input afresh where the list or the save rule may have changed, goes one step per turn of the
+// event loop, and tells what happens through its signals, so that any handler may run between
+// two steps. Its statements carry the numbers of the window's handler; a statement that raises
+// is told through stepFailed() and the run goes on with the next one.
 class ConversionEngine : public QObject {
     Q_OBJECT
 public:
-    ConversionEngine(ErrorTrap& trap, RunInput& input, ProgressDisplay& progress,
-                     MousePointerOwner& pointer, Converter& converter, RunOptions options,
+    ConversionEngine(RunInput& input, Converter& converter, RunOptions options,
                      QObject* parent = nullptr);
     ~ConversionEngine() override;
 
-    // From the empty-list test to the idle bar.
-    RunReport execute();
+    // Begins the run on the next turn of the event loop and returns at once. The checks before
+    // the run (no entries, a size that cannot be made, no folder) happen on that turn too: every
+    // run, even one that ends there, ends with finished(), never inside start().
+    void start();
     // Starts no more pictures: those in hand are finished, then the run ends. A second Stop,
     // or the pictures in hand still converting after the grace time, abandons them.
     void stop();
 
 signals:
-    void pictureStarted(int position, const QString& source);
+    // The checks passed: the run goes through this many entries.
+    void runStarted(int total);
+    // The run turns to the entry at position (1-based), count entries being listed now. The
+    // picture goes to the converter on a later turn, unless the run is stopped meanwhile.
+    void pictureReached(int position, const QString& source, int count);
+    // The picture went to the converter.
+    void pictureStarted(int position, const QString& source, int count);
+    // The oldest picture in hand is still converting, ticks polls after it started.
+    void waiting(int position, int ticks);
+    // The converter answered for the picture (its icon may still be being written); count
+    // entries are listed now.
+    void pictureAnswered(int position, int count);
     void pictureFinished(const PictureResult& result);
+    // The statement of that number raised; the run went on without it.
+    void stepFailed(int statement, const std::exception_ptr& error);
+    void finished(const RunReport& report);
 
 private:
     struct Job;
 
+    // Runs one statement; false when it raised.
+    bool step(int statement, const std::function<void()>& body);
+    // A test whose error counts as true.
+    bool test(int statement, const std::function<bool()>& condition);
+    void begin();
     bool checkBeforeRun();
-    void convertItem(int i);
+    // Lets the run go on, on the next turn, when it can.
+    void goOn();
+    void next();
+    void reach(int i);
+    void handOver(int i, const QString& source);
     QString destinationFor(const QString& source);
     void submit(PictureResult picture, OpenPicture opened);
     void answered(int ticket, const ConverterAnswer& answer);
     void abandonPicturesInHand();
+    // The entries listed now, for the signals; 0 when the list cannot tell.
+    int countNow() const;
     void protectTheRunsPictures(int count);
     // True when the picture is a file listed before: it then takes that entry's outcome.
     bool isRepeatedFile(const PictureResult& picture);
     void putInPlace(const PictureResult& picture, const QByteArray& icon);
     void record(const PictureResult& result);
     void pollRunning();
-    void waitUntil(const std::function<bool()>& done);
-    double valueFor(int position) const;
     void finish();
 
-    ErrorTrap& m_trap;
     RunInput& m_input;
-    ProgressDisplay& m_progress;
-    MousePointerOwner& m_pointer;
     Converter& m_converter;
     RunOptions m_options;
     worker::Request m_request;
 
     QString m_converterProblem;
     QString m_destination; // kept from one picture to the next, as the save rule may say
-    QString m_latestCaption;
     IconNames m_names;
     // The first position of each file of the run, and the entries that list it again, waiting
     // for its outcome.
     QHash<FileIdentity, int> m_firstOfFile;
     QHash<int, QList<PictureResult>> m_repeats;
-    QHash<int, PictureResult> m_outcomes; // of the first entries of files listed again
+    QHash<int, PictureResult> m_outcomes;       // of the first entries of files listed again
     std::deque<std::unique_ptr<Job>> m_running; // in the order they started
     std::unique_ptr<QTimer> m_poll;
     std::unique_ptr<QTimer> m_stopGrace;
     int m_nextTicket = 1;
-    QEventLoop* m_wait = nullptr;
+    int m_total = 0;
+    int m_next = 1;          // the next entry to reach
+    bool m_reaching = false; // an entry was reached and waits to be handed over
+    bool m_goingOn = false;  // a turn of the run is queued
+    bool m_started = false;
+    bool m_ended = false;
     int m_writesInHand = 0; // icons being put in place by a worker
     bool m_stopping = false;
     RunReport m_report;

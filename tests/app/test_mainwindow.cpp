@@ -3,6 +3,7 @@
 #include "DarkPalette.h"
 #include "FakeConverter.h"
 #include "FakeDialogs.h"
+#include "RunSupport.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "convert/ConverterCommand.h"
@@ -318,7 +319,7 @@ private slots:
             if (position == 3)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
-        menuAction("Convert", "Start")->trigger();
+        runAndWait(form(), [&] { menuAction("Convert", "Start")->trigger(); });
         QCOMPARE(m_dialogs.messages(),
                  QStringList{QStringLiteral("Stopped: 3 of 5 files were converted.\r3 converted")});
         QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files),
@@ -336,8 +337,7 @@ private slots:
         damaged.close();
         startWindow();
         prepareRun(paths, work.filePath(QStringLiteral("out")));
-        QPushButton* start = button("PushButton2");
-        start->click();
+        startConvertingAndWait(form());
         FileListModel& list = form().fileList();
         QCOMPARE(list.outcome(1), FileListModel::Outcome::Converted);
         QCOMPARE(list.outcome(2), FileListModel::Outcome::Failed);
@@ -358,7 +358,7 @@ private slots:
         });
         QVERIFY(QFile::remove(paths[1]));
         makeTestPicture(paths[1], 64, 48);
-        start->click();
+        startConvertingAndWait(form());
         QCOMPARE(atFirstStart, QList<FileListModel::Outcome>(3, FileListModel::Outcome::None));
         QCOMPARE(list.outcome(2), FileListModel::Outcome::Converted);
         QCOMPARE(list.index(1).data(Qt::ToolTipRole).toString(), paths[1] + "\nConverted");
@@ -533,7 +533,7 @@ private slots:
         QTest::mouseClick(form().findChild<QRadioButton*>(QStringLiteral("Option7")),
                           Qt::LeftButton);
         form().findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(typed);
-        button("PushButton2")->click();
+        startConvertingAndWait(form());
 
         if (icon.isValid()) {
             QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("Done.\r1 converted")});
@@ -659,7 +659,7 @@ private slots:
                 converter.answerNext();
         });
         act.start();
-        QTest::mouseClick(start, Qt::LeftButton);
+        runAndWait(form(), [&] { QTest::mouseClick(start, Qt::LeftButton); });
 
         QCOMPARE(duringRun, QStringLiteral("Stop"));
         QCOMPARE(placeDuringRun, place);
@@ -718,7 +718,7 @@ private slots:
         if (beside)
             form().setOptionValue(form().findChild<QRadioButton*>(QStringLiteral("Option9")), true);
         m_dialogs.choiceAnswers << QStringLiteral("Open Folder");
-        button("PushButton2")->click();
+        startConvertingAndWait(form());
 
         const QStringList messages = m_dialogs.messages();
         QCOMPARE(messages.size(), 1);
@@ -766,7 +766,7 @@ private slots:
         form().fileList().appendPaths(pictures(work.path(), 1));
         form().findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(output);
         m_dialogs.choiceAnswers << answer;
-        button("PushButton2")->click();
+        startConvertingAndWait(form());
 
         const FakeDialogs::Shown question = m_dialogs.shown.first();
         QCOMPARE(question.text,

@@ -3,6 +3,7 @@
 #include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
+#include "app/RunReportText.h"
 #include "app/Translations.h"
 #include "convert/ConversionEngine.h"
 #include "platform/ShellFolders.h"

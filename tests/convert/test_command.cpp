@@ -1,3 +1,4 @@
+#include "app/RunReportText.h"
 #include "convert/ConversionEngine.h"
 #include "convert/ConverterCommand.h"
 #include "convert/IconFile.h"

@@ -1,15 +1,16 @@
 #include "AsNobody.h"
 #include "FakeConverter.h"
+#include "RunSupport.h"
 #include "TestSupport.h"
 
+#include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "convert/ConverterCommand.h"
-#include "fs/PathHelpers.h"
 #include "filelist/FileListModel.h"
-#include "FakeDialogs.h"
-#include "platform/ProgressBar.h"
+#include "fs/PathHelpers.h"
 #include "platform/Environment.h"
 #include "platform/PathBytes.h"
+#include "platform/ProgressBar.h"
 #include "settings/Settings.h"
 
 #include <QAbstractItemView>
@@ -166,9 +167,7 @@ class TestConversion : public QObject {
         m_form->setOptionValue(option(n), true);
     }
     void saveBesideSource() { m_form->setOptionValue(option(9), true); }
-    void startConverting() {
-        m_form->findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
-    }
+    void startConverting() { startConvertingAndWait(*m_form); }
     void setFlag(const QString& key, bool on) {
         if (key == QLatin1String("Several Sizes"))
             Settings::setSeveralSizes(on);
@@ -251,8 +250,8 @@ private slots:
         QTest::addColumn<QSize>("icon");
         for (int n = 1; n <= 6; ++n) {
             const int side = kPresetSizes[n - 1];
-            QTest::addRow("300 x 400 at %d", side) << n << QSize(300, 400)
-                                                   << QSize(side * 3 / 4, side);
+            QTest::addRow("300 x 400 at %d", side)
+                << n << QSize(300, 400) << QSize(side * 3 / 4, side);
             QTest::addRow("10 x 4000 at %d", side) << n << QSize(10, 4000) << QSize(1, side);
         }
     }
@@ -284,8 +283,7 @@ private slots:
         QTest::newRow("several sizes, typed 64x48 gives one")
             << 7 << "64x48" << true << false << Sizes{{64, 48}};
         QTest::newRow("square") << 3 << "" << false << true << Sizes{{32, 32}};
-        QTest::newRow("both") << 3 << "" << true << true
-                              << Sizes{{16, 16}, {24, 24}, {32, 32}};
+        QTest::newRow("both") << 3 << "" << true << true << Sizes{{16, 16}, {24, 24}, {32, 32}};
     }
     void iconShapes() {
         QFETCH(int, option);
@@ -354,21 +352,34 @@ private slots:
         QTest::addColumn<QString>("picture"); // below src/, any bytes
         QTest::addColumn<QString>("icon");    // below out/
         const QString e9 = pathFromBytes("\xE9");
-        QTest::newRow("spaces") << "my cat picture.jpg" << "my cat picture.ico";
-        QTest::newRow("double quote") << "say \"cheese\".jpg" << "say \"cheese\".ico";
-        QTest::newRow("non-ASCII") << "Ärger café 猫.jpg" << "Ärger café 猫.ico";
-        QTest::newRow("several dots") << "my.cat.photo.jpg" << "my.cat.photo.ico";
-        QTest::newRow("no dot") << "photo" << "photo.ico";
-        QTest::newRow("percent d") << "50%d.jpg" << "50%d.ico";
-        QTest::newRow("index") << "cat[0].jpg" << "cat[0].ico";
-        QTest::newRow("wildcards") << "what*?.jpg" << "what*?.ico";
-        QTest::newRow("leading dash") << "-resize.jpg" << "-resize.ico";
-        QTest::newRow("newline") << "two\nlines.jpg" << "two\nlines.ico";
-        QTest::newRow("command substitution") << "$(touch x).jpg" << "$(touch x).ico";
-        QTest::newRow("a lone byte 0xE9") << "caf" + e9 + ".jpg" << "caf" + e9 + ".ico";
-        QTest::newRow("0xE9 in the folder above") << "d" + e9 + "j/cat.jpg" << "cat.ico";
-        QTest::newRow("255 bytes") << QString(251, QLatin1Char('n')) + ".jpg"
-                                   << QString(251, QLatin1Char('n')) + ".ico";
+        QTest::newRow("spaces") << "my cat picture.jpg"
+                                << "my cat picture.ico";
+        QTest::newRow("double quote") << "say \"cheese\".jpg"
+                                      << "say \"cheese\".ico";
+        QTest::newRow("non-ASCII") << "Ärger café 猫.jpg"
+                                   << "Ärger café 猫.ico";
+        QTest::newRow("several dots") << "my.cat.photo.jpg"
+                                      << "my.cat.photo.ico";
+        QTest::newRow("no dot") << "photo"
+                                << "photo.ico";
+        QTest::newRow("percent d") << "50%d.jpg"
+                                   << "50%d.ico";
+        QTest::newRow("index") << "cat[0].jpg"
+                               << "cat[0].ico";
+        QTest::newRow("wildcards") << "what*?.jpg"
+                                   << "what*?.ico";
+        QTest::newRow("leading dash") << "-resize.jpg"
+                                      << "-resize.ico";
+        QTest::newRow("newline") << "two\nlines.jpg"
+                                 << "two\nlines.ico";
+        QTest::newRow("command substitution") << "$(touch x).jpg"
+                                              << "$(touch x).ico";
+        QTest::newRow("a lone byte 0xE9") << "caf" + e9 + ".jpg"
+                                          << "caf" + e9 + ".ico";
+        QTest::newRow("0xE9 in the folder above") << "d" + e9 + "j/cat.jpg"
+                                                  << "cat.ico";
+        QTest::newRow("255 bytes")
+            << QString(251, QLatin1Char('n')) + ".jpg" << QString(251, QLatin1Char('n')) + ".ico";
     }
     void everyNameRoundTrips() {
         QFETCH(QString, picture);
@@ -394,7 +405,8 @@ private slots:
 
     void aLinkAtTheDestinationIsReplacedNotFollowed() {
         writeBytes(work(QStringLiteral("precious.txt")), "keep me");
-        QVERIFY(QFile::link(work(QStringLiteral("precious.txt")), source(QStringLiteral("holiday.ico"))));
+        QVERIFY(QFile::link(work(QStringLiteral("precious.txt")),
+                            source(QStringLiteral("holiday.ico"))));
         makeTestPicture(source(QStringLiteral("holiday.jpg")), 128, 96);
         m_form->fileList().AppendPath(source(QStringLiteral("holiday.jpg")));
         chooseSize(3);
@@ -416,8 +428,9 @@ private slots:
 
         startConverting();
 
-        QVERIFY(withoutCounts(m_dialogs.messages()).first().startsWith(
-            QStringLiteral("1 of 1 file could not be converted.")));
+        QVERIFY(withoutCounts(m_dialogs.messages())
+                    .first()
+                    .startsWith(QStringLiteral("1 of 1 file could not be converted.")));
         QCOMPARE(bytesOf(output(QStringLiteral("a.ico"))), good);
         QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList{QStringLiteral("a.ico")});
     }
@@ -465,7 +478,8 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{QStringLiteral("No files added.")});
+        QCOMPARE(withoutCounts(m_dialogs.messages()),
+                 QStringList{QStringLiteral("No files added.")});
         QCOMPARE(m_dialogs.shown.first().title, Dialogs::applicationTitle());
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::None);
         QCOMPARE(m_form->mousePointer(), 99);
@@ -474,10 +488,11 @@ private slots:
     void missingOutputFolder_data() {
         QTest::addColumn<QString>("text1");
         QTest::addColumn<QString>("box");
-        const QString plain = QStringLiteral("Folder does not exist. Please select another folder.");
+        const QString plain =
+            QStringLiteral("Folder does not exist. Please select another folder.");
         QTest::newRow("empty") << "" << plain;
-        QTest::newRow("missing folder, not created")
-            << "no-such-folder" << "The folder %1 does not exist. Create it?";
+        QTest::newRow("missing folder, not created") << "no-such-folder"
+                                                     << "The folder %1 does not exist. Create it?";
         QTest::newRow("a file") << "src/p1.jpg" << plain;
     }
     void missingOutputFolder() {
@@ -514,15 +529,17 @@ private slots:
                  (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico")}));
         QCOMPARE(m_dialogs.shown.size(), 1);
         const FakeDialogs::Shown box = m_dialogs.shown.first();
-        QVERIFY2(withoutCounts(box.text).startsWith(QStringLiteral("1 of 3 files could not be converted.\r\r") +
-                                     source(QStringLiteral("broken.jpg")) + QStringLiteral(":\r")),
+        QVERIFY2(withoutCounts(box.text).startsWith(
+                     QStringLiteral("1 of 3 files could not be converted.\r\r") +
+                     source(QStringLiteral("broken.jpg")) + QStringLiteral(":\r")),
                  qPrintable(box.text));
         // The converter's own words, without its name in front or its source location behind.
         const QString reason = withoutCounts(box.text).section(QLatin1Char('\r'), 3);
         QVERIFY2(!reason.isEmpty() && !reason.contains(QStringLiteral("@ error/")) &&
                      !reason.startsWith(QStringLiteral("convert")),
                  qPrintable(reason));
-        QCOMPARE(box.details, source(QStringLiteral("broken.jpg")) + QStringLiteral(":\n") + reason);
+        QCOMPARE(box.details,
+                 source(QStringLiteral("broken.jpg")) + QStringLiteral(":\n") + reason);
         QCOMPARE(box.icon, Dialogs::Icon::Warning);
     }
 
@@ -611,8 +628,8 @@ private slots:
         if (mounted) {
             QVERIFY(QDir().mkpath(temporary));
             QProcess mount;
-            mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "noexec,size=64k",
-                                                  "tmpfs", temporary});
+            mount.start(QStringLiteral("mount"),
+                        {"-t", "tmpfs", "-o", "noexec,size=64k", "tmpfs", temporary});
             if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
                 QSKIP("mounting a folder needs root and a system that allows it");
         }
@@ -754,8 +771,7 @@ private slots:
         // No half-written icon and no temporary file is left behind.
         QTRY_VERIFY_WITH_TIMEOUT(!processRunningWith(work(QStringLiteral("src"))), 60000);
         for (const QString& name : namesIn(work(QStringLiteral("out"))))
-            QVERIFY2(name.endsWith(QStringLiteral(".ico")) &&
-                         !iconPictures(output(name)).isEmpty(),
+            QVERIFY2(name.endsWith(QStringLiteral(".ico")) && !iconPictures(output(name)).isEmpty(),
                      qPrintable(name));
     }
 };

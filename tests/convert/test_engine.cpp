@@ -1,11 +1,10 @@
 #include "FakeConverter.h"
-#include "FakeDialogs.h"
+#include "RunSupport.h"
 #include "TestSupport.h"
 
+#include "app/RunReportText.h"
 #include "convert/ConversionEngine.h"
-#include "platform/ErrorTrap.h"
-#include "platform/MousePointer.h"
-#include "platform/ProgressDisplay.h"
+#include "platform/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,26 +15,23 @@
 #include <QTimer>
 #include <QtTest>
 
-// The engine on its own: no window, no widget, only its small interfaces and a converter the
-// test controls.
+// The engine on its own: no window, no widget, only the run's input and a converter the test
+// controls.
 
 namespace {
-// Remembers every text it was given.
-class Progress : public ProgressDisplay {
+// A list whose entry at one position cannot be read.
+class UnreadableEntry : public ListRunInput {
 public:
-    QStringList texts;
-    double value = 0;
-    void setValue(double v) override { value = v; }
-    double realValue() const override { return value; }
-    void setText(const QString& text) override { texts << text; }
-    QString text() const override { return texts.isEmpty() ? QString() : texts.last(); }
-};
+    UnreadableEntry(QStringList entries, SaveRule rule, int unreadable)
+        : ListRunInput(std::move(entries), std::move(rule)), m_unreadable(unreadable) {}
+    QString entry(int position) const override {
+        if (position == m_unreadable)
+            raiseError(ErrorNumber::InvalidArgument);
+        return ListRunInput::entry(position);
+    }
 
-class Pointer : public MousePointerOwner {
-public:
-    QList<int> codes;
-    int mousePointer() const override { return codes.isEmpty() ? 0 : codes.last(); }
-    void setMousePointer(int code) override { codes << code; }
+private:
+    int m_unreadable;
 };
 } // namespace
 
@@ -56,10 +52,6 @@ class TestEngine : public QObject {
 
     // A run of the named pictures into out/, one at a time, with the converter given.
     struct Run {
-        FakeDialogs dialogs;
-        ErrorTrap trap{dialogs, QStringLiteral("in test ")};
-        Progress progress;
-        Pointer pointer;
         std::unique_ptr<ListRunInput> input;
         std::unique_ptr<ConversionEngine> engine;
     };
@@ -82,8 +74,7 @@ class TestEngine : public QObject {
         options.size = IconSize::preset(16);
         options.pollIntervalMs = 1;
         options.stopGraceMs = stopGraceMs;
-        r->engine = std::make_unique<ConversionEngine>(r->trap, *r->input, r->progress, r->pointer,
-                                                       converter, options);
+        r->engine = std::make_unique<ConversionEngine>(*r->input, converter, options);
         return r;
     }
 
@@ -114,18 +105,20 @@ private slots:
         RunOptions options;
         options.size = IconSize::preset(16);
         options.pollIntervalMs = 1;
-        FakeDialogs dialogs;
-        ErrorTrap trap(dialogs, QStringLiteral("in test "));
-        Progress progress;
-        Pointer pointer;
         FakeConverter converter(converters);
-        ConversionEngine engine(trap, input, progress, pointer, converter, options);
+        ConversionEngine engine(input, converter, options);
+        QSignalSpy began(&engine, &ConversionEngine::runStarted);
+        QSignalSpy reached(&engine, &ConversionEngine::pictureReached);
         QSignalSpy started(&engine, &ConversionEngine::pictureStarted);
+        QSignalSpy answered(&engine, &ConversionEngine::pictureAnswered);
+        QSignalSpy failed(&engine, &ConversionEngine::stepFailed);
         QList<PictureResult> finished;
         connect(&engine, &ConversionEngine::pictureFinished, this,
                 [&](const PictureResult& r) { finished << r; });
 
-        const RunReport report = engine.execute();
+        engine.start();
+        QVERIFY(began.isEmpty()); // start() returns before the run begins
+        const RunReport report = runToEnd(engine);
 
         QCOMPARE(report.end, RunReport::End::Ran);
         QCOMPARE(report.total, 4);
@@ -140,18 +133,24 @@ private slots:
         QCOMPARE(converter.submissions().size(), 4);
         QCOMPARE(converter.submissions().first().bytes, bytesOf(path(QStringLiteral("a.jpg"))));
         QCOMPARE(converter.submissions().first().request, workerRequest(IconSize::preset(16), {}));
+        QCOMPARE(began.size(), 1);
+        QCOMPARE(began.first().at(0).toInt(), 4);
+        QCOMPARE(reached.size(), 4);
         QCOMPARE(started.size(), 4);
-        for (int k = 0; k < 4; ++k)
-            QCOMPARE(started.at(k).at(0).toInt(), k + 1); // started in list order
+        for (int k = 0; k < 4; ++k) {
+            // Reached and started in list order, with the list's count for the bar.
+            QCOMPARE(reached.at(k).at(0).toInt(), k + 1);
+            QCOMPARE(reached.at(k).at(1).toString(), entries.at(k));
+            QCOMPARE(reached.at(k).at(2).toInt(), 4);
+            QCOMPARE(started.at(k).at(0).toInt(), k + 1);
+            QCOMPARE(started.at(k).at(1).toString(), entries.at(k));
+            QCOMPARE(started.at(k).at(2).toInt(), 4);
+        }
+        QCOMPARE(answered.size(), 4);
         QCOMPARE(finished.size(), 4);
         for (const char* name : {"a", "c", "d"})
             QVERIFY(QFile::exists(path(QStringLiteral("out/%1.ico").arg(QLatin1String(name)))));
-        QVERIFY(progress.texts.contains(QStringLiteral("Processing: a.jpg")));
-        QCOMPARE(progress.texts.last(), QStringLiteral("Progress Bar"));
-        QCOMPARE(progress.value, 0.0);
-        QCOMPARE(pointer.codes.first(), int(PointerCode::Busy));
-        QCOMPARE(pointer.codes.last(), int(PointerCode::Default));
-        QVERIFY(dialogs.shown.isEmpty()); // the engine reports; showing is the caller's
+        QVERIFY(failed.isEmpty());
     }
 
     void beforeTheRun_data() {
@@ -170,15 +169,52 @@ private slots:
         QFETCH(int, end);
         ListRunInput input(entries ? QStringList{path(QStringLiteral("a.jpg"))} : QStringList(),
                            rule);
-        FakeDialogs dialogs;
-        ErrorTrap trap(dialogs, QStringLiteral("in test "));
-        Progress progress;
-        Pointer pointer;
         FakeConverter converter;
-        ConversionEngine engine(trap, input, progress, pointer, converter, RunOptions{});
-        QCOMPARE(int(engine.execute().end), end);
-        QVERIFY(pointer.codes.isEmpty()); // nothing started: the pointer is left alone
-        QVERIFY(progress.texts.isEmpty());
+        ConversionEngine engine(input, converter, RunOptions{});
+        QSignalSpy began(&engine, &ConversionEngine::runStarted);
+        QSignalSpy reached(&engine, &ConversionEngine::pictureReached);
+        QSignalSpy ended(&engine, &ConversionEngine::finished);
+        engine.start();
+        QVERIFY(ended.isEmpty()); // even a run that ends at once ends on a later turn
+        QCOMPARE(int(runToEnd(engine).end), end);
+        QVERIFY(began.isEmpty()); // nothing started
+        QVERIFY(reached.isEmpty());
+        QVERIFY(converter.submissions().isEmpty());
+    }
+
+    // A statement that raises is told under its number, and the run goes on without that
+    // entry: the others are converted.
+    void aStatementThatRaisesIsToldAndTheRunGoesOn() {
+        QStringList entries;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            picture(QString::fromLatin1(name));
+            entries << path(QString::fromLatin1(name));
+        }
+        UnreadableEntry input(entries, {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))},
+                              2);
+        RunOptions options;
+        options.size = IconSize::preset(16);
+        FakeConverter converter;
+        ConversionEngine engine(input, converter, options);
+        QList<int> failed;
+        connect(&engine, &ConversionEngine::stepFailed, this,
+                [&](int statement, const std::exception_ptr& error) {
+                    failed << statement;
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const RuntimeError& e) {
+                        QCOMPARE(e.number(), int(ErrorNumber::InvalidArgument));
+                    } catch (...) {
+                        QFAIL("not the error the list raised");
+                    }
+                });
+
+        const RunReport report = runToEnd(engine);
+
+        QCOMPARE(failed, QList<int>{146});
+        QCOMPARE(report.converted, 2);
+        QCOMPARE(converter.submissions().size(), 2);
+        QVERIFY(QFile::exists(path(QStringLiteral("out/c.ico"))));
     }
 
     // Stop lets the pictures in hand finish; a second Stop, or the grace time running out,
@@ -210,7 +246,7 @@ private slots:
                 QTimer::singleShot(0, &converter, [&] { converter.answerAll(); });
         });
 
-        const RunReport report = r->engine->execute();
+        const RunReport report = runToEnd(*r->engine);
 
         QVERIFY(report.stopped);
         QCOMPARE(converter.submissions().size(), 2); // no picture started after the stop
@@ -240,7 +276,7 @@ private slots:
         connect(r->engine.get(), &ConversionEngine::pictureFinished, this,
                 [&](const PictureResult& result) { finished << result; });
 
-        const RunReport report = r->engine->execute();
+        const RunReport report = runToEnd(*r->engine);
 
         QCOMPARE(report.converted, 1);
         QVERIFY(report.failures.isEmpty());
@@ -263,7 +299,7 @@ private slots:
             return answer;
         });
         auto r = run({"a.jpg"}, converter);
-        const RunReport report = r->engine->execute();
+        const RunReport report = runToEnd(*r->engine);
         QCOMPARE(report.converted, 0);
         QCOMPARE(report.failures.first().reason,
                  QStringLiteral("the converter gave no readable icon"));
@@ -275,7 +311,7 @@ private slots:
         FakeConverter converter;
         converter.setUnavailable(QStringLiteral("the converter is missing"));
         auto r = run({"a.jpg", "b.jpg"}, converter);
-        const RunReport report = r->engine->execute();
+        const RunReport report = runToEnd(*r->engine);
         QCOMPARE(report.converterProblem, QStringLiteral("the converter is missing"));
         QCOMPARE(report.pictures, 2);
         QCOMPARE(report.converted, 0);
@@ -306,7 +342,7 @@ private slots:
                               : SaveRule{SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))},
                        converter);
 
-        const RunReport report = r->engine->execute();
+        const RunReport report = runToEnd(*r->engine);
 
         QCOMPARE(bytesOf(named), before);
         const QString icon = QFileInfo(named).path() + QStringLiteral("/holiday (2).ico");
@@ -327,7 +363,7 @@ private slots:
         auto r = runOf({path(QStringLiteral("pics/a.jpg")), path(QStringLiteral("link/a.png"))},
                        {SaveRule::Mode::BesideSource, path(QStringLiteral("out"))}, converter);
 
-        const RunReport report = r->engine->execute();
+        const RunReport report = runToEnd(*r->engine);
 
         QCOMPARE(report.converted, 2);
         QCOMPARE(QDir(path(QStringLiteral("pics"))).entryList({QStringLiteral("*.ico")}),
@@ -345,7 +381,7 @@ private slots:
             FakeConverter converter;
             auto r = runOf({path(QStringLiteral("one/a.jpg")), path(QStringLiteral("two/a.jpg"))},
                            {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))}, converter);
-            QCOMPARE(r->engine->execute().converted, 2);
+            QCOMPARE(runToEnd(*r->engine).converted, 2);
             QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
                      (QStringList{QStringLiteral("a (2).ico"), QStringLiteral("a.ico")}));
         }
@@ -364,7 +400,7 @@ private slots:
         connect(r->engine.get(), &ConversionEngine::pictureFinished, this,
                 [&](const PictureResult& result) { finished << result; });
 
-        const RunReport report = r->engine->execute();
+        const RunReport report = runToEnd(*r->engine);
 
         QCOMPARE(converter.submissions().size(), 2);
         QCOMPARE(report.pictures, 3);

@@ -1,12 +1,9 @@
-#include "FakeDialogs.h"
+#include "RunSupport.h"
 #include "TestSupport.h"
 
 #include "convert/ConversionEngine.h"
 #include "convert/IconFile.h"
 #include "convert/WorkerPool.h"
-#include "platform/ErrorTrap.h"
-#include "platform/MousePointer.h"
-#include "platform/ProgressDisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,23 +59,6 @@ QByteArray contents(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class NoProgress : public ProgressDisplay {
-public:
-    void setValue(double v) override { m_value = v; }
-    double realValue() const override { return m_value; }
-    void setText(const QString& text) override { m_text = text; }
-    QString text() const override { return m_text; }
-
-private:
-    double m_value = 0;
-    QString m_text;
-};
-
-class NoPointer : public MousePointerOwner {
-public:
-    int mousePointer() const override { return 0; }
-    void setMousePointer(int) override {}
-};
 } // namespace
 
 class TestPool : public QObject {
@@ -225,12 +205,8 @@ private slots:
         options.size = IconSize::preset(16);
         options.pollIntervalMs = 1;
         options.stopGraceMs = secondStop ? 600000 : 200;
-        FakeDialogs dialogs;
-        ErrorTrap trap(dialogs, QStringLiteral("in test "));
-        NoProgress progress;
-        NoPointer pointer;
         WorkerPool pool(hangingWorker(), 2);
-        ConversionEngine engine(trap, input, progress, pointer, pool, options);
+        ConversionEngine engine(input, pool, options);
         QList<qint64> workers;
         connect(&engine, &ConversionEngine::pictureStarted, this, [&](int position) {
             if (position != 2)
@@ -244,7 +220,7 @@ private slots:
             });
         });
 
-        const RunReport report = engine.execute();
+        const RunReport report = runToEnd(engine);
 
         QVERIFY(report.stopped);
         QCOMPARE(report.converted, 0);

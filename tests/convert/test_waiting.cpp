@@ -1,11 +1,15 @@
 #include "FakeConverter.h"
+#include "RunSupport.h"
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
 #include "app/Form1.h"
-#include "convert/WaitingDisplay.h"
+#include "app/RunDisplay.h"
+#include "app/WaitingDisplay.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
+#include "platform/ErrorTrap.h"
+#include "platform/MousePointer.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
 
@@ -20,14 +24,61 @@
 #include <map>
 #include <optional>
 
-// The waiting display of a conversion that takes long, and a run held open by a converter that
-// has not answered yet.
+// The waiting display of a conversion that takes long, a run's display on the bar and the
+// pointer, and a run held open by a converter that has not answered yet.
 
 namespace {
 void touch(const QString& path) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
+
+// Remembers every text and value it was given.
+class Progress : public ProgressDisplay {
+public:
+    QStringList texts;
+    QList<double> values;
+    void setValue(double v) override { values << v; }
+    double realValue() const override { return values.isEmpty() ? 0 : values.last(); }
+    void setText(const QString& text) override { texts << text; }
+    QString text() const override { return texts.isEmpty() ? QString() : texts.last(); }
+};
+
+class Pointer : public MousePointerOwner {
+public:
+    QList<int> codes;
+    int mousePointer() const override { return codes.isEmpty() ? 0 : codes.last(); }
+    void setMousePointer(int code) override { codes << code; }
+};
+
+// A list whose second entry cannot be read.
+class SecondUnreadable : public ListRunInput {
+public:
+    using ListRunInput::ListRunInput;
+    QString entry(int position) const override {
+        if (position == 2)
+            raiseError(ErrorNumber::InvalidArgument);
+        return ListRunInput::entry(position);
+    }
+};
+
+// A run of the engine shown as the window shows it, without the window.
+struct ShownRun {
+    FakeDialogs dialogs;
+    ErrorTrap trap{dialogs, QStringLiteral("in test ")};
+    Progress progress;
+    Pointer pointer;
+    ConversionEngine engine;
+    ShownRun(RunInput& input, Converter& converter) : engine(input, converter, options()) {
+        new RunDisplay(engine, trap, progress, pointer);
+    }
+    static RunOptions options() {
+        RunOptions o;
+        o.size = IconSize::preset(16);
+        o.pollIntervalMs = 1;
+        return o;
+    }
+};
 
 // What the bar showed right after a poll.
 struct Seen {
@@ -139,6 +190,112 @@ private slots:
         QCOMPARE(error, int(ErrorNumber::DivisionByZero));
     }
 
+    // The pointer is busy while the run goes, the bar names each picture, and both are idle
+    // again at the end; a run that ends before it begins leaves them as they were.
+    void aRunOnTheBarAndThePointer_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("a whole run") << QStringList{"a.jpg", "b.jpg"} << "out" << true;
+        QTest::newRow("no entries") << QStringList() << "out" << false;
+        QTest::newRow("no folder") << QStringList{"a.jpg"} << "no-such-folder" << false;
+    }
+    void aRunOnTheBarAndThePointer() {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, folder);
+        QFETCH(bool, runs);
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+        for (QString& entry : entries) {
+            entry = work.filePath(entry);
+            makeTestPicture(entry, 8, 8);
+        }
+        ListRunInput input(entries, {SaveRule::Mode::OutputFolder, work.filePath(folder)});
+        FakeConverter converter(2);
+        ShownRun run(input, converter);
+
+        runToEnd(run.engine);
+
+        QVERIFY(run.dialogs.shown.isEmpty()); // the final box is the window's
+        if (!runs) {
+            QVERIFY(run.pointer.codes.isEmpty());
+            QVERIFY(run.progress.texts.isEmpty());
+            QVERIFY(run.progress.values.isEmpty());
+            return;
+        }
+        QVERIFY(run.progress.texts.contains(QStringLiteral("Processing: a.jpg")));
+        QVERIFY(run.progress.texts.contains(QStringLiteral("Processing: b.jpg")));
+        QCOMPARE(run.progress.texts.last(), QStringLiteral("Progress Bar"));
+        QVERIFY(run.progress.values.contains(50.0)); // the first of two pictures
+        QCOMPARE(run.progress.values.last(), 0.0);
+        QCOMPARE(run.pointer.codes.first(), int(PointerCode::Busy));
+        QCOMPARE(run.pointer.codes.last(), int(PointerCode::Default));
+    }
+
+    // A statement of the run that raises shows the handler's box with its number, and the run
+    // goes on with the next picture.
+    void aFailedStepShowsTheBoxWithItsNumber() {
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+        QStringList entries;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            entries << work.filePath(QString::fromLatin1(name));
+            makeTestPicture(entries.last(), 8, 8);
+        }
+        SecondUnreadable input(
+            entries, {SaveRule::Mode::OutputFolder, work.filePath(QStringLiteral("out"))});
+        FakeConverter converter;
+        ShownRun run(input, converter);
+
+        const RunReport report = runToEnd(run.engine);
+
+        QCOMPARE(run.dialogs.messages().size(), 1);
+        QVERIFY2(run.dialogs.messages().first().contains(QStringLiteral("in test at line 146")),
+                 qPrintable(run.dialogs.messages().first()));
+        QCOMPARE(report.converted, 2);
+        QCOMPARE(run.progress.texts.last(), QStringLiteral("Progress Bar"));
+    }
+
+    // A picture the converter holds shows the waiting text; once it is answered the bar names
+    // it again before the next picture.
+    void aLongConversionShowsItsWait() {
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+        const QStringList entries{work.filePath(QStringLiteral("a.jpg")),
+                                  work.filePath(QStringLiteral("b.jpg"))};
+        for (const QString& entry : entries)
+            makeTestPicture(entry, 8, 8);
+        ListRunInput input(entries, {SaveRule::Mode::OutputFolder, work.filePath("out")});
+        FakeConverter converter;
+        converter.holdAnswers(true);
+        ShownRun run(input, converter);
+        const QString waiting = QStringLiteral("Processing: a.jpg, Please wait.. ");
+        bool answered = false;
+        connect(&run.engine, &ConversionEngine::waiting, this, [&](int position, int ticks) {
+            if (answered || position != 1 || ticks < kPollsBeforeWaitingText + 2)
+                return;
+            answered = true;
+            QTimer::singleShot(0, &converter, [&] {
+                converter.holdAnswers(false);
+                converter.answerAll();
+            });
+        });
+
+        runToEnd(run.engine);
+
+        const QStringList& texts = run.progress.texts;
+        QCOMPARE(texts.count(waiting + QStringLiteral("0")), 1);
+        QCOMPARE(texts.count(waiting + QStringLiteral("1")), 1);
+        qsizetype lastWait = texts.size() - 1;
+        while (lastWait >= 0 && !texts.at(lastWait).startsWith(waiting))
+            --lastWait;
+        QVERIFY(lastWait > 0);
+        QVERIFY(lastWait + 2 < texts.size());
+        QCOMPARE(texts.at(lastWait + 1), QStringLiteral("Processing: a.jpg"));
+        QCOMPARE(texts.at(lastWait + 2), QStringLiteral("Processing: b.jpg"));
+        QCOMPARE(texts.last(), QStringLiteral("Progress Bar"));
+    }
+
     // During a run the start button is the Stop button: a click starts no second run over the
     // same list; the picture in hand is finished and the rest are left.
     void aClickDuringARunStartsNoSecondRun() {
@@ -163,7 +320,7 @@ private slots:
             QTimer::singleShot(0, &converter, [&] { converter.answerAll(); });
         });
 
-        start->click();
+        startConvertingAndWait(form);
 
         QCOMPARE(pointerDuringRun, 11);
         QCOMPARE(boxesDuringRun, 0);

@@ -57,6 +57,11 @@ void WaitingIndicator::poll(bool show) {
         m_display.setValue(advancedValue(waited, *m_wait.startValue, m_wait.itemCount));
 }
 
+void WaitingIndicator::pollTo(int polls) {
+    m_polls = polls - 1;
+    poll();
+}
+
 void WaitingIndicator::finish() {
     m_display.setText(m_wait.caption.isEmpty() ? kIdleProgressText : m_wait.caption);
 }

@@ -31,6 +31,8 @@ public:
     // One poll; may raise (an item count of 0, an overflow) from the 50th poll on. Several
     // conversions at once count their polls each, but only one shows on the bar.
     void poll(bool show = true);
+    // The polls were counted elsewhere: shows the wait as this poll would have.
+    void pollTo(int polls);
     int polls() const { return m_polls; }
     bool isShowingWaitingText() const { return m_polls >= kPollsBeforeWaitingText; }
     // The caption again, or "Progress Bar" when there is none.

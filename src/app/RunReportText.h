@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+struct RunReport;
+
+// True when the run ends with the plain "Done." box.
+bool isPlainlyDone(const RunReport& report);
+// The final message: "Done." when every picture converted; otherwise how many of how many
+// failed (or were converted before a stop), the converter's problem, the first failures with
+// their reasons, and the icons that got a new name.
+QString reportText(const RunReport& report);
+// Every failed picture with its reason and every renamed icon, for the box's details.
+QString reportDetails(const RunReport& report);
