@@ -3,8 +3,12 @@
 // .Jpg among other names). The program runs through the window's own handler, the window shown;
 // both results are checked equal as sets of paths. During the larger walk a 10 ms timer in the
 // window records the longest gap between its ticks (how long the window could not respond).
-// Last line: "folder: ratio R ratio_large RL stall_ms S peak_mb M", R and RL = program time /
-// find time on the smaller and the larger tree, S the longest gap, M the peak resident memory.
+// Then 50,000 picture paths are dropped on the list at once, the same timer measuring, and
+// 40 keys are typed into the size field with a settings file of 10 MB.
+// Last line: "folder: ratio R ratio_large RL stall_ms S peak_mb M drop_stall_ms D type_ms T",
+// R and RL = program time / find time on the smaller and the larger tree, S the longest gap,
+// M the peak resident memory, D the longest gap during the drop, T the median time the window
+// takes for one keystroke.
 #include "BenchSupport.h"
 #include "FakeDialogs.h"
 #include "app/Form1.h"
@@ -15,9 +19,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,6 +42,9 @@ constexpr int kFanOut = 8;
 constexpr int kRoundsSmall = 5;
 constexpr int kRoundsLarge = 3;
 constexpr int kTickMs = 10;
+constexpr int kDroppedPaths = 50000;
+constexpr int kKeystrokes = 40;
+constexpr int kSettingsBytes = 10 * 1024 * 1024;
 
 // Ten names per folder: three pictures in three letter cases, seven that are not.
 const char* const kPictures[] = {"photo %1.jpg", "IMG_%1.JPG", "scan %1.Jpg"};
@@ -133,13 +144,18 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         window->installEventFilter(this);
     }
-    void start() {
+    // Measures from the busy pointer on, or from the end of the settling with fromNow.
+    void start(bool fromNow = false) {
         m_walking = false;
         m_longestGap = 0;
         m_lastTick = -1;
         m_clock.start();
         m_timer.start();
         settle(3 * kTickMs);
+        if (fromNow) {
+            m_walking = true;
+            m_lastTick = m_clock.nsecsElapsed();
+        }
     }
     double stopMs() {
         settle(3 * kTickMs); // the ticks after the handler show what its end held up
@@ -206,6 +222,40 @@ Comparison compare(Form1& form, FakeDialogs& dialogs, const QByteArray& root, in
                     int(programFound.size()), int(findFound.size()), pictures);
     return result;
 }
+
+// The longest stall while kDroppedPaths pictures are dropped on the list at once, as a file
+// manager drops them; -1 when the list did not get them all.
+double dropStallMs(Form1& form, StallMeter& stalls, const QStringList& pictures) {
+    const QStringList dropped = pictures.first(kDroppedPaths);
+    form.fileList().clear();
+    stalls.start(true);
+    form.addPaths(dropped);
+    const double ms = stalls.stopMs();
+    return form.fileList().entries() == dropped ? ms : -1;
+}
+
+// The median time the window takes for one keystroke in the size field, the settings file
+// made 10 MB long by a key of its own in the store the window uses.
+double typeMs(Form1& form) {
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Marrowfen"));
+        store.setValue(QStringLiteral("Bench/Padding"), QString(kSettingsBytes, QLatin1Char('x')));
+        store.sync();
+    }
+    form.findChild<QRadioButton*>(QStringLiteral("Option7"))->click();
+    auto* field = form.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    field->setFocus();
+    field->selectAll();
+    std::vector<double> keystrokes;
+    for (int k = 0; k < kKeystrokes; ++k) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(field, k % 4 == 3 ? Qt::Key_Backspace : Qt::Key(Qt::Key_1 + k % 9));
+        QApplication::processEvents(); // whatever the keystroke left for the event loop
+        keystrokes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return median(keystrokes);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +291,12 @@ int main(int argc, char** argv) {
     const double stallMs = stalls.stopMs();
     if (int(listedPaths(form).size()) != largePictures)
         return 1;
+    const double dropMs = dropStallMs(form, stalls, form.fileList().entries());
+    if (dropMs < 0) {
+        std::printf("the drop did not list every path\n");
+        return 1;
+    }
+    const double keystrokeMs = typeMs(form);
     if (!smallRun.equal || !largeRun.equal || !dialogs.messages().isEmpty())
         return 1;
 
@@ -250,8 +306,9 @@ int main(int argc, char** argv) {
     std::printf("%d folders, %d files, %d pictures: program %.1f ms, find %.1f ms (median of %d)\n",
                 kLargeTree, kLargeTree * 10, largePictures, largeRun.programMs, largeRun.findMs,
                 kRoundsLarge);
-    std::printf("folder: ratio %.2f ratio_large %.2f stall_ms %.1f peak_mb %.1f\n",
+    std::printf("folder: ratio %.2f ratio_large %.2f stall_ms %.1f peak_mb %.1f drop_stall_ms %.1f "
+                "type_ms %.2f\n",
                 smallRun.programMs / smallRun.findMs, largeRun.programMs / largeRun.findMs, stallMs,
-                peakResidentMb());
+                peakResidentMb(), dropMs, keystrokeMs);
     return 0;
 }

@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
-#include "platform/ErrorTrap.h"
-#include "app/Form1.h"
+#include "FakeConverter.h"
 #include "FakeDialogs.h"
-#include "platform/RuntimeError.h"
+#include "app/Form1.h"
+#include "filelist/FileListModel.h"
 #include "platform/Environment.h"
+#include "platform/ErrorTrap.h"
+#include "platform/RuntimeError.h"
 #include "platform/ShellFolders.h"
+#include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
 
 #include <QGroupBox>
@@ -13,6 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -36,7 +42,9 @@ class TestApp : public QObject {
     QRadioButton* option(int n) {
         return m_form->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(n));
     }
-    QLineEdit* text(int n) { return m_form->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(n)); }
+    QLineEdit* text(int n) {
+        return m_form->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(n));
+    }
     QWidget* frame3() { return m_form->findChild<QGroupBox*>(QStringLiteral("Frame3")); }
     int selectedSize() {
         for (int n = 1; n <= 7; ++n)
@@ -68,10 +76,10 @@ private slots:
         QTest::newRow("add folder")
             << "PushButton4" << QRect(272, 183, 256, 27) << "Add All JPG File(s) In Folder";
         QTest::newRow("clear") << "PushButton6" << QRect(8, 217, 256, 27) << "Clear List";
-        QTest::newRow("samples")
-            << "PushButton7" << QRect(272, 217, 256, 27) << "Load Sample/Example Files";
-        QTest::newRow("size frame") << "Frame1" << QRect(8, 249, 520, 51)
-                                    << "Maximum Pixel Size (For Icon Output File)";
+        QTest::newRow("samples") << "PushButton7" << QRect(272, 217, 256, 27)
+                                 << "Load Sample/Example Files";
+        QTest::newRow("size frame")
+            << "Frame1" << QRect(8, 249, 520, 51) << "Maximum Pixel Size (For Icon Output File)";
         QTest::newRow("72") << "Option6" << QRect(216, 20, 40, 17) << "72";
         QTest::newRow("user size") << "Option7" << QRect(264, 20, 97, 17) << "User-Defined:";
         QTest::newRow("Text2") << "Text2" << QRect(368, 17, 137, 23) << "";
@@ -79,10 +87,10 @@ private slots:
         QTest::newRow("Frame3") << "Frame3" << QRect(32, 34, 456, 54) << "";
         QTest::newRow("Text1") << "Text1" << QRect(16, 20, 378, 23) << "";
         QTest::newRow("browse") << "PushButton9" << QRect(400, 20, 40, 23) << "...";
-        QTest::newRow("Option8")
-            << "Option8" << QRect(16, 20, 241, 17) << "Save results to this folder:";
-        QTest::newRow("Option9")
-            << "Option9" << QRect(16, 94, 241, 17) << "Save results in folder of original file";
+        QTest::newRow("Option8") << "Option8" << QRect(16, 20, 241, 17)
+                                 << "Save results to this folder:";
+        QTest::newRow("Option9") << "Option9" << QRect(16, 94, 241, 17)
+                                 << "Save results in folder of original file";
         QTest::newRow("start") << "PushButton2" << QRect(8, 433, 520, 27) << "Start Converting";
         QTest::newRow("bar") << "ProgressBar1" << QRect(8, 468, 520, 27) << "";
     }
@@ -153,8 +161,10 @@ private slots:
                                    << QString::number(n) << QString();
         }
         // A stored text that fails to convert counts as a true first test: "16" is selected.
-        QTest::newRow("not a number") << "big" << 1 << false << "1" << "Type mismatch";
-        QTest::newRow("out of range") << "70000" << 1 << false << "1" << "Overflow";
+        QTest::newRow("not a number") << "big" << 1 << false << "1"
+                                      << "Type mismatch";
+        QTest::newRow("out of range") << "70000" << 1 << false << "1"
+                                      << "Overflow";
     }
     void iconSizeLadder() {
         QFETCH(QString, stored);
@@ -186,13 +196,20 @@ private slots:
         QTest::addColumn<bool>("checked8");
         QTest::addColumn<bool>("checked9");
         QTest::addColumn<int>("errorLine");
-        QTest::newRow("folder") << "True" << "False" << true << false << 0;
-        QTest::newRow("beside source") << "False" << "True" << false << true << 0;
-        QTest::newRow("both true: the later wins") << "True" << "True" << false << true << 0;
-        QTest::newRow("both false: neither") << "False" << "False" << false << false << 0;
-        QTest::newRow("numbers") << "0" << "-1" << false << true << 0;
-        QTest::newRow("bad Option8 keeps the design") << "maybe" << "False" << true << false << 178;
-        QTest::newRow("bad Option9") << "False" << "maybe" << false << false << 180;
+        QTest::newRow("folder") << "True"
+                                << "False" << true << false << 0;
+        QTest::newRow("beside source") << "False"
+                                       << "True" << false << true << 0;
+        QTest::newRow("both true: the later wins") << "True"
+                                                   << "True" << false << true << 0;
+        QTest::newRow("both false: neither") << "False"
+                                             << "False" << false << false << 0;
+        QTest::newRow("numbers") << "0"
+                                 << "-1" << false << true << 0;
+        QTest::newRow("bad Option8 keeps the design") << "maybe"
+                                                      << "False" << true << false << 178;
+        QTest::newRow("bad Option9") << "False"
+                                     << "maybe" << false << false << 180;
     }
     void saveOptions() {
         QFETCH(QString, option8);
@@ -253,6 +270,59 @@ private slots:
         QCOMPARE(storedSetting(QStringLiteral("Text1")), QStringLiteral("/set/xy"));
     }
 
+    // With a settings file that cannot be written, twenty keystrokes give one error box, once
+    // the typing pauses, and a run still converts; the next write that succeeds stores them.
+    void typingWithAnUnwritableStoreShowsOneBox() {
+        QTemporaryDir work;
+        const QString picture = work.filePath(QStringLiteral("p1.jpg"));
+        makeTestPicture(picture, 64, 48);
+        const QString out = work.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        FakeConverter converter;
+        Form1& form = loadForm();
+        form.useConverter(&converter);
+        form.show();
+        form.fileList().appendPaths({picture});
+        text(1)->setText(out + QLatin1Char('/'));
+        QTest::mouseClick(option(7), Qt::LeftButton);
+
+        // The store's folder is a file: no write can succeed, not even as root.
+        QFile inTheWay(work.filePath(QStringLiteral("config")));
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, inTheWay.fileName());
+        const auto makeWritable = [] {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               qEnvironmentVariable("XDG_CONFIG_HOME"));
+        };
+        auto writableAgain = qScopeGuard(makeWritable);
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, Settings::setExtension(QStringLiteral("png")));
+
+        // Blanks around a size are allowed: twenty keystrokes that leave a usable size.
+        const QString typed = QStringLiteral("       64x48        ");
+        QCOMPARE(typed.size(), 20);
+        text(2)->selectAll();
+        QTest::keyClicks(text(2), typed);
+        QCOMPARE(text(2)->text(), typed);
+        QCOMPARE(m_dialogs.messages(), QStringList());
+        QTRY_COMPARE(m_dialogs.messages().size(), 1);
+        QVERIFY2(m_dialogs.messages().first().contains(QLatin1String("Text2_Change")),
+                 qPrintable(m_dialogs.messages().first()));
+        QVERIFY(m_dialogs.messages().first().contains(QLatin1String("Cannot write")));
+
+        form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
+        QCOMPARE(m_dialogs.messages().size(), 2);
+        QVERIFY2(m_dialogs.messages().last().startsWith(QLatin1String("Done.\r1 converted")),
+                 qPrintable(m_dialogs.messages().last()));
+        QCOMPARE(converter.submissions().size(), 1);
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/p1.ico")));
+
+        makeWritable();
+        writableAgain.dismiss();
+        QVERIFY(OptionsPanel::storeTypedChoicesNow());
+        QCOMPARE(storedSetting(QStringLiteral("Text2")), typed);
+        QCOMPARE(m_dialogs.messages().size(), 2);
+    }
+
     void pointerScheme() {
         Form1& form = loadForm();
         form.setMousePointer(0);
@@ -279,14 +349,16 @@ private slots:
         QTest::addColumn<bool>("customPointer");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("styleSheet");
-        QTest::newRow("nothing") << "" << QByteArray() << false << "" << "";
-        QTest::newRow("the shipped hand pointer") << "HAND-M.CUR" << QByteArray(":") << true
-                                                  << "" << "";
+        QTest::newRow("nothing") << "" << QByteArray() << false << ""
+                                 << "";
+        QTest::newRow("the shipped hand pointer") << "HAND-M.CUR" << QByteArray(":") << true << ""
+                                                  << "";
         QTest::newRow("a broken hand pointer, reported at 104")
-            << "HAND-M.CUR" << QByteArray("not a cursor") << false
-            << "Form_Load at line 104" << "";
-        QTest::newRow("a skin") << "x/o.cjs" << QByteArray("QPushButton { color: navy; }")
-                                << false << "" << "QPushButton { color: navy; }";
+            << "HAND-M.CUR" << QByteArray("not a cursor") << false << "Form_Load at line 104"
+            << "";
+        QTest::newRow("a skin") << "x/o.cjs" << QByteArray("QPushButton { color: navy; }") << false
+                                << ""
+                                << "QPushButton { color: navy; }";
     }
     void filesBesideTheProgram() {
         QFETCH(QString, file);
@@ -344,7 +416,10 @@ private slots:
         ErrorTrap trap(dialogs, QStringLiteral("in Quillon2021/08/31.Form1.Test "));
         QStringList ran;
         auto failingRoutine = [] { raiseError(ErrorNumber::FileNotFound); };
-        trap.at(100, [&] { failingRoutine(); ran << "after the failure, same statement"; });
+        trap.at(100, [&] {
+            failingRoutine();
+            ran << "after the failure, same statement";
+        });
         trap.at(102, [&] { ran << "102"; });
         if (trap.test(104, [&]() -> bool { raiseError(ErrorNumber::TypeMismatch); }))
             trap.at(106, [&] { ran << "branch"; });

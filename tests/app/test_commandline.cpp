@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -285,6 +286,22 @@ private slots:
         // Nothing was stored: the settings folder is as empty as it was.
         QCOMPARE(QDir(path("config")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
+    }
+
+    // Links to the kernel's own file systems beside a picture lead nowhere: just the picture is
+    // converted, and quickly.
+    void linksToTheSystemAreNotFollowed() {
+        makeTestPicture(path("pics/a.jpg"), 64, 48);
+        QVERIFY(QFile::link(QStringLiteral("/proc"), path("pics/proc")));
+        QVERIFY(QFile::link(QStringLiteral("/sys"), path("pics/sys")));
+        QElapsedTimer timer;
+        timer.start();
+        const Run r = run({"--convert", "--size", "32", "--output", path("out"), path("pics")});
+        const qint64 elapsedMs = timer.elapsed();
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, "converted " + path("pics/a.jpg") + " -> " + path("out/a.ico") + '\n');
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files), QStringList{QStringLiteral("a.ico")});
+        QVERIFY2(elapsedMs < 2000, qPrintable(QString::number(elapsedMs)));
     }
 
     void aDamagedPictureIsNamedAndTheOthersConverted() {

@@ -8,12 +8,19 @@
 #include "filelist/FileListModel.h"
 #include "fs/FolderWalk.h"
 #include "platform/PathBytes.h"
+#include "platform/ProgressBar.h"
 #include "settings/Settings.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 const QString kTag = QStringLiteral("in Quillon2021/08/31.Form1.PushButton4_Click ");
@@ -34,6 +41,26 @@ public:
 private:
     int m_code = PointerCode::Default;
 };
+
+// Folders breadth first, eight children each, until there are `folders` of them (the root
+// counts), with one picture in each. Returns the number of pictures, -1 when it failed.
+int generateTree(const QByteArray& root, int folders) {
+    if (::mkdir(root.constData(), 0755) != 0)
+        return -1;
+    std::vector<QByteArray> made{root};
+    for (size_t parent = 0; int(made.size()) < folders; ++parent)
+        for (int c = 0; c < 8 && int(made.size()) < folders; ++c) {
+            made.push_back(made.at(parent) + "/f" + QByteArray::number(c));
+            if (::mkdir(made.back().constData(), 0755) != 0)
+                return -1;
+        }
+    for (const QByteArray& folder : made) {
+        QFile picture(QFile::decodeName(folder + "/p.jpg"));
+        if (!picture.open(QIODevice::WriteOnly))
+            return -1;
+    }
+    return int(made.size());
+}
 
 } // namespace
 
@@ -197,8 +224,8 @@ private slots:
         // stand-in search sees what the handler hands over.
         QStringList searchedFrom;
         QString searchedFor;
-        PictureSearch rootSearch = [&](const QStringList& starts, const QString& pattern,
-                                       Dialogs&, const WalkWatch&) {
+        PictureSearch rootSearch = [&](const QStringList& starts, const QString& pattern, Dialogs&,
+                                       const WalkWatch&) {
             searchedFrom = starts;
             searchedFor = pattern;
             [&] { QCOMPARE(m_pointer.mousePointer(), PointerCode::Busy); }();
@@ -294,6 +321,86 @@ private slots:
         QCOMPARE(asSet(entries()), (QSet<QString>{m_tree->path(QStringLiteral("top/a.jpg")),
                                                   m_tree->path(QStringLiteral("top/open/c.jpg"))}));
         QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    // A folder's pictures come in the order people count, not the order of the bytes.
+    void picturesAreListedInNaturalOrder() {
+        for (const char* name : {"b.jpg", "A10.jpg", "a2.jpg"})
+            m_tree->file(QStringLiteral("top/") + QLatin1String(name));
+        addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")));
+        QCOMPARE(entries(), (QStringList{m_tree->path(QStringLiteral("top/a2.jpg")),
+                                         m_tree->path(QStringLiteral("top/A10.jpg")),
+                                         m_tree->path(QStringLiteral("top/b.jpg"))}));
+    }
+
+    // A search of 20,000 folders shows its count on the window's bar once it has taken a
+    // while, and a cancel ends it at once, the pictures found until then in the list: in the
+    // order the whole search would have listed them.
+    void aLongSearchShowsItsCountAndStopsWhenCancelled() {
+        // In memory where the system offers it: removing 20,000 folders from a disk can take
+        // most of a minute. An ordinary tmpfs is walked like any disk.
+        const bool inMemory = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+        QTemporaryDir place(inMemory ? QStringLiteral("/dev/shm/test_addfolder-XXXXXX")
+                                     : QDir::tempPath() + QStringLiteral("/test_addfolder-XXXXXX"));
+        QVERIFY(place.isValid());
+        const QString top = place.filePath(QStringLiteral("big"));
+        const int pictures = generateTree(pathToBytes(top), 20000);
+        QCOMPARE(pictures, 20000);
+        FakeDialogs dialogs;
+        dialogs.inputAnswers << QStringLiteral("jpg");
+        dialogs.browseResults << top;
+        Form1 form(dialogs, testEnv());
+        auto* bar = form.findChild<ProgressBar*>(QStringLiteral("ProgressBar1"));
+        QVERIFY(bar);
+        const QString idle = bar->text();
+
+        // The window has other work too, a tenth of a millisecond at each turn it gets: the
+        // search gives it a turn after each folder, and so takes long enough to show its count
+        // however fast the disk is.
+        QTimer otherWork;
+        otherWork.setInterval(0);
+        connect(&otherWork, &QTimer::timeout, this, [] {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 100000) {
+            }
+        });
+        otherWork.start();
+        // Looks at the bar as the window would paint it; cancels once the count is there.
+        QString shown;
+        QElapsedTimer sinceCancel;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (sinceCancel.isValid() || !bar->text().startsWith(QLatin1String("Searching")))
+                return;
+            shown = bar->text();
+            sinceCancel.start();
+            cancelFolderWalks();
+        });
+        watch.start();
+        form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        watch.stop();
+        otherWork.stop();
+
+        QVERIFY2(sinceCancel.isValid(), "the search ended before it showed a count");
+        const qint64 afterCancelMs = sinceCancel.elapsed();
+        QVERIFY2(afterCancelMs < 200, qPrintable(QString::number(afterCancelMs)));
+        const QRegularExpressionMatch count =
+            QRegularExpression(QStringLiteral("^Searching: (\\d+) folders, (\\d+) pictures found$"))
+                .match(shown);
+        QVERIFY2(count.hasMatch(), qPrintable(shown));
+        QVERIFY(count.captured(1).toInt() > 0);
+        QCOMPARE(bar->text(), idle);
+
+        const QStringList kept = form.fileList().entries();
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(kept.size() < pictures);
+        QVERIFY(kept.size() >= count.captured(2).toInt());
+        const QStringList whole = picturesInTree({top}, QStringLiteral("*.jpg"), dialogs);
+        QCOMPARE(whole.size(), pictures);
+        QCOMPARE(kept, whole.first(kept.size()));
+        QVERIFY(dialogs.messages().isEmpty());
     }
 
     void buttonOnTheWindowAddsTheFolder() {

@@ -6,13 +6,16 @@
 #include "fs/Attributes.h"
 #include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
+#include "fs/KernelFileSystems.h"
 #include "fs/NaturalOrder.h"
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QtTest>
 
+#include <linux/magic.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,6 +266,138 @@ private slots:
         m_tree->link(QStringLiteral("dangling.jpg"), QStringLiteral("gone.jpg"));
         m_tree->fifo(QStringLiteral("fifo"));
         QCOMPARE(IsExistingFile(name.isEmpty() ? QString() : m_tree->path(name)), exists);
+    }
+
+    // ---- natural name order and the kernel's file systems -------------------------------
+
+    // Each row's first name comes strictly before its second.
+    void naturalNameOrder_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::newRow("2 before 10, whatever the case") << QByteArray("a2") << QByteArray("A10");
+        QTest::newRow("a number before the next letter") << QByteArray("A10") << QByteArray("b");
+        QTest::newRow("IMG_9 before IMG_10") << QByteArray("IMG_9") << QByteArray("IMG_10");
+        QTest::newRow("case does not order letters")
+            << QByteArray("apple.jpg") << QByteArray("Banana.jpg");
+        QTest::newRow("non-ASCII letters fold too")
+            << QByteArray("\xc3\xa4pfel 2") << QByteArray("\xc3\x84PFEL 10");
+        QTest::newRow("equal but for case: by bytes") << QByteArray("PHOTO") << QByteArray("photo");
+        QTest::newRow("equal but for zeros: fewer first")
+            << QByteArray("IMG_7.jpg") << QByteArray("IMG_007.jpg");
+        QTest::newRow("zeros do not outweigh the value")
+            << QByteArray("IMG_001") << QByteArray("IMG_2");
+        QTest::newRow("the first difference decides before zeros")
+            << QByteArray("a01b1") << QByteArray("a1b2");
+        QTest::newRow("digits before letters") << QByteArray("x1") << QByteArray("xa");
+        QTest::newRow("a prefix first") << QByteArray("scan") << QByteArray("scan 1");
+        QTest::newRow("numbers longer than any integer")
+            << QByteArray("p99999999999999999999999") << QByteArray("p100000000000000000000000");
+        QTest::newRow("stray bytes, numbers after them")
+            << QByteArray("caf\xe9 9.jpg") << QByteArray("caf\xe9 10.jpg");
+        QTest::newRow("a stray byte against its letter")
+            << QByteArray("caf\xc3\xa9.jpg") << QByteArray("caf\xe9.jpg");
+    }
+    void naturalNameOrder() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QVERIFY(naturalNameLess(first, second));
+        QVERIFY(!naturalNameLess(second, first));
+        QVERIFY(!naturalNameLess(first, first));
+        // Sorting agrees, from either starting order.
+        std::vector<NaturalName> names{NaturalName(second), NaturalName(first)};
+        sortNaturally(names);
+        QCOMPARE(names.front().name(), first);
+    }
+
+    void kernelFileSystemTypes_data() {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QByteArray>("mountType");
+        QTest::addColumn<bool>("kernel");
+        QTest::newRow("proc") << uint(PROC_SUPER_MAGIC) << QByteArray("proc") << true;
+        QTest::newRow("sysfs") << uint(SYSFS_MAGIC) << QByteArray("sysfs") << true;
+        QTest::newRow("devpts") << uint(DEVPTS_SUPER_MAGIC) << QByteArray("devpts") << true;
+        QTest::newRow("cgroup2") << uint(CGROUP2_SUPER_MAGIC) << QByteArray("cgroup2") << true;
+        QTest::newRow("tmpfs") << uint(TMPFS_MAGIC) << QByteArray("tmpfs") << false;
+        QTest::newRow("tmpfs, mount unknown") << uint(TMPFS_MAGIC) << QByteArray() << false;
+        QTest::newRow("devtmpfs as tmpfs") << uint(TMPFS_MAGIC) << QByteArray("devtmpfs") << true;
+        QTest::newRow("devtmpfs as ramfs") << uint(RAMFS_MAGIC) << QByteArray("devtmpfs") << true;
+        QTest::newRow("ext4") << uint(EXT4_SUPER_MAGIC) << QByteArray("ext4") << false;
+        QTest::newRow("ext4, whatever its mount is called")
+            << uint(EXT4_SUPER_MAGIC) << QByteArray("devtmpfs") << false;
+    }
+    void kernelFileSystemTypes() {
+        QFETCH(uint, type);
+        QFETCH(QByteArray, mountType);
+        QFETCH(bool, kernel);
+        QCOMPARE(isKernelFileSystemType(type, mountType.isNull() ? nullptr : mountType.constData()),
+                 kernel);
+    }
+
+    // Links to /proc, /sys and / beside real pictures: only the pictures are listed, each once.
+    // Through / the walk meets /proc and /sys again as ordinary sub-folders, and this tree
+    // again, already entered; the rest of the machine is no business of this test, so the walk
+    // is cancelled once it has read every folder as deep as this tree lies below /.
+    void linksToTheSystemListOnlyThePictures() {
+        // An extension of this run's own, so that no other picture on the machine matches.
+        const QString extension =
+            QFileInfo(m_tree->root()).fileName().section(QLatin1Char('-'), -1).toLower();
+        const QStringList pictures{m_tree->file("a." + extension),
+                                   m_tree->file("sub/b." + extension)};
+        m_tree->link(QStringLiteral("proc"), QStringLiteral("/proc"));
+        m_tree->link(QStringLiteral("sys"), QStringLiteral("/sys"));
+        m_tree->link(QStringLiteral("root"), QStringLiteral("/"));
+        const QString treeFromRoot =
+            QStringLiteral("root") + QFileInfo(m_tree->root()).canonicalFilePath() + '/';
+        const int treeDepth = int(treeFromRoot.count(QLatin1Char('/')));
+
+        QStringList folders;
+        QStringList found;
+        WalkWatch watch;
+        watch.cancelled = [&] {
+            return !folders.isEmpty() && folders.last().count(QLatin1Char('/')) > treeDepth;
+        };
+        QElapsedTimer timer;
+        timer.start();
+        walkFolderTrees(
+            {m_tree->root()}, "*." + extension, m_dialogs,
+            [&](const QString& folder, const QStringList& files) {
+                folders << folder.mid(m_tree->root().size() + 1);
+                found += files;
+            },
+            true, watch);
+        const qint64 elapsedMs = timer.elapsed();
+
+        QCOMPARE(found, pictures);
+        QVERIFY2(elapsedMs < 2000, qPrintable(QString::number(elapsedMs)));
+        // The walk went through / below the level of this tree...
+        QVERIFY(folders.contains(QStringLiteral("root/")));
+        QVERIFY(folders.contains(treeFromRoot.section(QLatin1Char('/'), 0, -3) + '/'));
+        QVERIFY(watch.cancelled());
+        // ... and entered neither the kernel's file systems nor this tree a second time.
+        QVERIFY(!folders.contains(treeFromRoot));
+        for (const QString& folder : folders)
+            for (const char* system : {"proc/", "sys/", "root/proc/", "root/sys/", "root/dev/"})
+                QVERIFY2(!folder.startsWith(QLatin1String(system)), qPrintable(folder));
+    }
+
+    // A kernel file system named as the folder to walk: nothing from it, the user told once,
+    // and the other start folders walked as ever.
+    void aSystemFolderNamedOnPurposeAddsNothing_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("/proc") << "/proc";
+        QTest::newRow("/sys/, separator and all") << "/sys/";
+        QTest::newRow("/dev/pts") << "/dev/pts";
+        QTest::newRow("a process's folder") << "/proc/self";
+    }
+    void aSystemFolderNamedOnPurposeAddsNothing() {
+        QFETCH(QString, folder);
+        const QString picture = m_tree->file(QStringLiteral("A/a.jpg"));
+        QCOMPARE(picturesInTree({folder, m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"),
+                                m_dialogs),
+                 QStringList{picture});
+        QCOMPARE(m_dialogs.messages(),
+                 QStringList{systemFolderText(folder.endsWith('/') ? folder.chopped(1) : folder)});
+        m_dialogs.shown.clear();
     }
 
     // ---- the folder walk ---------------------------------------------------------------
