@@ -277,7 +277,8 @@ ProgramRun programRun(Form1& form, FakeDialogs& dialogs) {
     if (!ended.wait(3600000))
         giveUp(QStringLiteral("the run did not end"));
     run.ms = timer.nsecsElapsed() / 1e6;
-    if (dialogs.messages() != QStringList{QStringLiteral("Done.")})
+    const QStringList boxes = dialogs.messages();
+    if (boxes.size() != 1 || !boxes.first().startsWith(QStringLiteral("Done.\r")))
         giveUp(QStringLiteral("the run did not end with Done.: ") +
                dialogs.messages().join(QLatin1Char('|')));
     return run;
@@ -325,7 +326,7 @@ int main(int argc, char* argv[]) {
     environment.converterWorker = QStringLiteral(BRINDLEWICK_CONVERTER_WORKER);
     if (!QFileInfo(environment.converterWorker).isExecutable())
         giveUp(QStringLiteral("no worker at ") + environment.converterWorker);
-    Settings::setOneAtATime(false);
+    Settings::set(Settings::Keys::OneAtATime, false);
     Form1 form(dialogs, environment);
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(dir.filePath("program"));
     form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option3")), true);

@@ -231,10 +231,10 @@ SaveRule saveRuleFrom(const CommandLine& line) {
         rule.mode = SaveRule::Mode::BesideSource;
     } else {
         // The window's own default when no folder was ever stored.
-        rule.folder = Settings::outputFolder(GetSpecialFolderPath(0));
-        if (Settings::readOr(Settings::saveToFolder, true))
+        rule.folder = Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(0));
+        if (Settings::getOr(Settings::Keys::Option8, true))
             rule.mode = SaveRule::Mode::OutputFolder;
-        else if (Settings::readOr(Settings::saveBesideSource, false))
+        else if (Settings::getOr(Settings::Keys::Option9, false))
             rule.mode = SaveRule::Mode::BesideSource;
     }
     return rule;

@@ -377,9 +377,9 @@ void Form1::Form_Load() {
     const QString handFile = findDataFile(m_environment, QStringLiteral("HAND-M.CUR"));
     if (trap.test(102, [&] { return FileIsPresent(handFile); }))
         trap.at(104, [&] { loadHandPointer(handFile); });
-    if (trap.test(106, [&] { return Settings::snapshot().isEmpty(); }))
+    if (trap.test(106, [&] { return Settings::get(Settings::Keys::Snapshot).isEmpty(); }))
         trap.at(106, [&] { BuildSampleList(sampleFolder(m_environment)); });
-    if (trap.test(124, [&] { return Settings::snapshot().isEmpty(); }))
+    if (trap.test(124, [&] { return Settings::get(Settings::Keys::Snapshot).isEmpty(); }))
         trap.at(124, [&] { BuildSampleList(sampleFolder(m_environment)); });
     trap.at(126, [&] {
         setWindowTitle(kProductName);
@@ -388,12 +388,12 @@ void Form1::Form_Load() {
     });
     trap.at(128, [&] { m_list->setHeader(tr("JPG File(s)")); });
     trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
-    trap.at(132, [&] { m_text1->setText(Settings::outputFolder(DesktopFolderPath())); });
-    trap.at(134, [&] { m_text2->setText(Settings::userSize()); });
+    trap.at(132, [&] { m_text1->setText(Settings::read(Settings::Keys::Text1, DesktopFolderPath())); });
+    trap.at(134, [&] { m_text2->setText(Settings::get(Settings::Keys::Text2)); });
     markUserSize(); // an empty text changes nothing, so it is not marked by a change
     restoreSizeOption();
-    trap.at(178, [&] { setOptionValue(m_options[8], Settings::saveToFolder()); });
-    trap.at(180, [&] { setOptionValue(m_options[9], Settings::saveBesideSource()); });
+    trap.at(178, [&] { setOptionValue(m_options[8], Settings::get(Settings::Keys::Option8)); });
+    trap.at(180, [&] { setOptionValue(m_options[9], Settings::get(Settings::Keys::Option9)); });
     if (trap.test(182, [&] { return m_options[8]->isChecked(); }))
         trap.at(184, [&] { m_frame3->setEnabled(true); });
     else
@@ -406,7 +406,7 @@ void Form1::restoreSizeOption() {
     ErrorTrap trap(m_dialogs, handlerTag(QStringLiteral("Form_Load")));
     for (int n = 1; n <= 7; ++n) {
         const int testLine = 136 + (n - 1) * 6;
-        if (trap.test(testLine, [&] { return Settings::iconSize() == n; })) {
+        if (trap.test(testLine, [&] { return Settings::get(Settings::Keys::IconSize) == n; })) {
             trap.at(testLine + 2, [&] { setOptionValue(m_options[n], true); });
             trap.at(testLine + 4, [&] { m_text2->setEnabled(n == 7); });
             return;

@@ -74,7 +74,7 @@ QAction* MainWindow::addStoredChoice(QMenu* menu, const QString& text, const Sto
     action->setCheckable(true);
     // Stored the moment it changes, like every other choice of the window.
     connect(action, &QAction::triggered, this, [this, choice](bool checked) {
-        runGuarded(m_dialogs, choice.handler, [&] { choice.write(checked); });
+        runGuarded(m_dialogs, choice.handler, [&] { Settings::set(*choice.key, checked); });
     });
     m_storedChoices.append({action, choice});
     return action;
@@ -106,10 +106,10 @@ void MainWindow::buildIconMenu() {
     QMenu* menu = addMenu(tr("&Icon"));
     addStoredChoice(
         menu, tr("Several &sizes in one icon"),
-        {Settings::severalSizes, Settings::setSeveralSizes, QStringLiteral("SeveralSizes_Click")});
+        {&Settings::Keys::SeveralSizes, QStringLiteral("SeveralSizes_Click")});
     addStoredChoice(
         menu, tr("S&quare icons"),
-        {Settings::squareIcons, Settings::setSquareIcons, QStringLiteral("SquareIcons_Click")});
+        {&Settings::Keys::SquareIcons, QStringLiteral("SquareIcons_Click")});
 }
 
 void MainWindow::buildConvertMenu() {
@@ -135,7 +135,7 @@ void MainWindow::buildConvertMenu() {
     menu->addSeparator();
     addStoredChoice(
         menu, tr("&One picture at a time"),
-        {Settings::oneAtATime, Settings::setOneAtATime, QStringLiteral("OneAtATime_Click")});
+        {&Settings::Keys::OneAtATime, QStringLiteral("OneAtATime_Click")});
 }
 
 void MainWindow::buildHelpMenu() {
@@ -154,7 +154,7 @@ void MainWindow::restoreStoredChoices() {
     for (const auto& [action, choice] : std::as_const(m_storedChoices)) {
         // A stored text that is no Boolean is reported and leaves the choice off.
         runGuarded(m_dialogs, QStringLiteral("Form_Load"),
-                   [&] { action->setChecked(choice.read()); });
+                   [&] { action->setChecked(Settings::get(*choice.key)); });
     }
 }
 

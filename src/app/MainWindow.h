@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Settings.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -39,8 +41,7 @@ private:
     // A menu choice kept in the settings, on or off; off by default, so a fresh start converts
     // exactly as the window alone does.
     struct StoredChoice {
-        bool (*read)();
-        void (*write)(bool on);
+        const Settings::Key<bool>* key;
         QString handler; // names it in an error box
     };
 

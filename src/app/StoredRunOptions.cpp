@@ -5,13 +5,13 @@
 
 RunOptions storedRunOptions(const Environment& environment) {
     RunOptions options;
-    options.shape.severalSizes = Settings::readOr(Settings::severalSizes, false);
-    options.shape.square = Settings::readOr(Settings::squareIcons, false);
-    options.converters = convertersAtOnce(Settings::readOr(Settings::oneAtATime, false));
+    options.shape.severalSizes = Settings::getOr(Settings::Keys::SeveralSizes, false);
+    options.shape.square = Settings::getOr(Settings::Keys::SquareIcons, false);
+    options.converters = convertersAtOnce(Settings::getOr(Settings::Keys::OneAtATime, false));
     options.pollIntervalMs = environment.pollIntervalMs;
     return options;
 }
 
 IconSize storedIconSize() {
-    return iconSizeForOption(Settings::readOr(Settings::iconSize, 2), Settings::userSize());
+    return iconSizeForOption(Settings::getOr(Settings::Keys::IconSize, 2), Settings::get(Settings::Keys::Text2));
 }

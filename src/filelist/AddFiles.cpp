@@ -31,7 +31,7 @@ QString moreFilters() {
 // Where the dialog opens: the folder pictures were last picked from, while it is there, else
 // the user's pictures folder.
 QString startFolder() {
-    const QString last = Settings::lastFilesFolder();
+    const QString last = Settings::get(Settings::Keys::LastFilesFolder);
     if (FolderIsPresent(last))
         return last;
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -41,7 +41,7 @@ QString startFolder() {
 // more than a dialog that opens elsewhere, so it is not worth a box over files just added.
 void rememberFolder(const QString& folder) {
     try {
-        Settings::setLastFilesFolder(folder);
+        Settings::set(Settings::Keys::LastFilesFolder, folder);
     } catch (const RuntimeError&) {
     }
 }

@@ -109,21 +109,21 @@ void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner
     QString extension;
     trap.at(100, [&] {
         extension =
-            dialogs.inputBox(promptText(), Dialogs::applicationTitle(), Settings::extension());
+            dialogs.inputBox(promptText(), Dialogs::applicationTitle(), Settings::get(Settings::Keys::Extension));
     });
     trap.at(100, [&] {
         if (!extension.isEmpty())
-            Settings::setExtension(extension);
+            Settings::set(Settings::Keys::Extension, extension);
     });
     if (trap.test(102, [&] { return extension.isEmpty(); }))
         return;
 
     QString chosen;
     trap.at(104,
-            [&] { chosen = BrowseForFolder(dialogs, pickerTitle(), Settings::lastAddedFolder()); });
+            [&] { chosen = BrowseForFolder(dialogs, pickerTitle(), Settings::get(Settings::Keys::LastFolder)); });
     if (trap.test(106, [&] { return chosen.isEmpty(); }))
         return;
-    trap.at(334, [&] { Settings::setLastAddedFolder(chosen); }); // 333, 334
+    trap.at(334, [&] { Settings::set(Settings::Keys::LastFolder, chosen); }); // 333, 334
 
     // The pointer may be busy already (a conversion waiting for its converter): it is put back
     // as it was found, so that the conversion stays busy after this.

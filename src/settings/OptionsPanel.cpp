@@ -15,7 +15,7 @@ namespace OptionsPanel {
 namespace {
 // A typed text waiting for the pause, with what reports it should storing it fail.
 struct Waiting {
-    void (*store)(const QString&) = nullptr;
+    const Settings::Key<QString>* key = nullptr;
     QString handler; // the window's handler for that box, named in the error box
     QString text;
     Dialogs* dialogs = nullptr;
@@ -30,8 +30,8 @@ public:
         m_pause.setSingleShot(true);
         m_pause.setInterval(kTypingPauseMs);
         connect(&m_pause, &QTimer::timeout, this, [this] { storeNow(); });
-        m_boxes[kOutputFolder] = {Settings::setOutputFolder, QStringLiteral("Text1_Change")};
-        m_boxes[kUserSize] = {Settings::setUserSize, QStringLiteral("Text2_Change")};
+        m_boxes[kOutputFolder] = {&Settings::Keys::Text1, QStringLiteral("Text1_Change")};
+        m_boxes[kUserSize] = {&Settings::Keys::Text2, QStringLiteral("Text2_Change")};
     }
 
     static constexpr int kOutputFolder = 0;
@@ -48,7 +48,7 @@ public:
     void setAtOnce(int box, const QString& text) {
         Waiting& w = m_boxes.at(box);
         w.waiting = false; // the program's text replaces what was typed before it
-        w.store(text);
+        Settings::set(*w.key, text);
         stored();
     }
 
@@ -59,7 +59,7 @@ public:
             if (!w.waiting)
                 continue;
             try {
-                w.store(w.text);
+                Settings::set(*w.key, w.text);
                 w.waiting = false;
                 stored();
             } catch (const std::exception& e) {
@@ -108,12 +108,13 @@ template <typename Store> void storeClicked(Store&& store) {
 } // namespace
 
 bool sizeOptionClicked(int n) {
-    storeClicked([n] { Settings::setIconSize(n); });
+    storeClicked([n] { Settings::set(Settings::Keys::IconSize, n); });
     return n == 7;
 }
 
 bool saveOptionClicked(bool saveToFolder, bool saveBesideSource) {
-    storeClicked([=] { Settings::setSaveOptions(saveToFolder, saveBesideSource); });
+    storeClicked([=] { Settings::set(Settings::Keys::Option8, saveToFolder);
+        Settings::set(Settings::Keys::Option9, saveBesideSource); });
     return saveToFolder;
 }
 
@@ -149,11 +150,11 @@ std::optional<QString> browseOutputFolder(Dialogs& dialogs, const QString& tag) 
     trap.at(100, [&] {
         chosen = BrowseForFolder(
             dialogs, QCoreApplication::translate("OptionsPanel", "Please select folder:"),
-            Settings::lastOutputFolder());
+            Settings::get(Settings::Keys::LastFolderDot));
     });
     if (trap.test(102, [&] { return chosen.isEmpty(); }))
         return std::nullopt;
-    trap.at(104, [&] { Settings::setLastOutputFolder(chosen); });
+    trap.at(104, [&] { Settings::set(Settings::Keys::LastFolderDot, chosen); });
     if (trap.test(104, [&] { return !chosen.endsWith(QLatin1Char('/')); }))
         return chosen + QLatin1Char('/'); // 106
     return chosen;                        // 108

@@ -111,87 +111,21 @@ QString toText(bool value) {
     return fromBoolean(value);
 }
 
+} // namespace
+
 template <typename T> T get(const Key<T>& key) {
     return fromText<T>(read(key));
 }
 template <typename T> void set(const Key<T>& key, const T& value) {
     write(key, toText(value));
 }
-} // namespace
-
-int iconSize() {
-    return get(Keys::IconSize);
-}
-void setIconSize(int option) {
-    set(Keys::IconSize, option);
-}
-QString userSize() {
-    return get(Keys::Text2);
-}
-void setUserSize(const QString& text) {
-    set(Keys::Text2, text);
-}
-QString outputFolder(const QString& whenMissing) {
-    return read(Keys::Text1, whenMissing);
-}
-void setOutputFolder(const QString& folder) {
-    set(Keys::Text1, folder);
-}
-bool saveToFolder() {
-    return get(Keys::Option8);
-}
-bool saveBesideSource() {
-    return get(Keys::Option9);
-}
-void setSaveOptions(bool toFolder, bool besideSource) {
-    set(Keys::Option8, toFolder);
-    set(Keys::Option9, besideSource);
-}
-QString lastOutputFolder() {
-    return get(Keys::LastFolderDot);
-}
-void setLastOutputFolder(const QString& folder) {
-    set(Keys::LastFolderDot, folder);
-}
-QString lastAddedFolder() {
-    return get(Keys::LastFolder);
-}
-void setLastAddedFolder(const QString& folder) {
-    set(Keys::LastFolder, folder);
-}
-QString lastFilesFolder() {
-    return get(Keys::LastFilesFolder);
-}
-void setLastFilesFolder(const QString& folder) {
-    set(Keys::LastFilesFolder, folder);
-}
-QString extension() {
-    return get(Keys::Extension);
-}
-void setExtension(const QString& extension) {
-    set(Keys::Extension, extension);
-}
-QString snapshot() {
-    return get(Keys::Snapshot);
-}
-bool severalSizes() {
-    return get(Keys::SeveralSizes);
-}
-void setSeveralSizes(bool on) {
-    set(Keys::SeveralSizes, on);
-}
-bool squareIcons() {
-    return get(Keys::SquareIcons);
-}
-void setSquareIcons(bool on) {
-    set(Keys::SquareIcons, on);
-}
-bool oneAtATime() {
-    return get(Keys::OneAtATime);
-}
-void setOneAtATime(bool on) {
-    set(Keys::OneAtATime, on);
-}
+// The store's three value types.
+template QString get(const Key<QString>&);
+template int get(const Key<int>&);
+template bool get(const Key<bool>&);
+template void set(const Key<QString>&, const QString&);
+template void set(const Key<int>&, const int&);
+template void set(const Key<bool>&, const bool&);
 
 QString fileName() {
     return store().fileName();

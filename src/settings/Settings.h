@@ -69,40 +69,20 @@ QString fromBoolean(bool value);
 
 // ---- Typed values: each converted as its key's type says --------------------------------
 
-int iconSize(); // a stored text that does not convert raises 13 or 6
-void setIconSize(int option);
-QString userSize();
-void setUserSize(const QString& text);
-// Text1 has no fixed default: the window passes the desktop folder.
-QString outputFolder(const QString& whenMissing);
-void setOutputFolder(const QString& folder);
-bool saveToFolder(); // a stored text that does not convert raises 13
-bool saveBesideSource();
-void setSaveOptions(bool toFolder, bool besideSource);
-QString lastOutputFolder();
-void setLastOutputFolder(const QString& folder);
-QString lastAddedFolder();
-void setLastAddedFolder(const QString& folder);
-QString lastFilesFolder();
-void setLastFilesFolder(const QString& folder);
-QString extension();
-void setExtension(const QString& extension);
-QString snapshot();
-bool severalSizes();
-void setSeveralSizes(bool on);
-bool squareIcons();
-void setSquareIcons(bool on);
-bool oneAtATime();
-void setOneAtATime(bool on);
+// The key's value: the stored text converted as the key's type says, or its default when the
+// key is missing. A stored text that does not convert raises 13 (or 6 for a number out of range).
+template <typename T> T get(const Key<T>& key);
+// Stores the value as its key's type writes it; raises error 70 as write does.
+template <typename T> void set(const Key<T>& key, const T& value);
 
 // Where the store lives (for tests and the README).
 QString fileName();
 
-// A stored choice through its accessor, or the fallback when the stored text does not convert
-// (a value edited by hand into nonsense).
-template <typename T> T readOr(T (*read)(), T fallback) {
+// The key's value, or the fallback when the stored text does not convert (a value edited by
+// hand into nonsense).
+template <typename T> T getOr(const Key<T>& key, T fallback) {
     try {
-        return read();
+        return get(key);
     } catch (const RuntimeError&) {
         return fallback;
     }

@@ -2,6 +2,7 @@
 
 #include "FakeConverter.h"
 #include "FakeDialogs.h"
+#include "RunSupport.h"
 #include "app/Form1.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
@@ -295,7 +296,8 @@ private slots:
                                qEnvironmentVariable("XDG_CONFIG_HOME"));
         };
         auto writableAgain = qScopeGuard(makeWritable);
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, Settings::setExtension(QStringLiteral("png")));
+        QVERIFY_THROWS_EXCEPTION(RuntimeError,
+                                 Settings::set(Settings::Keys::Extension, QStringLiteral("png")));
 
         // Blanks around a size are allowed: twenty keystrokes that leave a usable size.
         const QString typed = QStringLiteral("       64x48        ");
@@ -309,7 +311,7 @@ private slots:
                  qPrintable(m_dialogs.messages().first()));
         QVERIFY(m_dialogs.messages().first().contains(QLatin1String("Cannot write")));
 
-        form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
+        startConvertingAndWait(form);
         QCOMPARE(m_dialogs.messages().size(), 2);
         QVERIFY2(m_dialogs.messages().last().startsWith(QLatin1String("Done.\r1 converted")),
                  qPrintable(m_dialogs.messages().last()));

@@ -312,7 +312,7 @@ private slots:
     void escapeStopsARun() {
         QTemporaryDir work;
         const QStringList paths = pictures(work.path(), 5);
-        Settings::setOneAtATime(true);
+        Settings::set(Settings::Keys::OneAtATime, true);
         startWindow();
         prepareRun(paths, work.filePath(QStringLiteral("out")));
         connect(&form(), &Form1::pictureStarted, this, [](int position) {

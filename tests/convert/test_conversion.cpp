@@ -170,11 +170,11 @@ class TestConversion : public QObject {
     void startConverting() { startConvertingAndWait(*m_form); }
     void setFlag(const QString& key, bool on) {
         if (key == QLatin1String("Several Sizes"))
-            Settings::setSeveralSizes(on);
+            Settings::set(Settings::Keys::SeveralSizes, on);
         else if (key == QLatin1String("Square Icons"))
-            Settings::setSquareIcons(on);
+            Settings::set(Settings::Keys::SquareIcons, on);
         else
-            Settings::setOneAtATime(on);
+            Settings::set(Settings::Keys::OneAtATime, on);
         QCOMPARE(storedSetting(key), on ? QStringLiteral("True") : QStringLiteral("False"));
     }
 

@@ -54,28 +54,25 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Icon%20Size=5")), qPrintable(text));
     }
 
-    void missingKeysReadAsTheirDefaults() {
-        QCOMPARE(Settings::read(Settings::Keys::IconSize), QStringLiteral("2"));
-        QCOMPARE(Settings::read(Settings::Keys::Text2), QStringLiteral("32"));
-        QCOMPARE(Settings::read(Settings::Keys::Option8), QStringLiteral("1"));
-        QCOMPARE(Settings::read(Settings::Keys::Option9), QStringLiteral("0"));
-        QCOMPARE(Settings::read(Settings::Keys::Extension), QStringLiteral("jpg"));
-        QCOMPARE(Settings::read(Settings::Keys::Snapshot, QStringLiteral("False")),
-                 QStringLiteral("False"));
-        QVERIFY(!Settings::contains(Settings::Keys::Text1));
-        // The same defaults, converted as each key's type says.
-        QCOMPARE(Settings::iconSize(), 2);
-        QCOMPARE(Settings::userSize(), QStringLiteral("32"));
-        QCOMPARE(Settings::outputFolder(QStringLiteral("/desk/")), QStringLiteral("/desk/"));
-        QCOMPARE(Settings::saveToFolder(), true);
-        QCOMPARE(Settings::saveBesideSource(), false);
-        QCOMPARE(Settings::lastOutputFolder(), QString());
-        QCOMPARE(Settings::lastAddedFolder(), QString());
-        QCOMPARE(Settings::extension(), QStringLiteral("jpg"));
-        QCOMPARE(Settings::snapshot(), QString());
-        QCOMPARE(Settings::severalSizes(), false);
-        QCOMPARE(Settings::squareIcons(), false);
-        QCOMPARE(Settings::oneAtATime(), false);
+    // A fresh start converts with these: 24 pixels, into the desktop folder, JPEG files, one
+    // size, the picture's shape, every core. Stored files from every earlier version rely on
+    // them, so they are written out here rather than read from the key table. Reading writes
+    // nothing.
+    void missingKeysReadAsAFreshStartsValues() {
+        using namespace Settings;
+        const QByteArray before = storeFileBytes();
+        QCOMPARE(get(Keys::IconSize), 2);
+        QCOMPARE(get(Keys::Text2), QStringLiteral("32"));
+        QCOMPARE(read(Keys::Text1, QStringLiteral("/desk/")), QStringLiteral("/desk/"));
+        QCOMPARE(get(Keys::Option8), true);
+        QCOMPARE(get(Keys::Option9), false);
+        QCOMPARE(get(Keys::Extension), QStringLiteral("jpg"));
+        for (const auto* key : {&Keys::LastFolderDot, &Keys::LastFolder, &Keys::LastFilesFolder,
+                                &Keys::Snapshot})
+            QCOMPARE(get(*key), QString());
+        for (const auto* key : {&Keys::SeveralSizes, &Keys::SquareIcons, &Keys::OneAtATime})
+            QCOMPARE(get(*key), false);
+        QCOMPARE(storeFileBytes(), before);
     }
 
     // Each typed value is stored as the same text as before, under the same key.
@@ -110,17 +107,17 @@ private slots:
         QFETCH(QString, text);
         using namespace Settings;
         const QHash<QString, std::function<void()>> setters{
-            {"Icon Size", [] { setIconSize(7); }},
-            {"Text2", [] { setUserSize(QStringLiteral("48x48")); }},
-            {"Text1", [] { setOutputFolder(QStringLiteral("/srv/icons/")); }},
-            {"Option8", [] { setSaveOptions(false, true); }},
-            {"Option9", [] { setSaveOptions(false, true); }},
-            {"LastFolderDot", [] { setLastOutputFolder(QStringLiteral("/srv")); }},
-            {"LastFolder", [] { setLastAddedFolder(QStringLiteral("/home/ann/Pictures")); }},
-            {"Extension", [] { setExtension(QStringLiteral("png")); }},
-            {"Several Sizes", [] { setSeveralSizes(true); }},
-            {"Square Icons", [] { setSquareIcons(true); }},
-            {"One At A Time", [] { setOneAtATime(true); }},
+            {"Icon Size", [] { set(Keys::IconSize, 7); }},
+            {"Text2", [] { set(Keys::Text2, QStringLiteral("48x48")); }},
+            {"Text1", [] { set(Keys::Text1, QStringLiteral("/srv/icons/")); }},
+            {"Option8", [] { set(Keys::Option8, false); }},
+            {"Option9", [] { set(Keys::Option9, true); }},
+            {"LastFolderDot", [] { set(Keys::LastFolderDot, QStringLiteral("/srv")); }},
+            {"LastFolder", [] { set(Keys::LastFolder, QStringLiteral("/home/ann/Pictures")); }},
+            {"Extension", [] { set(Keys::Extension, QStringLiteral("png")); }},
+            {"Several Sizes", [] { set(Keys::SeveralSizes, true); }},
+            {"Square Icons", [] { set(Keys::SquareIcons, true); }},
+            {"One At A Time", [] { set(Keys::OneAtATime, true); }},
         };
         setters.value(key)();
         QCOMPARE(storedSetting(key), text);
@@ -141,14 +138,14 @@ private slots:
     void foldersRoundTripThroughTheFile() {
         QFETCH(QByteArray, folder);
         QFETCH(QByteArray, storedLine);
-        Settings::setOutputFolder(pathFromBytes(folder));
+        Settings::set(Settings::Keys::Text1, pathFromBytes(folder));
         QVERIFY2(storeFileBytes().contains(storedLine), storeFileBytes().constData());
         // A fresh process reads only the file: so does a store pointed at a copy of it.
         QTemporaryDir copy;
         QVERIFY(QFile::copy(Settings::fileName(), copy.filePath(QStringLiteral("Marrowfen.conf"))));
         const StoreFolder elsewhere(copy.path());
         QCOMPARE(Settings::fileName(), copy.filePath(QStringLiteral("Marrowfen.conf")));
-        QCOMPARE(pathToBytes(Settings::outputFolder(QString())), folder);
+        QCOMPARE(pathToBytes(Settings::read(Settings::Keys::Text1, QString())), folder);
     }
 
     void failedWriteRaises70() {
@@ -164,7 +161,7 @@ private slots:
         {
             const StoreFolder elsewhere(readOnly);
             try {
-                Settings::setExtension(QStringLiteral("png"));
+                Settings::set(Settings::Keys::Extension, QStringLiteral("png"));
             } catch (const RuntimeError& e) {
                 raised = e.number();
             }
