@@ -8,8 +8,8 @@
 // every row, has laid them out and has painted, so work pushed out of the appends is paid for.
 
 #include "BenchSupport.h"
-#include "filelist/FileListModel.h"
 #include "FakeDialogs.h"
+#include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
 #include "platform/Environment.h"
 

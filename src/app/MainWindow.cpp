@@ -104,12 +104,10 @@ void MainWindow::buildFileMenu() {
 
 void MainWindow::buildIconMenu() {
     QMenu* menu = addMenu(tr("&Icon"));
-    addStoredChoice(
-        menu, tr("Several &sizes in one icon"),
-        {&Settings::Keys::SeveralSizes, QStringLiteral("SeveralSizes_Click")});
-    addStoredChoice(
-        menu, tr("S&quare icons"),
-        {&Settings::Keys::SquareIcons, QStringLiteral("SquareIcons_Click")});
+    addStoredChoice(menu, tr("Several &sizes in one icon"),
+                    {&Settings::Keys::SeveralSizes, QStringLiteral("SeveralSizes_Click")});
+    addStoredChoice(menu, tr("S&quare icons"),
+                    {&Settings::Keys::SquareIcons, QStringLiteral("SquareIcons_Click")});
 }
 
 void MainWindow::buildConvertMenu() {
@@ -133,9 +131,8 @@ void MainWindow::buildConvertMenu() {
     connect(m_form, &Form1::folderSearchStarted, m_stopAction, [busy] { busy(+1); });
     connect(m_form, &Form1::folderSearchFinished, m_stopAction, [busy] { busy(-1); });
     menu->addSeparator();
-    addStoredChoice(
-        menu, tr("&One picture at a time"),
-        {&Settings::Keys::OneAtATime, QStringLiteral("OneAtATime_Click")});
+    addStoredChoice(menu, tr("&One picture at a time"),
+                    {&Settings::Keys::OneAtATime, QStringLiteral("OneAtATime_Click")});
 }
 
 void MainWindow::buildHelpMenu() {

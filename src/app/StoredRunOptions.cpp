@@ -13,5 +13,6 @@ RunOptions storedRunOptions(const Environment& environment) {
 }
 
 IconSize storedIconSize() {
-    return iconSizeForOption(Settings::getOr(Settings::Keys::IconSize, 2), Settings::get(Settings::Keys::Text2));
+    return iconSizeForOption(Settings::getOr(Settings::Keys::IconSize, 2),
+                             Settings::get(Settings::Keys::Text2));
 }

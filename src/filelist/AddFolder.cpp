@@ -108,8 +108,8 @@ void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner
     ErrorTrap trap(dialogs, tag);
     QString extension;
     trap.at(100, [&] {
-        extension =
-            dialogs.inputBox(promptText(), Dialogs::applicationTitle(), Settings::get(Settings::Keys::Extension));
+        extension = dialogs.inputBox(promptText(), Dialogs::applicationTitle(),
+                                     Settings::get(Settings::Keys::Extension));
     });
     trap.at(100, [&] {
         if (!extension.isEmpty())
@@ -119,8 +119,9 @@ void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner
         return;
 
     QString chosen;
-    trap.at(104,
-            [&] { chosen = BrowseForFolder(dialogs, pickerTitle(), Settings::get(Settings::Keys::LastFolder)); });
+    trap.at(104, [&] {
+        chosen = BrowseForFolder(dialogs, pickerTitle(), Settings::get(Settings::Keys::LastFolder));
+    });
     if (trap.test(106, [&] { return chosen.isEmpty(); }))
         return;
     trap.at(334, [&] { Settings::set(Settings::Keys::LastFolder, chosen); }); // 333, 334

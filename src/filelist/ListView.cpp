@@ -3,8 +3,8 @@
 #include "FileListModel.h"
 
 #include "platform/DataFiles.h"
-#include "platform/ErrorTrap.h"
 #include "platform/Environment.h"
+#include "platform/ErrorTrap.h"
 #include "platform/MousePointer.h"
 
 #include <QHeaderView>

@@ -4,8 +4,8 @@
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
-#include <QCoreApplication>
 #include <QChar>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstring>
@@ -32,9 +32,10 @@ bool isQuietOpenFailure(int error) {
 }
 
 [[noreturn]] void raiseListingError(const QByteArray& folder, int error) {
-    raiseError(ErrorNumber::PathFileAccess, QCoreApplication::translate("FileListing", "Path/File access error: cannot list %1 (%2)")
-                                 .arg(displayPath(pathFromBytes(folder)),
-                                      QString::fromLocal8Bit(std::strerror(error))));
+    raiseError(
+        ErrorNumber::PathFileAccess,
+        QCoreApplication::translate("FileListing", "Path/File access error: cannot list %1 (%2)")
+            .arg(displayPath(pathFromBytes(folder)), QString::fromLocal8Bit(std::strerror(error))));
 }
 } // namespace
 

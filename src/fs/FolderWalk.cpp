@@ -37,9 +37,10 @@ bool isGone(int error) {
 }
 
 [[noreturn]] void raiseReadError(const QString& folder, int error) {
-    raiseError(ErrorNumber::PathFileAccess,
-               QCoreApplication::translate("FolderWalk", "Path/File access error: cannot read %1 (%2)")
-                   .arg(displayPath(folder), QString::fromLocal8Bit(std::strerror(error))));
+    raiseError(
+        ErrorNumber::PathFileAccess,
+        QCoreApplication::translate("FolderWalk", "Path/File access error: cannot read %1 (%2)")
+            .arg(displayPath(folder), QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // The bytes of a name decoded as text: a control character is below 32, 127, or U+0080 to
@@ -226,7 +227,9 @@ QString systemFolderText(const QString& folder) {
         .arg(displayPath(folder));
 }
 
-bool HasUnusableCharacters(const QString& name) { return hasUnusableBytes(pathToBytes(name)); }
+bool HasUnusableCharacters(const QString& name) {
+    return hasUnusableBytes(pathToBytes(name));
+}
 
 bool passesAttributeFilter(int attributes, bool isRoot) {
     return isRoot || (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);

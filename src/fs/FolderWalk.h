@@ -36,9 +36,10 @@ struct WalkWatch {
 // in this walk (same device and inode, so link cycles end), folders on the kernel's own file
 // systems (KernelFileSystems.h), also when a link leads there, and folders that cannot be read
 // or are gone by the time they are read. A start folder that is not a folder is still reported,
-// with no files; a start folder on a kernel file system is not, and the user is told why. Any other failure to read a folder shows the error box with the walk's tag and
-// line, and the walk goes on with what it found. With recurse false only the start folders and
-// their direct sub-folders are read.
+// with no files; a start folder on a kernel file system is not, and the user is told why. Any other
+// failure to read a folder shows the error box with the walk's tag and line, and the walk goes on
+// with what it found. With recurse false only the start folders and their direct sub-folders are
+// read.
 //
 // Yields to the event loop after each folder and whenever 10 ms have passed since the last
 // yield, so the window stays responsive; anything may happen to the file list meanwhile.

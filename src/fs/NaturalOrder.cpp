@@ -13,9 +13,13 @@ char32_t folded(char32_t c) {
     return QChar::toCaseFolded(c);
 }
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
 
-int sign(qsizetype difference) { return difference < 0 ? -1 : difference > 0 ? 1 : 0; }
+int sign(qsizetype difference) {
+    return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+}
 
 // The digit run starting at `at`: where its value's digits begin (past leading zeros) and
 // where the run ends.
@@ -74,4 +78,6 @@ bool naturalNameLess(QByteArrayView a, QByteArrayView b) {
     return NaturalName(a.toByteArray()) < NaturalName(b.toByteArray());
 }
 
-void sortNaturally(std::vector<NaturalName>& names) { std::sort(names.begin(), names.end()); }
+void sortNaturally(std::vector<NaturalName>& names) {
+    std::sort(names.begin(), names.end());
+}

@@ -5,7 +5,6 @@
 
 #include <exception>
 
-
 #include <QCoreApplication>
 
 namespace {
@@ -22,9 +21,11 @@ RuntimeError asRuntimeError(const std::exception& e) {
 } // namespace
 
 QString errorBoxText(const QString& description, const QString& tag, int line) {
-    return description + QStringLiteral("\r\n") + tag + QCoreApplication::translate("ErrorTrap", "at line ") +
-           QString::number(line) + QStringLiteral("\r\r") +
-           QCoreApplication::translate("ErrorTrap", "Please email screenshot of this message to ") + kSupportAddress;
+    return description + QStringLiteral("\r\n") + tag +
+           QCoreApplication::translate("ErrorTrap", "at line ") + QString::number(line) +
+           QStringLiteral("\r\r") +
+           QCoreApplication::translate("ErrorTrap", "Please email screenshot of this message to ") +
+           kSupportAddress;
 }
 
 bool ErrorTrap::at(int line, const std::function<void()>& statement) {
@@ -63,7 +64,8 @@ void runGuarded(Dialogs& dialogs, const QString& handler, const std::function<vo
     } catch (const std::exception& e) {
         const RuntimeError error = asRuntimeError(e);
         dialogs.messageBox(error.description() + QStringLiteral("\r\nin Form1.") + handler +
-                               QCoreApplication::translate("ErrorTrap", "\r\rPlease email screenshot of this message to ") +
+                               QCoreApplication::translate(
+                                   "ErrorTrap", "\r\rPlease email screenshot of this message to ") +
                                kSupportAddress,
                            errorTitle(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
     }

@@ -27,7 +27,9 @@ public:
 
     // A filter that sees every error first; when it returns true the error is taken care of
     // and the handler ends: every later statement is skipped.
-    void setFilter(std::function<bool(const RuntimeError&)> filter) { m_filter = std::move(filter); }
+    void setFilter(std::function<bool(const RuntimeError&)> filter) {
+        m_filter = std::move(filter);
+    }
     bool stopped() const { return m_stopped; }
 
 private:

@@ -3,7 +3,6 @@
 RuntimeError::RuntimeError(int number, const QString& description)
     : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
 
-
 #include <QCoreApplication>
 
 QString standardErrorDescription(int number) {
@@ -23,9 +22,11 @@ QString standardErrorDescription(int number) {
     case ErrorNumber::PathNotFound:
         return QCoreApplication::translate("RuntimeError", "Path not found");
     case ErrorNumber::DialogBufferTooSmall:
-        return QCoreApplication::translate("RuntimeError", "The file name buffer is too small for the selected names");
+        return QCoreApplication::translate(
+            "RuntimeError", "The file name buffer is too small for the selected names");
     default:
-        return QCoreApplication::translate("RuntimeError", "Application-defined or object-defined error");
+        return QCoreApplication::translate("RuntimeError",
+                                           "Application-defined or object-defined error");
     }
 }
 

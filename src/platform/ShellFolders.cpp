@@ -19,7 +19,9 @@ std::function<QString(int)>& resolver() {
 }
 } // namespace
 
-QString GetSpecialFolderPath(int folderId) { return resolver()(folderId); }
+QString GetSpecialFolderPath(int folderId) {
+    return resolver()(folderId);
+}
 
 void setSpecialFolderResolver(std::function<QString(int)> r) {
     resolver() = r ? std::move(r) : defaultResolver;

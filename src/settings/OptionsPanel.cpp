@@ -113,8 +113,10 @@ bool sizeOptionClicked(int n) {
 }
 
 bool saveOptionClicked(bool saveToFolder, bool saveBesideSource) {
-    storeClicked([=] { Settings::set(Settings::Keys::Option8, saveToFolder);
-        Settings::set(Settings::Keys::Option9, saveBesideSource); });
+    storeClicked([=] {
+        Settings::set(Settings::Keys::Option8, saveToFolder);
+        Settings::set(Settings::Keys::Option9, saveBesideSource);
+    });
     return saveToFolder;
 }
 

@@ -244,9 +244,9 @@ private slots:
         QProcess run;
         run.setProcessEnvironment(environment);
         run.setWorkingDirectory(elsewhere.path());
-        run.start(program, {QStringLiteral("--convert"), QStringLiteral("--size"),
-                            QStringLiteral("32"), QStringLiteral("--output"), elsewhere.path(),
-                            QStringLiteral("cat.jpg")});
+        run.start(program,
+                  {QStringLiteral("--convert"), QStringLiteral("--size"), QStringLiteral("32"),
+                   QStringLiteral("--output"), elsewhere.path(), QStringLiteral("cat.jpg")});
         QVERIFY(run.waitForFinished(120000));
         QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
         QImageReader icon(elsewhere.filePath(QStringLiteral("cat.ico")));

@@ -38,18 +38,30 @@ private slots:
 
     void fileNamePart_data() {
         addTextColumns();
-        QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)" << "cat.jpg";
-        QTest::newRow("win: bare name") << W << "cat.jpg" << "cat.jpg";
-        QTest::newRow("win: folder") << W << R"(D:\Pictures\)" << "";
-        QTest::newRow("win: slash is a name character") << W << R"(D:\a/b.jpg)" << "a/b.jpg";
-        QTest::newRow("win: empty") << W << "" << "";
-        QTest::newRow("full path") << N << "/home/ann/Pictures/cat.jpg" << "cat.jpg";
-        QTest::newRow("bare name") << N << "cat.jpg" << "cat.jpg";
-        QTest::newRow("folder") << N << "/home/ann/Pictures/" << "";
-        QTest::newRow("root") << N << "/" << "";
-        QTest::newRow("network-like") << N << "//srv/x" << "x";
-        QTest::newRow("backslash in a name") << N << R"(/home/ann/a\b.jpg)" << R"(a\b.jpg)";
-        QTest::newRow("empty") << N << "" << "";
+        QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)"
+                                        << "cat.jpg";
+        QTest::newRow("win: bare name") << W << "cat.jpg"
+                                        << "cat.jpg";
+        QTest::newRow("win: folder") << W << R"(D:\Pictures\)"
+                                     << "";
+        QTest::newRow("win: slash is a name character") << W << R"(D:\a/b.jpg)"
+                                                        << "a/b.jpg";
+        QTest::newRow("win: empty") << W << ""
+                                    << "";
+        QTest::newRow("full path") << N << "/home/ann/Pictures/cat.jpg"
+                                   << "cat.jpg";
+        QTest::newRow("bare name") << N << "cat.jpg"
+                                   << "cat.jpg";
+        QTest::newRow("folder") << N << "/home/ann/Pictures/"
+                                << "";
+        QTest::newRow("root") << N << "/"
+                              << "";
+        QTest::newRow("network-like") << N << "//srv/x"
+                                      << "x";
+        QTest::newRow("backslash in a name") << N << R"(/home/ann/a\b.jpg)"
+                                             << R"(a\b.jpg)";
+        QTest::newRow("empty") << N << ""
+                               << "";
     }
     void fileNamePart() {
         QFETCH(PathSyntax, syntax);
@@ -60,18 +72,30 @@ private slots:
 
     void folderPart_data() {
         addTextColumns();
-        QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)" << R"(D:\Pictures\)";
-        QTest::newRow("win: bare name") << W << "cat.jpg" << "";
-        QTest::newRow("win: drive root") << W << R"(D:\)" << R"(D:\)";
-        QTest::newRow("win: slash is a name character") << W << "D:/a/b.jpg" << "";
-        QTest::newRow("win: empty") << W << "" << "";
-        QTest::newRow("full path") << N << "/home/ann/Pictures/cat.jpg" << "/home/ann/Pictures/";
-        QTest::newRow("bare name") << N << "cat.jpg" << "";
-        QTest::newRow("root") << N << "/" << "/";
-        QTest::newRow("network-like") << N << "//srv/x" << "//srv/";
-        QTest::newRow("backslash in a name") << N << R"(/home/ann/a\b.jpg)" << "/home/ann/";
-        QTest::newRow("backslash only") << N << R"(a\b.jpg)" << "";
-        QTest::newRow("empty") << N << "" << "";
+        QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)"
+                                        << R"(D:\Pictures\)";
+        QTest::newRow("win: bare name") << W << "cat.jpg"
+                                        << "";
+        QTest::newRow("win: drive root") << W << R"(D:\)"
+                                         << R"(D:\)";
+        QTest::newRow("win: slash is a name character") << W << "D:/a/b.jpg"
+                                                        << "";
+        QTest::newRow("win: empty") << W << ""
+                                    << "";
+        QTest::newRow("full path") << N << "/home/ann/Pictures/cat.jpg"
+                                   << "/home/ann/Pictures/";
+        QTest::newRow("bare name") << N << "cat.jpg"
+                                   << "";
+        QTest::newRow("root") << N << "/"
+                              << "/";
+        QTest::newRow("network-like") << N << "//srv/x"
+                                      << "//srv/";
+        QTest::newRow("backslash in a name") << N << R"(/home/ann/a\b.jpg)"
+                                             << "/home/ann/";
+        QTest::newRow("backslash only") << N << R"(a\b.jpg)"
+                                        << "";
+        QTest::newRow("empty") << N << ""
+                               << "";
     }
     void folderPart() {
         QFETCH(PathSyntax, syntax);
@@ -84,14 +108,22 @@ private slots:
     void stripExtension_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one extension") << "cat.jpg" << "cat";
-        QTest::newRow("two dots") << "my.cat.jpg" << "my.cat";
-        QTest::newRow("no dot") << "photo" << "photo";
-        QTest::newRow("trailing dot") << "photo." << "photo";
-        QTest::newRow("dot file") << ".jpg" << ".jpg";
-        QTest::newRow("one letter") << "a.jpg" << "a";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("backslash in a name") << R"(a\b.jpg)" << R"(a\b)";
+        QTest::newRow("one extension") << "cat.jpg"
+                                       << "cat";
+        QTest::newRow("two dots") << "my.cat.jpg"
+                                  << "my.cat";
+        QTest::newRow("no dot") << "photo"
+                                << "photo";
+        QTest::newRow("trailing dot") << "photo."
+                                      << "photo";
+        QTest::newRow("dot file") << ".jpg"
+                                  << ".jpg";
+        QTest::newRow("one letter") << "a.jpg"
+                                    << "a";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("backslash in a name") << R"(a\b.jpg)"
+                                             << R"(a\b)";
     }
     void stripExtension() {
         QFETCH(QString, input);
@@ -101,29 +133,50 @@ private slots:
 
     void normalizeBackslashes_data() {
         addTextColumns();
-        QTest::newRow("win: doubled") << W << R"(D:\Icons\\cat.ico)" << R"(D:\Icons\cat.ico)";
-        QTest::newRow("win: clean") << W << R"(D:\Icons\cat.ico)" << R"(D:\Icons\cat.ico)";
-        QTest::newRow("win: network") << W << R"(\\srv\share\\a.ico)" << R"(\\srv\share\a.ico)";
-        QTest::newRow("win: three leading") << W << R"(\\\srv\a.ico)" << R"(\\srv\a.ico)";
-        QTest::newRow("win: one leading") << W << R"(\Icons\a.ico)" << R"(\\Icons\a.ico)";
-        QTest::newRow("win: run of three") << W << R"(D:\a\\\b.ico)" << R"(D:\a\\b.ico)";
-        QTest::newRow("win: only three") << W << R"(\\\)" << R"(\\)";
-        QTest::newRow("win: empty") << W << "" << "";
-        QTest::newRow("win: only one") << W << R"(\)" << R"(\\)";
-        QTest::newRow("win: slashes stay") << W << "D:/a//b.ico" << "D:/a//b.ico";
-        QTest::newRow("doubled") << N << "/home/ann//cat.ico" << "/home/ann/cat.ico";
-        QTest::newRow("clean") << N << "/home/ann/cat.ico" << "/home/ann/cat.ico";
-        QTest::newRow("root") << N << "/" << "/";
-        QTest::newRow("network-like") << N << "//srv/x" << "/srv/x";
-        QTest::newRow("three leading") << N << "///srv/a.ico" << "/srv/a.ico";
-        QTest::newRow("only three") << N << "///" << "/";
-        QTest::newRow("root joined with a name") << N << "//a.jpg" << "/a.jpg";
-        QTest::newRow("run of three") << N << "/a///b.ico" << "/a//b.ico";
-        QTest::newRow("run of five") << N << "a/////b" << "a///b";
-        QTest::newRow("relative") << N << "a//b" << "a/b";
-        QTest::newRow("backslashes are name characters")
-            << N << R"(/home/a\\b.ico)" << R"(/home/a\\b.ico)";
-        QTest::newRow("empty") << N << "" << "";
+        QTest::newRow("win: doubled") << W << R"(D:\Icons\\cat.ico)"
+                                      << R"(D:\Icons\cat.ico)";
+        QTest::newRow("win: clean") << W << R"(D:\Icons\cat.ico)"
+                                    << R"(D:\Icons\cat.ico)";
+        QTest::newRow("win: network") << W << R"(\\srv\share\\a.ico)"
+                                      << R"(\\srv\share\a.ico)";
+        QTest::newRow("win: three leading") << W << R"(\\\srv\a.ico)"
+                                            << R"(\\srv\a.ico)";
+        QTest::newRow("win: one leading") << W << R"(\Icons\a.ico)"
+                                          << R"(\\Icons\a.ico)";
+        QTest::newRow("win: run of three") << W << R"(D:\a\\\b.ico)"
+                                           << R"(D:\a\\b.ico)";
+        QTest::newRow("win: only three") << W << R"(\\\)"
+                                         << R"(\\)";
+        QTest::newRow("win: empty") << W << ""
+                                    << "";
+        QTest::newRow("win: only one") << W << R"(\)"
+                                       << R"(\\)";
+        QTest::newRow("win: slashes stay") << W << "D:/a//b.ico"
+                                           << "D:/a//b.ico";
+        QTest::newRow("doubled") << N << "/home/ann//cat.ico"
+                                 << "/home/ann/cat.ico";
+        QTest::newRow("clean") << N << "/home/ann/cat.ico"
+                               << "/home/ann/cat.ico";
+        QTest::newRow("root") << N << "/"
+                              << "/";
+        QTest::newRow("network-like") << N << "//srv/x"
+                                      << "/srv/x";
+        QTest::newRow("three leading") << N << "///srv/a.ico"
+                                       << "/srv/a.ico";
+        QTest::newRow("only three") << N << "///"
+                                    << "/";
+        QTest::newRow("root joined with a name") << N << "//a.jpg"
+                                                 << "/a.jpg";
+        QTest::newRow("run of three") << N << "/a///b.ico"
+                                      << "/a//b.ico";
+        QTest::newRow("run of five") << N << "a/////b"
+                                     << "a///b";
+        QTest::newRow("relative") << N << "a//b"
+                                  << "a/b";
+        QTest::newRow("backslashes are name characters") << N << R"(/home/a\\b.ico)"
+                                                         << R"(/home/a\\b.ico)";
+        QTest::newRow("empty") << N << ""
+                               << "";
     }
     void normalizeBackslashes() {
         QFETCH(PathSyntax, syntax);

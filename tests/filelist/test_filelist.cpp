@@ -1,27 +1,26 @@
 #include "TestSupport.h"
 
+#include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "filelist/AddFiles.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
-#include "platform/Environment.h"
 #include "platform/Dialogs.h"
-#include "platform/PathBytes.h"
-#include "FakeDialogs.h"
-#include "platform/RuntimeError.h"
 #include "platform/Environment.h"
+#include "platform/PathBytes.h"
+#include "platform/RuntimeError.h"
 #include "platform/ShellFolders.h"
 
 #include <QAbstractItemModelTester>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
-#include <QFileSystemModel>
 #include <QListView>
-#include <QSignalSpy>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
@@ -728,9 +727,8 @@ private slots:
             QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
             dialog->setDirectory(dir.path());
             auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
-            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() &&
-                                         files->model()->rowCount(files->rootIndex()) >= 5,
-                                     30000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !loaded.isEmpty() && files->model()->rowCount(files->rootIndex()) >= 5, 30000);
             QCoreApplication::processEvents();
             for (int r = 0; r < files->model()->rowCount(files->rootIndex()); ++r)
                 offered << files->model()->index(r, 0, files->rootIndex()).data().toString();
@@ -757,10 +755,10 @@ private slots:
         QTest::addColumn<QString>("joined");
         const QChar nul(0);
         QTest::newRow("one") << QStringList{"/p/a.jpg"} << "/p/a.jpg";
-        QTest::newRow("one folder") << QStringList{"/p/a.jpg", "/p/b.JPG"}
-                                    << QString("/p%1a.jpg%1b.JPG").arg(nul);
-        QTest::newRow("two folders") << QStringList{"/p/q/a.jpg", "/p/r/b.jpg"}
-                                     << QString("/p%1q/a.jpg%1r/b.jpg").arg(nul);
+        QTest::newRow("one folder")
+            << QStringList{"/p/a.jpg", "/p/b.JPG"} << QString("/p%1a.jpg%1b.JPG").arg(nul);
+        QTest::newRow("two folders")
+            << QStringList{"/p/q/a.jpg", "/p/r/b.jpg"} << QString("/p%1q/a.jpg%1r/b.jpg").arg(nul);
         QTest::newRow("nothing shared but the root")
             << QStringList{"/a.jpg", "/srv/b.jpg"} << QString("/%1a.jpg%1srv/b.jpg").arg(nul);
     }

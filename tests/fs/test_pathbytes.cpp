@@ -20,9 +20,7 @@ private slots:
         m_tree = std::make_unique<ScratchTree>();
         QVERIFY(m_tree->built());
     }
-    void cleanup() {
-        m_tree.reset();
-    }
+    void cleanup() { m_tree.reset(); }
 
     void bytesRoundTrip_data() {
         QTest::addColumn<QByteArray>("bytes");

@@ -67,8 +67,8 @@ private slots:
         QCOMPARE(get(Keys::Option8), true);
         QCOMPARE(get(Keys::Option9), false);
         QCOMPARE(get(Keys::Extension), QStringLiteral("jpg"));
-        for (const auto* key : {&Keys::LastFolderDot, &Keys::LastFolder, &Keys::LastFilesFolder,
-                                &Keys::Snapshot})
+        for (const auto* key :
+             {&Keys::LastFolderDot, &Keys::LastFolder, &Keys::LastFilesFolder, &Keys::Snapshot})
             QCOMPARE(get(*key), QString());
         for (const auto* key : {&Keys::SeveralSizes, &Keys::SquareIcons, &Keys::OneAtATime})
             QCOMPARE(get(*key), false);
