@@ -509,20 +509,28 @@ private slots:
         QCOMPARE(form().fileList().count(), clears ? 0 : 1);
     }
 
-    // A typed size is used when it is N or WxH (N fits N x N, keeping the picture's shape) and
-    // refused before any picture is touched otherwise.
-    void typedSize_data() {
-        QTest::addColumn<QString>("typed");
+    // One size rule for both modes: a size option or a typed N or WxH in the window, and the
+    // same size given to --convert, make the same icon, byte for byte; what the window refuses
+    // before touching a picture, the command line refuses as a usage error.
+    void sameSizeSameIconInBothModes_data() {
+        QTest::addColumn<int>("option"); // the window's size option; 7 is the typed size
+        QTest::addColumn<QString>("size");
         QTest::addColumn<QSize>("icon"); // none: refused
-        QTest::newRow("40") << "40" << QSize(30, 40);
-        QTest::newRow("WxH with blanks around") << " 64x48 " << QSize(36, 48);
-        QTest::newRow("abc") << "abc" << QSize();
-        QTest::newRow("above 256") << "300" << QSize();
-        QTest::newRow("a percentage") << "50%" << QSize();
-        QTest::newRow("converter words after it") << "32 -flip" << QSize();
+        QTest::newRow("preset 32") << 3 << "32" << QSize(24, 32);
+        QTest::newRow("preset 72") << 6 << "72" << QSize(54, 72);
+        QTest::newRow("typed 40") << 7 << "40" << QSize(30, 40);
+        QTest::newRow("typed 40x40") << 7 << "40x40" << QSize(30, 40);
+        QTest::newRow("typed WxH with blanks around") << 7 << " 64x48 " << QSize(36, 48);
+        QTest::newRow("typed 256") << 7 << "256" << QSize(192, 256);
+        QTest::newRow("abc") << 7 << "abc" << QSize();
+        QTest::newRow("0") << 7 << "0" << QSize();
+        QTest::newRow("above 256") << 7 << "257" << QSize();
+        QTest::newRow("a percentage") << 7 << "50%" << QSize();
+        QTest::newRow("converter words after it") << 7 << "32 -flip" << QSize();
     }
-    void typedSize() {
-        QFETCH(QString, typed);
+    void sameSizeSameIconInBothModes() {
+        QFETCH(int, option);
+        QFETCH(QString, size);
         QFETCH(QSize, icon);
         QTemporaryDir work;
         const QString picture = work.filePath(QStringLiteral("tall.jpg"));
@@ -530,26 +538,42 @@ private slots:
         const QString out = work.filePath(QStringLiteral("out"));
         startWindow();
         prepareRun({picture}, out);
-        QTest::mouseClick(form().findChild<QRadioButton*>(QStringLiteral("Option7")),
+        QTest::mouseClick(form().findChild<QRadioButton*>(QStringLiteral("Option%1").arg(option)),
                           Qt::LeftButton);
-        form().findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(typed);
+        if (option == 7)
+            form().findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(size);
         startConvertingAndWait(form());
+
+        const QString byCommand = work.filePath(QStringLiteral("by command"));
+        QVERIFY(QDir().mkpath(byCommand));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        program.setProcessEnvironment(env);
+        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+                      {"--convert", "--size", size, "--output", byCommand, picture});
+        QVERIFY(program.waitForFinished(120000));
 
         if (icon.isValid()) {
             QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("Done.\r1 converted")});
             QImageReader reader(out + QStringLiteral("/tall.ico"));
             QCOMPARE(reader.size(), icon);
+            QCOMPARE(program.exitCode(), 0);
+            QCOMPARE(fileBytes(byCommand + QStringLiteral("/tall.ico")),
+                     fileBytes(out + QStringLiteral("/tall.ico")));
             return;
         }
         QCOMPARE(m_dialogs.messages(),
                  QStringList{QStringLiteral("The icon size \"%1\" cannot be used. %2")
-                                 .arg(typed, allowedSizeForms())});
+                                 .arg(size, allowedSizeForms())});
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::Warning);
         QCOMPARE(form().fileList().count(), 1);
         QCOMPARE(form().fileList().text(1), picture);
         QCOMPARE(form().fileList().outcome(1), FileListModel::Outcome::None);
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
         QVERIFY(!form().isConverting());
+        QCOMPARE(program.exitCode(), 2);
+        QCOMPARE(QDir(byCommand).entryList(QDir::Files), QStringList());
     }
 
     // The size field says whether its text can be used as it is typed, and stores it as typed.

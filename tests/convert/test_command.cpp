@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include "app/RunReportText.h"
 #include "convert/ConversionEngine.h"
 #include "convert/ConverterCommand.h"
@@ -41,16 +43,6 @@ QByteArray readAll(int fd) {
     return f.readAll();
 }
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 } // namespace
 
 Q_DECLARE_METATYPE(IconSize)
@@ -192,9 +184,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, problem);
         QString name = path(QStringLiteral("picture.jpg"));
-        write(path(QStringLiteral("real.jpg")), kJpeg);
+        writeFile(path(QStringLiteral("real.jpg")), kJpeg);
         if (kind == QLatin1String("file"))
-            write(name, kJpeg);
+            writeFile(name, kJpeg);
         else if (kind == QLatin1String("link"))
             QVERIFY(QFile::link(path(QStringLiteral("real.jpg")), name));
         else if (kind == QLatin1String("fifo"))
@@ -204,9 +196,9 @@ private slots:
         else if (kind == QLatin1String("device"))
             name = QStringLiteral("/dev/null");
         else if (kind == QLatin1String("empty"))
-            write(name, {});
+            writeFile(name, {});
         else if (kind == QLatin1String("huge")) {
-            write(name, kJpeg);
+            writeFile(name, kJpeg);
             QVERIFY(QFile::resize(name, qint64(300) << 20)); // sparse: no disk is used
         }
 
@@ -231,9 +223,9 @@ private slots:
         QFETCH(QString, before);
         const QString icon = path(QStringLiteral("cat.ico"));
         const QString other = path(QStringLiteral("precious.txt"));
-        write(other, "keep me");
+        writeFile(other, "keep me");
         if (before == QLatin1String("old"))
-            write(icon, "old icon");
+            writeFile(icon, "old icon");
         else if (before == QLatin1String("link"))
             QVERIFY(QFile::link(other, icon));
         else if (before == QLatin1String("dangling"))
@@ -242,8 +234,8 @@ private slots:
         QCOMPARE(replaceWithIcon(icon, kIcon), QString());
 
         QVERIFY(!QFileInfo(icon).isSymLink());
-        QCOMPARE(contents(icon), kIcon);
-        QCOMPARE(contents(other), QByteArray("keep me"));
+        QCOMPARE(fileBytes(icon), kIcon);
+        QCOMPARE(fileBytes(other), QByteArray("keep me"));
         QVERIFY(!QFile::exists(path(QStringLiteral("nowhere"))));
         // The icon and the other file, nothing more: no temporary file is left.
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
@@ -271,8 +263,8 @@ private slots:
     // Names in the order they are claimed; an icon on disk is replaced, anything else that is
     // no icon is passed over.
     void iconNamesInOneRun() {
-        write(path(QStringLiteral("cat (2).ico")), kIcon);
-        write(path(QStringLiteral("cat (3).ico")), "a picture someone named .ico");
+        writeFile(path(QStringLiteral("cat (2).ico")), kIcon);
+        writeFile(path(QStringLiteral("cat (3).ico")), "a picture someone named .ico");
         IconNames names;
         const QStringList claimed{names.claim(path(QStringLiteral("cat.ico"))).icon,
                                   names.claim(path(QStringLiteral("cat.ico"))).icon,

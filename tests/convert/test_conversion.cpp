@@ -72,12 +72,10 @@ bool processRunningWith(const QString& text) {
     return false;
 }
 
-QByteArray bytesOf(const QString& path);
-
 // Every picture of an icon, as icotool lists them (read from a copy under a plain name, since
 // the icon's own name may be any bytes).
 QList<QSize> iconPictures(const QString& icon) {
-    const QByteArray bytes = bytesOf(icon);
+    const QByteArray bytes = fileBytes(icon);
     if (bytes == "<missing>")
         return {};
     QTemporaryFile copy;
@@ -97,15 +95,6 @@ QList<QSize> iconPictures(const QString& icon) {
         sizes << QSize(m.captured(1).toInt(), m.captured(2).toInt());
     }
     return sizes;
-}
-
-QByteArray bytesOf(const QString& path) {
-    const int fd = ::open(pathToBytes(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return QByteArray("<missing>");
-    QFile f;
-    f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    return f.readAll();
 }
 
 // Names in a folder, as they are on disk.
@@ -132,11 +121,6 @@ void makePictureAt(const QString& path, int width, int height) {
     QCOMPARE(::rename(QFile::encodeName(drawn).constData(), pathToBytes(path).constData()), 0);
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 } // namespace
 
 class TestConversion : public QObject {
@@ -404,7 +388,7 @@ private slots:
     }
 
     void aLinkAtTheDestinationIsReplacedNotFollowed() {
-        writeBytes(work(QStringLiteral("precious.txt")), "keep me");
+        writeFile(work(QStringLiteral("precious.txt")), "keep me");
         QVERIFY(QFile::link(work(QStringLiteral("precious.txt")),
                             source(QStringLiteral("holiday.ico"))));
         makeTestPicture(source(QStringLiteral("holiday.jpg")), 128, 96);
@@ -415,15 +399,15 @@ private slots:
         startConverting();
 
         QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
-        QCOMPARE(bytesOf(work(QStringLiteral("precious.txt"))), QByteArray("keep me"));
+        QCOMPARE(fileBytes(work(QStringLiteral("precious.txt"))), QByteArray("keep me"));
         QVERIFY(!QFileInfo(source(QStringLiteral("holiday.ico"))).isSymLink());
         QCOMPARE(iconPictures(source(QStringLiteral("holiday.ico"))), QList<QSize>{QSize(32, 24)});
     }
 
     void aFailedConversionLeavesTheOldIconUntouched() {
         const QByteArray good("\0\0\1\0\1\0\1\1\0\0\1\0\x20\0\4\0\0\0\x16\0\0\0good", 26);
-        writeBytes(output(QStringLiteral("a.ico")), good);
-        writeBytes(source(QStringLiteral("a.jpg")), "\xff\xd8\xff\xe0 not a picture at all");
+        writeFile(output(QStringLiteral("a.ico")), good);
+        writeFile(source(QStringLiteral("a.jpg")), "\xff\xd8\xff\xe0 not a picture at all");
         prepare({source(QStringLiteral("a.jpg"))});
 
         startConverting();
@@ -431,7 +415,7 @@ private slots:
         QVERIFY(withoutCounts(m_dialogs.messages())
                     .first()
                     .startsWith(QStringLiteral("1 of 1 file could not be converted.")));
-        QCOMPARE(bytesOf(output(QStringLiteral("a.ico"))), good);
+        QCOMPARE(fileBytes(output(QStringLiteral("a.ico"))), good);
         QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList{QStringLiteral("a.ico")});
     }
 
@@ -457,7 +441,7 @@ private slots:
         makeTestPicture(source(QStringLiteral("a/cat.jpg")), 128, 96);
         makeTestPicture(source(QStringLiteral("b/cat.jpg")), 96, 128);
         // An icon from before the run is replaced as ever.
-        writeBytes(output(QStringLiteral("cat.ico")), FakeConverter::icon());
+        writeFile(output(QStringLiteral("cat.ico")), FakeConverter::icon());
         prepare({source(QStringLiteral("a/cat.jpg")), source(QStringLiteral("b/cat.jpg"))}, 6);
 
         startConverting();
@@ -520,7 +504,7 @@ private slots:
 
     void corruptPictureAmongGoodOnes() {
         const QStringList good = pictures(2);
-        writeBytes(source(QStringLiteral("broken.jpg")), "\xff\xd8\xff\xe0 this is not a picture");
+        writeFile(source(QStringLiteral("broken.jpg")), "\xff\xd8\xff\xe0 this is not a picture");
         prepare({good.at(0), source(QStringLiteral("broken.jpg")), good.at(1)});
 
         startConverting();
@@ -547,7 +531,7 @@ private slots:
         QStringList broken;
         for (int k = 1; k <= 5; ++k) {
             broken << source(QStringLiteral("broken%1.jpg").arg(k));
-            writeBytes(broken.last(), "not a picture");
+            writeFile(broken.last(), "not a picture");
         }
         prepare(broken);
 
@@ -659,8 +643,8 @@ private slots:
 
     void severalConvertersKeepListOrderAndReportEveryFailure() {
         QStringList list = pictures(6);
-        writeBytes(source(QStringLiteral("bad1.jpg")), "not a picture");
-        writeBytes(source(QStringLiteral("bad2.jpg")), "not a picture either");
+        writeFile(source(QStringLiteral("bad1.jpg")), "not a picture");
+        writeFile(source(QStringLiteral("bad2.jpg")), "not a picture either");
         list.insert(1, source(QStringLiteral("bad1.jpg")));
         list.insert(5, source(QStringLiteral("bad2.jpg")));
         prepare(list);

@@ -45,11 +45,6 @@ class TestEngine : public QObject {
 
     void picture(const QString& name) { makeTestPicture(path(name), 80, 60); }
 
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
     // A run of the named pictures into out/, one at a time, with the converter given.
     struct Run {
         std::unique_ptr<ListRunInput> input;
@@ -131,7 +126,7 @@ private slots:
                  QStringLiteral("the picture is damaged (Not a JPEG file)"));
         // Every picture went whole to the converter, with the request the options make.
         QCOMPARE(converter.submissions().size(), 4);
-        QCOMPARE(converter.submissions().first().bytes, bytesOf(path(QStringLiteral("a.jpg"))));
+        QCOMPARE(converter.submissions().first().bytes, fileBytes(path(QStringLiteral("a.jpg"))));
         QCOMPARE(converter.submissions().first().request, workerRequest(IconSize::preset(16), {}));
         QCOMPARE(began.size(), 1);
         QCOMPARE(began.first().at(0).toInt(), 4);
@@ -280,7 +275,7 @@ private slots:
 
         QCOMPARE(report.converted, 1);
         QVERIFY(report.failures.isEmpty());
-        QCOMPARE(bytesOf(path(QStringLiteral("out/a.ico"))), FakeConverter::icon());
+        QCOMPARE(fileBytes(path(QStringLiteral("out/a.ico"))), FakeConverter::icon());
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().warning,
                  QStringLiteral("the picture is damaged (Premature end of JPEG file)"));
@@ -332,7 +327,7 @@ private slots:
         const QString named = beside ? path(QStringLiteral("pics/holiday.ico"))
                                      : path(QStringLiteral("out/holiday.ico"));
         makeTestPicture(named, 80, 60);
-        const QByteArray before = bytesOf(named);
+        const QByteArray before = fileBytes(named);
         const QString source = beside ? named : path(QStringLiteral("pics/holiday.jpg"));
         if (!beside)
             makeTestPicture(source, 80, 60);
@@ -344,9 +339,9 @@ private slots:
 
         const RunReport report = runToEnd(*r->engine);
 
-        QCOMPARE(bytesOf(named), before);
+        QCOMPARE(fileBytes(named), before);
         const QString icon = QFileInfo(named).path() + QStringLiteral("/holiday (2).ico");
-        QCOMPARE(bytesOf(icon), FakeConverter::icon());
+        QCOMPARE(fileBytes(icon), FakeConverter::icon());
         QCOMPARE(report.converted, 1);
         QCOMPARE(report.renamed.size(), 1);
         QCOMPARE(report.renamed.first().icon, icon);

@@ -36,12 +36,6 @@ OpenPicture open(const QString& path) {
     return {fd, QFileInfo(path).size()};
 }
 
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // A JPEG whose frame header claims another size: the first SOF0 marker's height and width.
 QByteArray withClaimedSize(QByteArray jpeg, int width, int height) {
     const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
@@ -52,11 +46,6 @@ QByteArray withClaimedSize(QByteArray jpeg, int width, int height) {
     jpeg[sof + 7] = char(width >> 8);
     jpeg[sof + 8] = char(width & 0xFF);
     return jpeg;
-}
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -118,10 +107,10 @@ private slots:
         const QString picture = path(QStringLiteral("x.jpg"));
         if (bytes == "huge") {
             makeTestPicture(picture, 64, 48);
-            bytes = withClaimedSize(contents(picture), 60000, 60000);
+            bytes = withClaimedSize(fileBytes(picture), 60000, 60000);
             QVERIFY(!bytes.isEmpty());
         }
-        write(picture, bytes);
+        writeFile(picture, bytes);
         WorkerPool pool(workerProgram(), 1);
         const ConverterAnswer answer = convert(pool, picture);
         QVERIFY(!answer.converted);
@@ -132,8 +121,8 @@ private slots:
     void aTruncatedPictureConvertsWithAWarning() {
         const QString picture = path(QStringLiteral("cut.jpg"));
         makeTestPicture(picture, 400, 300);
-        const QByteArray whole = contents(picture);
-        write(picture, whole.left(whole.size() * 2 / 3));
+        const QByteArray whole = fileBytes(picture);
+        writeFile(picture, whole.left(whole.size() * 2 / 3));
         WorkerPool pool(workerProgram(), 1);
         const ConverterAnswer answer = convert(pool, picture);
         QVERIFY2(answer.converted, qPrintable(answer.reason + QLatin1Char(' ') + answer.details));

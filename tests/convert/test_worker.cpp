@@ -38,17 +38,6 @@ QString workerProgram() {
         .filePath(QStringLiteral("brindlewick-convert"));
 }
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 std::string bytesOf(const QByteArray& bytes) {
     return bytes.toStdString();
 }
@@ -315,8 +304,8 @@ class TestWorker : public QObject {
     void verifySamePixels(const QByteArray& icon, const QByteArray& reference) {
         const QString ours = path(QStringLiteral("ours.ico"));
         const QString theirs = path(QStringLiteral("theirs.ico"));
-        write(ours, icon);
-        write(theirs, reference);
+        writeFile(ours, icon);
+        writeFile(theirs, reference);
         const QStringList format{QStringLiteral("-format"), QStringLiteral("%wx%h ")};
         const Run ourSizes = run(QStringLiteral("identify"), format + QStringList{ours});
         const Run theirSizes = run(QStringLiteral("identify"), format + QStringList{theirs});
@@ -400,7 +389,7 @@ private slots:
         for (const char* tool : {"convert", "identify", "compare"})
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 QSKIP("ImageMagick's convert, identify and compare are needed");
-        const QByteArray bytes = contents(path(source));
+        const QByteArray bytes = fileBytes(path(source));
         const Run reference = run(QStringLiteral("convert"),
                                   convertArguments(request, request.coder == "JPEG", zip), bytes);
         QVERIFY2(reference.status == 0 && !reference.out.isEmpty(), reference.err.constData());
@@ -430,7 +419,7 @@ private slots:
         QVERIFY(w);
         const auto answer =
             w->answerTo(request(qPrintable(coder), squares({32, 256}, true), QSize(512, 512), true),
-                        contents(path(source)));
+                        fileBytes(path(source)));
         QVERIFY(answer && answer->converted);
         const QList<IconEntry> entries = iconEntries(answer->icon);
         QCOMPARE(entries.size(), 2);
@@ -450,7 +439,7 @@ private slots:
         QTest::addColumn<int>("reason");
         QTest::addColumn<QString>("words"); // what the words hold
 
-        const QByteArray jpeg = contents(path(QStringLiteral("landscape.jpg")));
+        const QByteArray jpeg = fileBytes(path(QStringLiteral("landscape.jpg")));
         const QByteArray drawing("viewbox 0 0 10 10 fill red circle 5 5 5 5\n");
         const auto asked = [](const worker::Request& r) {
             return QByteArray::fromStdString(worker::encodeRequest(r));
@@ -463,7 +452,7 @@ private slots:
             << asked(request("MVG", squares({32}, false))) << drawing << notAPicture << QString();
         QTest::newRow("an empty picture") << thumbnail << QByteArray() << notAPicture << "empty";
         QTest::newRow("a PNG sent as a JPEG")
-            << thumbnail << contents(path(QStringLiteral("translucent.png"))) << notAPicture
+            << thumbnail << fileBytes(path(QStringLiteral("translucent.png"))) << notAPicture
             << "PNG";
         QTest::newRow("a header claiming 60000 x 60000")
             << thumbnail << withClaimedSize(jpeg, 60000, 60000) << int(worker::Reason::TooLarge)
@@ -498,7 +487,7 @@ private slots:
         QVERIFY2(refused->words.contains(words), qPrintable(refused->words));
 
         const auto next = w->answerTo(request("JPEG", squares({32}, false), QSize(64, 64)),
-                                      contents(path(QStringLiteral("portrait.jpg"))));
+                                      fileBytes(path(QStringLiteral("portrait.jpg"))));
         QVERIFY(next);
         QVERIFY2(next->converted, qPrintable(next->words));
         QCOMPARE(iconEntries(next->icon).size(), 1);
@@ -520,14 +509,14 @@ private slots:
         QCOMPARE(refused->reason, int(worker::Reason::TooLarge));
 
         const auto next = w->answerTo(request("JPEG", squares({16}, false)),
-                                      contents(path(QStringLiteral("landscape.jpg"))));
+                                      fileBytes(path(QStringLiteral("landscape.jpg"))));
         QVERIFY(next && next->converted);
     }
 
     // A JPEG cut short still gives its icon, with the decoder's words and nothing of the
     // library's own bookkeeping.
     void aTruncatedJpegGivesAnIconAndAWarning() {
-        const QByteArray jpeg = contents(path(QStringLiteral("portrait.jpg")));
+        const QByteArray jpeg = fileBytes(path(QStringLiteral("portrait.jpg")));
         auto w = startWorker();
         QVERIFY(w);
         const auto answer = w->answerTo(request("JPEG", squares({32}, false), QSize(64, 64)),
@@ -567,7 +556,7 @@ private slots:
         const auto icons = [&](std::unique_ptr<Worker> w) {
             QList<QByteArray> made;
             for (const auto& [r, source] : pictures) {
-                const auto answer = w ? w->answerTo(r, contents(path(source))) : std::nullopt;
+                const auto answer = w ? w->answerTo(r, fileBytes(path(source))) : std::nullopt;
                 made << (answer && answer->converted ? answer->icon : QByteArray());
             }
             return made;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Environment.h"
+#include "platform/PathBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QtTest>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 QSettings store() {
@@ -107,4 +111,22 @@ QList<qint64> childProcesses(qint64 parent) {
 bool processIsAlive(qint64 pid) {
     const auto state = stateAndParent(pid);
     return state && state->first != 'Z' && state->first != 'X';
+}
+
+QByteArray fileBytes(const QString& path) {
+    const int fd = ::open(pathToBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray("<missing>");
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QByteArray("<missing>");
+    }
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+             qPrintable(path));
 }

@@ -25,6 +25,12 @@ bool processIsAlive(qint64 pid);
 // when it cannot.
 void makeTestPicture(const QString& path, int width, int height);
 
+// A file's bytes, read through the path's own bytes (any name works); "<missing>" when it cannot
+// be read.
+QByteArray fileBytes(const QString& path);
+// Writes the bytes as the whole file; the test fails when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+
 // An environment for tests: a program folder that does not exist and no data folders (so
 // nothing beside the test program or installed on the machine is picked up), the build's own
 // converter worker, the pointer at the top left, an exit that fails the test, a 1 ms poll.
