@@ -536,8 +536,10 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::sizeOptionClick(int n) {
-    runGuarded(m_dialogs, QStringLiteral("Option%1_Click").arg(n),
-               [&] { m_text2->setEnabled(OptionsPanel::sizeOptionClicked(n)); });
+    runGuarded(m_dialogs, QStringLiteral("Option%1_Click").arg(n), [&] {
+        OptionsPanel::sizeOptionClicked(n);
+        m_text2->setEnabled(n == kTypedSizeOption);
+    });
 }
 
 void Form1::Option8_Click() {

@@ -12,6 +12,14 @@ RunOptions storedRunOptions(const Environment& environment) {
     return options;
 }
 
+IconSize iconSizeForOption(int option, const QString& typed) {
+    if (option >= 1 && option < kTypedSizeOption)
+        return IconSize::preset(kPresetSizes[option - 1]);
+    if (option == kTypedSizeOption)
+        return IconSize::typed(typed);
+    return IconSize::none();
+}
+
 IconSize storedIconSize() {
     return iconSizeForOption(Settings::getOr(Settings::Keys::IconSize, 2),
                              Settings::get(Settings::Keys::Text2));

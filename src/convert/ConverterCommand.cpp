@@ -51,14 +51,6 @@ std::optional<QSize> fittingBox(const IconSize& size) {
     return QSize(sides.first().toInt(), sides.last().toInt());
 }
 
-IconSize iconSizeForOption(int option, const QString& typed) {
-    if (option >= 1 && option <= 6)
-        return IconSize::preset(kPresetSizes[option - 1]);
-    if (option == 7)
-        return IconSize::typed(typed);
-    return IconSize::none();
-}
-
 QList<int> iconSizesUpTo(int largest) {
     QList<int> sizes;
     for (int n : kPresetSizes)

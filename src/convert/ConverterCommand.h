@@ -33,12 +33,8 @@ QString allowedSizeForms();
 // True when the size can be converted to: none, a preset, or a typed size parseTypedSize takes.
 bool isUsableSize(const IconSize& size);
 
-// The six preset sizes, smallest first; option n (1..6) selects kPresetSizes[n - 1].
+// The six preset sizes, smallest first.
 inline constexpr int kPresetSizes[] = {16, 24, 32, 48, 64, 72};
-
-// The size a size option gives: options 1 to 6 the presets, 7 the typed size, anything else
-// none.
-IconSize iconSizeForOption(int option, const QString& typed);
 
 // What the icon holds besides its largest picture.
 struct IconShape {

@@ -107,9 +107,8 @@ template <typename Store> void storeClicked(Store&& store) {
 }
 } // namespace
 
-bool sizeOptionClicked(int n) {
-    storeClicked([n] { Settings::set(Settings::Keys::IconSize, n); });
-    return n == 7;
+void sizeOptionClicked(int option) {
+    storeClicked([option] { Settings::set(Settings::Keys::IconSize, option); });
 }
 
 bool saveOptionClicked(bool saveToFolder, bool saveBesideSource) {

@@ -19,9 +19,8 @@ namespace OptionsPanel {
 // The pause after the last typed change before it is stored.
 constexpr int kTypingPauseMs = 500;
 
-// Size option n (1..7) was chosen: store it. Returns whether the user-defined size box is to
-// be enabled (only for "User-Defined:", 7).
-bool sizeOptionClicked(int n);
+// The size option with the given number was chosen: store it.
+void sizeOptionClicked(int option);
 // A save option was chosen: store both states. Returns whether the output folder's frame is to
 // be enabled (it follows "Save results to this folder:").
 bool saveOptionClicked(bool saveToFolder, bool saveBesideSource);

@@ -230,9 +230,9 @@ private slots:
     }
 
     void optionHandlersStoreAndEnable() {
-        QVERIFY(!OptionsPanel::sizeOptionClicked(6));
+        OptionsPanel::sizeOptionClicked(6);
         QCOMPARE(storedSetting(QStringLiteral("Icon Size")), QStringLiteral("6"));
-        QVERIFY(OptionsPanel::sizeOptionClicked(7));
+        OptionsPanel::sizeOptionClicked(7);
         QCOMPARE(storedSetting(QStringLiteral("Icon Size")), QStringLiteral("7"));
 
         QVERIFY(!OptionsPanel::saveOptionClicked(false, true));
