@@ -223,37 +223,13 @@ private:
 };
 
 SaveRule saveRuleFrom(const CommandLine& line) {
-    SaveRule rule;
-    if (line.output) {
-        rule.mode = SaveRule::Mode::OutputFolder;
-        rule.folder = *line.output;
-    } else if (line.beside) {
-        rule.mode = SaveRule::Mode::BesideSource;
-    } else {
-        // The window's own default when no folder was ever stored.
-        rule.folder = Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(0));
-        if (Settings::getOr(Settings::Keys::Option8, true))
-            rule.mode = SaveRule::Mode::OutputFolder;
-        else if (Settings::getOr(Settings::Keys::Option9, false))
-            rule.mode = SaveRule::Mode::BesideSource;
-    }
-    return rule;
-}
-
-// Makes the folder and every missing parent, through the path's own bytes; "" when it is
-// there afterwards, else why not.
-QString makeFolder(const QString& folder) {
-    const QByteArray bytes = pathToBytes(folder);
-    for (qsizetype at = bytes.indexOf('/', 1);; at = bytes.indexOf('/', at + 1)) {
-        const QByteArray part = at < 0 ? bytes : bytes.left(at);
-        if (!part.isEmpty() && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        if (at < 0)
-            break;
-    }
-    return FolderIsPresent(folder)
-               ? QString()
-               : QCoreApplication::translate("CommandLine", "a file of that name is in the way");
+    if (line.output || line.beside)
+        return SaveRule::fromOptions(line.output.has_value(), line.beside,
+                                     line.output.value_or(QString()));
+    // The window's stored options, with its own default when no folder was ever stored.
+    return SaveRule::fromOptions(Settings::getOr(Settings::Keys::Option8, true),
+                                 Settings::getOr(Settings::Keys::Option9, false),
+                                 Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(0)));
 }
 
 // A message of the program's own on standard error, under its name.
@@ -485,7 +461,7 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         return 1;
     }
     if (toFolder && commandLine.createOutput) {
-        const QString why = makeFolder(rule.folder);
+        const QString why = makeFolderWithParents(rule.folder);
         if (!why.isEmpty()) {
             tell(QCoreApplication::translate("CommandLine",
                                              "cannot create the output folder \"%1\": %2.")

@@ -67,13 +67,7 @@ public:
     int entryCount() const override { return m_list.count(); }
     QString entry(int position) const override { return m_list.text(position); }
     SaveRule saveRule() const override {
-        SaveRule rule;
-        rule.folder = m_folder.text();
-        if (m_toFolder.isChecked())
-            rule.mode = SaveRule::Mode::OutputFolder;
-        else if (m_beside.isChecked())
-            rule.mode = SaveRule::Mode::BesideSource;
-        return rule;
+        return SaveRule::fromOptions(m_toFolder.isChecked(), m_beside.isChecked(), m_folder.text());
     }
 
 private:
@@ -101,22 +95,6 @@ QFont buttonFont() {
     f.setPointSizeF(11.25);
     f.setBold(true);
     return f;
-}
-
-// Makes the folder and every missing folder above it, through the path's own bytes (Qt's file
-// functions would lose a name that is not UTF-8). "" when it is there afterwards, else why not.
-QString makeFolder(const QString& folder) {
-    const QByteArray bytes = pathToBytes(folder);
-    for (qsizetype at = bytes.indexOf('/', 1);; at = bytes.indexOf('/', at + 1)) {
-        const QByteArray part = at < 0 ? bytes : bytes.left(at);
-        if (!part.isEmpty() && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        if (at < 0)
-            break;
-    }
-    return FolderIsPresent(folder)
-               ? QString()
-               : QCoreApplication::translate("Form1", "a file of that name is in the way");
 }
 
 // "3 converted" or "58 converted, 2 failed", for the line under the final box's first line.
@@ -664,7 +642,7 @@ bool Form1::offerToCreateFolder(const QString& folder) {
     question.cancel = 1;
     if (m_dialogs.choose(question) != 0)
         return false;
-    const QString why = makeFolder(folder);
+    const QString why = makeFolderWithParents(folder);
     if (why.isEmpty())
         return true;
     m_dialogs.messageBox(tr("The folder %1 cannot be created: %2").arg(displayPath(folder), why),

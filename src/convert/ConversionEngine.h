@@ -23,6 +23,14 @@ struct SaveRule {
     enum class Mode { None, OutputFolder, BesideSource };
     Mode mode = Mode::None;
     QString folder; // the output folder; tested before the run even when icons go beside
+
+    // The rule the two save options give: the folder when "to this folder" is on, else beside
+    // the pictures when that is on, else none. The folder is kept either way.
+    static SaveRule fromOptions(bool toFolder, bool besideSource, const QString& folder) {
+        const Mode mode =
+            toFolder ? Mode::OutputFolder : (besideSource ? Mode::BesideSource : Mode::None);
+        return {mode, folder};
+    }
 };
 
 // What a run reads afresh for each picture: the list (which may grow during the run) and

@@ -2,6 +2,10 @@
 
 #include "platform/PathBytes.h"
 
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -56,4 +60,18 @@ QString NormalizeBackslashes(const QString& path, PathSyntax syntax) {
         ++k;
     const QString prefix = syntax == PathSyntax::Windows ? QString(2, sep) : QString(sep);
     return prefix + collapsePairs(path.mid(k), sep);
+}
+
+QString makeFolderWithParents(const QString& folder) {
+    const QByteArray bytes = pathToBytes(folder);
+    for (qsizetype at = bytes.indexOf('/', 1);; at = bytes.indexOf('/', at + 1)) {
+        const QByteArray part = at < 0 ? bytes : bytes.left(at);
+        if (!part.isEmpty() && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (at < 0)
+            break;
+    }
+    return FolderIsPresent(folder)
+               ? QString()
+               : QCoreApplication::translate("PathHelpers", "a file of that name is in the way");
 }

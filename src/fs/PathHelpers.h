@@ -12,6 +12,9 @@ QChar separator(PathSyntax syntax = PathSyntax::Native);
 bool FileIsPresent(const QString& path);
 // True only for an existing folder (after following links); never throws.
 bool FolderIsPresent(const QString& path);
+// Makes the folder and every missing folder above it, through the path's own bytes (so a name
+// that is not UTF-8 is made as it is). "" when the folder is there afterwards, else why not.
+QString makeFolderWithParents(const QString& folder);
 
 // The text after the last separator (the whole text when there is none).
 QString FileNamePart(const QString& path, PathSyntax syntax = PathSyntax::Native);
