@@ -227,9 +227,10 @@ SaveRule saveRuleFrom(const CommandLine& line) {
         return SaveRule::fromOptions(line.output.has_value(), line.beside,
                                      line.output.value_or(QString()));
     // The window's stored options, with its own default when no folder was ever stored.
-    return SaveRule::fromOptions(Settings::getOr(Settings::Keys::Option8, true),
-                                 Settings::getOr(Settings::Keys::Option9, false),
-                                 Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(0)));
+    return SaveRule::fromOptions(
+        Settings::getOr(Settings::Keys::Option8, true),
+        Settings::getOr(Settings::Keys::Option9, false),
+        Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(Environment::real(), 0)));
 }
 
 // A message of the program's own on standard error, under its name.

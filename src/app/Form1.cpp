@@ -366,8 +366,9 @@ void Form1::Form_Load() {
     });
     trap.at(128, [&] { m_list->setHeader(tr("JPG File(s)")); });
     trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
-    trap.at(132,
-            [&] { m_text1->setText(Settings::read(Settings::Keys::Text1, DesktopFolderPath())); });
+    trap.at(132, [&] {
+        m_text1->setText(Settings::read(Settings::Keys::Text1, DesktopFolderPath(m_environment)));
+    });
     trap.at(134, [&] { m_text2->setText(Settings::get(Settings::Keys::Text2)); });
     markUserSize(); // an empty text changes nothing, so it is not marked by a change
     restoreSizeOption();

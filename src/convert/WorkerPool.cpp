@@ -286,12 +286,9 @@ void WorkerPool::readAnswers(Worker& worker) {
         const auto status = worker.reader.next(frame);
         if (status == worker::FrameReader::Status::NeedMore)
             return;
-        if (status == worker::FrameReader::Status::Frame && frame.kind == worker::Kind::Hello) {
-            const auto fields = worker::decodeFields(frame.payload);
-            if (fields && fields->size() == 1)
-                m_libraryVersion = text(fields->front());
+        // The worker's greeting names its library; About asks the worker itself.
+        if (status == worker::FrameReader::Status::Frame && frame.kind == worker::Kind::Hello)
             continue;
-        }
         std::optional<ConverterAnswer> result;
         if (status == worker::FrameReader::Status::Frame && worker.ticket >= 0 &&
             (frame.kind == worker::Kind::Icon || frame.kind == worker::Kind::Failure))

@@ -27,9 +27,6 @@ public:
     void submit(int ticket, OpenPicture picture, const worker::Request& request) override;
     void abandonAll() override;
 
-    // The ImageMagick version the workers said they run, "" until one has started.
-    QString libraryVersion() const { return m_libraryVersion; }
-
 private:
     struct Worker;
     Worker* idleWorker();
@@ -44,6 +41,5 @@ private:
     void removeLater(Worker& worker);
 
     QString m_program;
-    QString m_libraryVersion;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };

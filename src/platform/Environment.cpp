@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,15 +14,6 @@ namespace {
 void endProgramNow() {
     std::fflush(nullptr);
     std::_Exit(0);
-}
-
-qint64 steadyMilliseconds() {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
 }
 } // namespace
 
@@ -35,6 +26,8 @@ Environment Environment::real() {
     e.converterWorker = findHelperProgram(e.programFolder, QStringLiteral("brindlewick-convert"));
     e.cursorPosition = [] { return QCursor::pos(); };
     e.exitProgram = endProgramNow;
-    e.clockMs = steadyMilliseconds;
+    e.desktopFolder = [] {
+        return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    };
     return e;
 }

@@ -23,8 +23,9 @@ struct Environment {
     std::function<void()> exitProgram;
     // The converter wait's poll, which drives the waiting text.
     int pollIntervalMs = 100;
-    // A monotonic clock in milliseconds.
-    std::function<qint64()> clockMs;
+    // The user's desktop folder, where icons go until another folder is chosen ("" when the
+    // desktop does not name one).
+    std::function<QString()> desktopFolder;
 
     // The running program's own environment.
     static Environment real();

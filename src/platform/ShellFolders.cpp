@@ -1,34 +1,16 @@
 #include "ShellFolders.h"
 
+#include "platform/Environment.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
 
-namespace {
-QString defaultResolver(int folderId) {
-    if (folderId != 0)
-        return {};
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+QString GetSpecialFolderPath(const Environment& environment, int folderId) {
+    return folderId == 0 && environment.desktopFolder ? environment.desktopFolder() : QString();
 }
 
-std::function<QString(int)>& resolver() {
-    static std::function<QString(int)> r = defaultResolver;
-    return r;
-}
-} // namespace
-
-QString GetSpecialFolderPath(int folderId) {
-    return resolver()(folderId);
-}
-
-void setSpecialFolderResolver(std::function<QString(int)> r) {
-    resolver() = r ? std::move(r) : defaultResolver;
-}
-
-QString DesktopFolderPath() {
-    const QString desktop = GetSpecialFolderPath(0);
+QString DesktopFolderPath(const Environment& environment) {
+    const QString desktop = GetSpecialFolderPath(environment, 0);
     if (desktop.isEmpty())
         raiseError(ErrorNumber::InvalidArgument,
                    QCoreApplication::translate("Form1", "Invalid procedure call or argument: "

@@ -2,11 +2,11 @@
 
 #include <QString>
 
-#include <functional>
+struct Environment;
 
-// The desktop folder ("" when it cannot be resolved). Tests may replace the resolver.
-QString GetSpecialFolderPath(int folderId);
-void setSpecialFolderResolver(std::function<QString(int)> resolver);
+// The special folder with the given number as the environment names it: 0 is the desktop
+// folder; "" when it cannot be resolved.
+QString GetSpecialFolderPath(const Environment& environment, int folderId);
 
 // The desktop folder followed by "/"; raises error 5 when the desktop cannot be resolved.
-QString DesktopFolderPath();
+QString DesktopFolderPath(const Environment& environment);

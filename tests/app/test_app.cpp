@@ -56,7 +56,7 @@ class TestApp : public QObject {
 
 private slots:
     void initTestCase() {
-        setSpecialFolderResolver([](int) { return kDesktop; });
+        testEnv().desktopFolder = [] { return kDesktop; };
         testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
     }
     void init() {
@@ -234,9 +234,9 @@ private slots:
     }
 
     void unresolvableDesktopIsReportedAt132() {
-        setSpecialFolderResolver([](int) { return QString(); });
+        testEnv().desktopFolder = [] { return QString(); };
         loadForm();
-        setSpecialFolderResolver([](int) { return kDesktop; });
+        testEnv().desktopFolder = [] { return kDesktop; };
         QCOMPARE(m_dialogs.messages().size(), 1);
         QVERIFY(m_dialogs.messages().first().contains(QStringLiteral("Form_Load at line 132")));
         QCOMPARE(text(1)->text(), QString());

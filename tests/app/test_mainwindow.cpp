@@ -163,7 +163,7 @@ class TestMainWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        setSpecialFolderResolver([](int) { return QStringLiteral("/home/tester/Desktop"); });
+        testEnv().desktopFolder = [] { return QStringLiteral("/home/tester/Desktop"); };
         testEnv().exitProgram = [this] { m_exited = true; };
     }
     void init() {

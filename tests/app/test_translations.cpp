@@ -6,6 +6,7 @@
 #include "app/RunReportText.h"
 #include "app/Translations.h"
 #include "convert/ConversionEngine.h"
+#include "platform/Environment.h"
 #include "platform/ShellFolders.h"
 
 #include <QGroupBox>
@@ -49,7 +50,7 @@ class TestTranslations : public QObject {
 
 private slots:
     void initTestCase() {
-        setSpecialFolderResolver([](int) { return QStringLiteral("/home/tester/Desktop"); });
+        testEnv().desktopFolder = [] { return QStringLiteral("/home/tester/Desktop"); };
     }
     void cleanup() { QLocale::setDefault(QLocale::system()); }
 

@@ -84,8 +84,6 @@ private slots:
         QVERIFY2(answer.converted, qPrintable(answer.reason + QLatin1Char(' ') + answer.details));
         QVERIFY(isReadableIcon(answer.icon));
         QVERIFY(answer.warning.isEmpty());
-        QVERIFY2(pool.libraryVersion().startsWith(QStringLiteral("ImageMagick ")),
-                 qPrintable(pool.libraryVersion()));
     }
 
     // What is no picture, or too large a one, fails at once with a reason a user can read.

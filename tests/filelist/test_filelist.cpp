@@ -108,7 +108,7 @@ class TestFileList : public QObject {
 
 private slots:
     void initTestCase() {
-        setSpecialFolderResolver([](int) { return kDesktop; });
+        testEnv().desktopFolder = [] { return kDesktop; };
         testEnv().programFolder = QDir::tempPath() + QStringLiteral("/no-such-program-folder");
         testEnv().cursorPosition = [this] { return QPoint(100, m_screenRow); };
     }

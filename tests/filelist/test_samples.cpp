@@ -43,7 +43,7 @@ class TestSamples : public QObject {
 private slots:
     void init() {
         clearSettings();
-        setSpecialFolderResolver([](int) { return QStringLiteral("/home/tester/Desktop"); });
+        testEnv().desktopFolder = [] { return QStringLiteral("/home/tester/Desktop"); };
     }
     void cleanup() { testEnv().dataFolders.clear(); }
 

@@ -59,6 +59,7 @@ Environment testEnvironment() {
     e.cursorPosition = [] { return QPoint(0, 0); };
     e.exitProgram = [] { QFAIL("the program tried to exit"); };
     e.pollIntervalMs = 1;
+    e.desktopFolder = [] { return QStringLiteral("/home/tester/Desktop"); };
     return e;
 }
 
