@@ -378,7 +378,7 @@ void Form1::Form_Load() {
         trap.at(184, [&] { m_frame3->setEnabled(true); });
     else
         trap.at(186, [&] { m_frame3->setEnabled(false); });
-    // 188: coordinates are pixels throughout; nothing to switch.
+    // Coordinates are pixels throughout: there is no scale mode to switch.
 }
 
 void Form1::restoreSizeOption() {

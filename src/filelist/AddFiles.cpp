@@ -69,7 +69,7 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
     QString title;
     QString filter;
     trap.at(104, [&] { fileName.clear(); });
-    // 106: the dialog is always the multiple-selection kind with long names.
+    // The dialog is always the multiple-selection kind with long names.
     trap.at(108, [&] { title = dialogTitle(); });
     trap.at(110, [&] { filter = dialogFilter(); });
     trap.at(112, [&] {
@@ -101,12 +101,12 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
     int last = -1;
     trap.at(126, [&] { first = 1; });
     trap.at(128, [&] { last = int(pieces.size()) - 1; });
-    for (int index = first; index <= last; ++index) { // 134
+    for (int index = first; index <= last; ++index) {
         QString path;
         trap.at(136, [&] { path = pieces.at(0) + separator() + pieces.at(index); });
         // A folder given as the root ends with its separator; the join doubles it.
         trap.at(138, [&] { path = NormalizeBackslashes(path); });
         trap.at(140, [&] { list.AppendPath(path); });
-    } // 142
+    }
     rememberFolder(pieces.at(0));
 }

@@ -157,8 +157,8 @@ std::optional<QString> browseOutputFolder(Dialogs& dialogs, const QString& tag) 
         return std::nullopt;
     trap.at(104, [&] { Settings::set(Settings::Keys::LastFolderDot, chosen); });
     if (trap.test(104, [&] { return !chosen.endsWith(QLatin1Char('/')); }))
-        return chosen + QLatin1Char('/'); // 106
-    return chosen;                        // 108
+        return chosen + QLatin1Char('/');
+    return chosen;
 }
 
 } // namespace OptionsPanel
