@@ -29,8 +29,8 @@ void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& sa
 
 // The record's light scrambling, byte by byte with the key wrapping around: sums over 255 lose
 // 255, differences under 1 gain 255. Texts are scrambled as UTF-8 and each resulting byte is
-// kept as one Latin-1 character, so any path round-trips. Both yield to the event loop once per
-// byte, as the record is built during start-up and read on a click.
+// kept as one Latin-1 character, so any path round-trips. A record of a few hundred bytes takes
+// microseconds, so neither gives the event loop a turn.
 QByteArray scrambleBytes(const QByteArray& bytes, const QByteArray& key);
 QByteArray unscrambleBytes(const QByteArray& bytes, const QByteArray& key);
 QString ScrambleText(const QString& text, const QString& key);
