@@ -756,8 +756,7 @@ void Form1::markEntry(const PictureResult& result) {
 void Form1::PushButton4_Click() {
     emit folderSearchStarted();
     AddAllFilesInFolder(m_dialogs, handlerTag(QStringLiteral("PushButton4_Click")), *this, *m_list,
-                        *m_progressBar);
-    emit folderSearchFinished();
+                        m_progressBar, [this] { emit folderSearchFinished(); });
 }
 
 // Clearing the list.

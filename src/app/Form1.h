@@ -58,7 +58,8 @@ public:
     void setOptionValue(QRadioButton* option, bool value);
 
     bool isConverting() const { return m_isConverting; }
-    // Adds pictures and folders (walked) as a drop on the list would.
+    // Adds pictures and folders (walked) as a drop on the list would: from the event loop,
+    // after any drop still being added.
     void addPaths(const QStringList& paths);
     // The converter the runs use instead of the program's own workers (a fake one, in tests);
     // none puts the workers back.
@@ -68,7 +69,8 @@ signals:
     // A run has begun / ended (also when it ended at once: no files, no folder).
     void conversionStarted();
     void conversionFinished();
-    // "Add All" is searching a folder tree: Stop ends the search.
+    // "Add All" is asking or searching a folder tree, until the search has ended and its
+    // pictures are listed: Stop ends the search.
     void folderSearchStarted();
     void folderSearchFinished();
     // A converter was started for the entry at position (1-based).

@@ -11,20 +11,27 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 // A quick search shows nothing: a flash of text in the bar would only be noise.
 constexpr qint64 kShowProgressAfterMs = 500;
 
-// Counts every cancelFolderWalks(); a walk is cancelled once the count moved since it began.
+// Counts every cancelFolderWalks(); work is cancelled once the count moved since it began.
 quint64 g_walkCancels = 0;
+// The walks the next cancelFolderWalks() ends (those gone meanwhile read as null).
+std::vector<QPointer<FolderWalk>> g_cancellableWalks;
 
 // The search's count on the progress display, shown once the search has taken a while, and
 // the display put back as it was found at the end.
 class SearchProgress {
 public:
     explicit SearchProgress(ProgressDisplay* display) : m_display(display) { m_running.start(); }
-    ~SearchProgress() { restore(); }
     SearchProgress(const SearchProgress&) = delete;
     SearchProgress& operator=(const SearchProgress&) = delete;
 
@@ -69,10 +76,47 @@ QString promptText() {
 QString pickerTitle() {
     return QCoreApplication::translate("AddFolder", "Please select folder:");
 }
+
+// A search under way: what its end needs.
+struct Search {
+    Search(Dialogs& shownTo, const QString& handlerTag, MousePointerOwner& owner,
+           FileListModel& into, ProgressDisplay* display, std::function<void()> whenDone)
+        : dialogs(shownTo), tag(handlerTag), pointer(owner), list(into), shown(display),
+          finished(std::move(whenDone)) {}
+    Dialogs& dialogs;
+    const QString tag;
+    MousePointerOwner& pointer;
+    FileListModel& list;
+    int pointerBefore = PointerCode::Default;
+    SearchProgress shown;
+    QStringList pictures;
+    const std::function<void()> finished;
+};
+
+// The search's last statements, under a trap of the handler's tag. A cancelled walk still hands
+// over what it found: nothing found is lost, and Clear List is one click away.
+void endSearch(Search& search) {
+    search.shown.restore();
+    ErrorTrap trap(search.dialogs, search.tag);
+    trap.at(132, [&] { search.list.appendPaths(search.pictures); });
+    trap.at(136, [&] { search.pointer.setMousePointer(search.pointerBefore); });
+    if (search.finished)
+        search.finished();
+}
 } // namespace
 
 void cancelFolderWalks() {
     ++g_walkCancels;
+    for (const QPointer<FolderWalk>& walk : std::exchange(g_cancellableWalks, {}))
+        if (walk)
+            walk->cancel();
+}
+
+void endWithFolderWalks(FolderWalk* walk) {
+    g_cancellableWalks.erase(std::remove_if(g_cancellableWalks.begin(), g_cancellableWalks.end(),
+                                            [](const QPointer<FolderWalk>& w) { return !w; }),
+                             g_cancellableWalks.end());
+    g_cancellableWalks.emplace_back(walk);
 }
 
 std::function<bool()> folderWalkCancelCheck() {
@@ -87,23 +131,13 @@ QString searchProgressText(int foldersRead, int picturesFound) {
 }
 
 void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner& pointer,
-                         FileListModel& list) {
-    AddAllFilesInFolder(dialogs, tag, pointer, list, nullptr, {});
-}
-
-void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner& pointer,
-                         FileListModel& list, ProgressDisplay& progress) {
-    AddAllFilesInFolder(dialogs, tag, pointer, list, &progress, {});
-}
-
-void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner& pointer,
                          FileListModel& list, ProgressDisplay* progress,
-                         const PictureSearch& search) {
-    const PictureSearch searchTree =
+                         const std::function<void()>& finished, const PictureSearch& search) {
+    const PictureSearch makeWalk =
         search ? search
                : PictureSearch([](const QStringList& starts, const QString& pattern,
-                                  Dialogs& shownTo, const WalkWatch& watch) {
-                     return picturesInTree(starts, pattern, shownTo, watch);
+                                  Dialogs& shownTo, QObject* parent) {
+                     return new FolderWalk(starts, pattern, shownTo, parent);
                  });
     ErrorTrap trap(dialogs, tag);
     QString extension;
@@ -115,34 +149,44 @@ void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner
         if (!extension.isEmpty())
             Settings::set(Settings::Keys::Extension, extension);
     });
+    const auto done = [&] {
+        if (finished)
+            finished();
+    };
     if (trap.test(102, [&] { return extension.isEmpty(); }))
-        return;
+        return done();
 
     QString chosen;
     trap.at(104, [&] {
         chosen = BrowseForFolder(dialogs, pickerTitle(), Settings::get(Settings::Keys::LastFolder));
     });
     if (trap.test(106, [&] { return chosen.isEmpty(); }))
-        return;
-    trap.at(334, [&] { Settings::set(Settings::Keys::LastFolder, chosen); }); // 333, 334
+        return done();
+    trap.at(334, [&] { Settings::set(Settings::Keys::LastFolder, chosen); });
 
+    auto state = std::make_shared<Search>(dialogs, tag, pointer, list, progress, finished);
     // The pointer may be busy already (a conversion waiting for its converter): it is put back
     // as it was found, so that the conversion stays busy after this.
-    const int pointerBefore = pointer.mousePointer();
+    state->pointerBefore = pointer.mousePointer();
     trap.at(112, [&] { pointer.setMousePointer(PointerCode::Busy); });
-    // 114 to 130: the walk lists each folder's files as it reads the folder. A cancelled walk
-    // still hands over what it found: nothing found is lost, and Clear List is one click away.
-    SearchProgress shown(progress);
-    WalkWatch watch;
-    watch.cancelled = folderWalkCancelCheck();
-    watch.progress = [&shown](int foldersRead, int picturesFound) {
-        shown.update(foldersRead, picturesFound);
-    };
-    QStringList pictures;
-    trap.at(116, [&] {
-        pictures = searchTree({chosen}, QStringLiteral("*.") + extension, dialogs, watch);
+    // The walk lists each folder's files as it reads the folder, from the event loop; the list may
+    // change meanwhile, and the pictures are appended at its end.
+    FolderWalk* walk = nullptr;
+    trap.at(116,
+            [&] { walk = makeWalk({chosen}, QStringLiteral("*.") + extension, dialogs, &list); });
+    if (!walk)
+        return endSearch(*state);
+    QObject::connect(
+        walk, &FolderWalk::folderListed, walk,
+        [state](const QString&, const QStringList& files) { state->pictures += files; });
+    QObject::connect(walk, &FolderWalk::progress, walk,
+                     [state](int foldersRead, int picturesFound) {
+                         state->shown.update(foldersRead, picturesFound);
+                     });
+    QObject::connect(walk, &FolderWalk::finished, walk, [state, walk] {
+        walk->deleteLater();
+        endSearch(*state);
     });
-    shown.restore();
-    trap.at(132, [&] { list.appendPaths(pictures); });
-    trap.at(136, [&] { pointer.setMousePointer(pointerBefore); });
+    endWithFolderWalks(walk);
+    walk->start();
 }

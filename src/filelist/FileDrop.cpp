@@ -8,13 +8,11 @@
 #include "platform/PathBytes.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QSysInfo>
 
-#include <deque>
 #include <utility>
 
 namespace {
@@ -72,70 +70,89 @@ namespace {
 // or this many paths were looked at, and the list hears of the slice's rows in one insertion.
 constexpr qint64 kSliceMs = 10;
 constexpr int kSlicePaths = 2000;
-
-struct PendingDrop {
-    QStringList paths;
-    FileListModel* list;
-    Dialogs* dialogs;
-    std::function<bool()> cancelled;
-};
-
-// Drops made while an earlier one is still being added wait for it, so that every drop's
-// entries stay together and in their order.
-std::deque<PendingDrop> g_pendingDrops;
-bool g_dropping = false;
-
-void addDropped(const PendingDrop& drop) {
-    QStringList slice;
-    int slicePaths = 0;
-    QElapsedTimer sliceTime;
-    sliceTime.start();
-    const auto endSlice = [&] {
-        drop.list->appendPaths(slice);
-        slice.clear();
-        slicePaths = 0;
-    };
-    WalkWatch watch;
-    watch.cancelled = drop.cancelled;
-    for (const QString& path : drop.paths) {
-        if (drop.cancelled())
-            break;
-        if (lookUpPath(path).isFolder) {
-            endSlice();
-            drop.list->appendPaths(
-                picturesInTree({path}, QStringLiteral("*.*"), *drop.dialogs, watch));
-            sliceTime.restart(); // the walk gave the window its turns
-            continue;
-        }
-        slice << path;
-        if (++slicePaths >= kSlicePaths || sliceTime.hasExpired(kSliceMs)) {
-            endSlice();
-            QCoreApplication::processEvents();
-            sliceTime.restart();
-        }
-    }
-    endSlice();
-}
+const QString kDropHandler = QStringLiteral("ListView1_OLEDragDrop");
 } // namespace
 
 void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs) {
-    g_pendingDrops.push_back({paths, &list, &dialogs, folderWalkCancelCheck()});
-    if (g_dropping)
-        return; // the drop under way adds this one after its own
-    g_dropping = true;
-    try {
-        while (!g_pendingDrops.empty()) {
-            const PendingDrop drop = std::move(g_pendingDrops.front());
-            g_pendingDrops.pop_front();
-            addDropped(drop);
-        }
-    } catch (...) {
+    DropQueue::of(list).add(paths, dialogs);
+}
+
+DropQueue& DropQueue::of(FileListModel& list) {
+    if (auto* queue = list.findChild<DropQueue*>(QString(), Qt::FindDirectChildrenOnly))
+        return *queue;
+    return *new DropQueue(list);
+}
+
+DropQueue::DropQueue(FileListModel& list) : QObject(&list), m_list(list) {
+    // A zero timer, not a posted call: the window's own timers and input get their turn
+    // between two slices.
+    m_steps.setSingleShot(true);
+    m_steps.setInterval(0);
+    connect(&m_steps, &QTimer::timeout, this, &DropQueue::step);
+}
+
+void DropQueue::add(const QStringList& paths, Dialogs& dialogs) {
+    m_drops.push_back({paths, &dialogs, folderWalkCancelCheck()});
+    if (m_drops.size() == 1)
+        m_steps.start(); // else the drop under way adds this one after its own
+}
+
+void DropQueue::step() {
+    if (m_drops.empty())
+        return;
+    Drop& drop = m_drops.front();
+    bool failed = true;
+    runGuarded(*drop.dialogs, kDropHandler, [&] {
+        addSlice(drop);
+        failed = false;
+    });
+    if (failed) {
         // The error box names this drop; the ones waiting behind it are not added.
-        g_pendingDrops.clear();
-        g_dropping = false;
-        throw;
+        m_drops.clear();
+    } else if (m_walk) {
+        return; // the walk goes on by itself, and its end brings the next slice
+    } else if (drop.next >= drop.paths.size() || drop.cancelled()) {
+        m_drops.pop_front();
     }
-    g_dropping = false;
+    if (m_drops.empty())
+        emit allAdded();
+    else
+        m_steps.start();
+}
+
+void DropQueue::addSlice(Drop& drop) {
+    QStringList slice;
+    QElapsedTimer sliceTime;
+    sliceTime.start();
+    while (drop.next < drop.paths.size() && !drop.cancelled()) {
+        const QString& path = drop.paths.at(drop.next++);
+        if (lookUpPath(path).isFolder) {
+            m_list.appendPaths(slice);
+            walkFolder(path, *drop.dialogs);
+            return;
+        }
+        slice << path;
+        if (slice.size() >= kSlicePaths || sliceTime.hasExpired(kSliceMs))
+            break;
+    }
+    m_list.appendPaths(slice);
+}
+
+void DropQueue::walkFolder(const QString& folder, Dialogs& dialogs) {
+    auto* walk = new FolderWalk({folder}, QStringLiteral("*.*"), dialogs, this);
+    m_walk = walk;
+    connect(walk, &FolderWalk::folderListed, this,
+            [this](const QString&, const QStringList& files) { m_walked += files; });
+    const auto tellList = [this] { m_list.appendPaths(std::exchange(m_walked, {})); };
+    connect(walk, &FolderWalk::progress, this, tellList);
+    connect(walk, &FolderWalk::finished, this, [this, walk, tellList] {
+        tellList();
+        walk->deleteLater();
+        m_walk = nullptr;
+        m_steps.start();
+    });
+    endWithFolderWalks(walk);
+    walk->start();
 }
 
 FileDrop::FileDrop(FileListModel& list, Dialogs& dialogs, QObject* parent)
@@ -158,8 +175,7 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         drop->acceptProposedAction();
-        runGuarded(m_dialogs, QStringLiteral("ListView1_OLEDragDrop"),
-                   [&] { DropPaths(paths, m_list, m_dialogs); });
+        runGuarded(m_dialogs, kDropHandler, [&] { DropPaths(paths, m_list, m_dialogs); });
         return true;
     }
     default:

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
 
 class Dialogs;
 class FileListModel;
+class FolderWalk;
 class QAbstractItemView;
 class QMimeData;
 
@@ -18,14 +24,51 @@ void installFileDrop(QAbstractItemView* view, FileListModel& list, Dialogs& dial
 QStringList droppedLocalPaths(const QMimeData* data);
 
 // Appends the dropped paths in order: a file as it is; a folder by every file in it and in all
-// folders below it (as picturesInTree finds them), each folder of the drop walked on its own.
-// Also how the paths named on the command line reach the window's list.
-//
-// A drop of many paths never holds the window up for long: the paths are looked at in slices,
-// with a turn of the event loop after each, and the list hears of each slice's rows at once.
-// A drop made meanwhile is added after this one, and cancelFolderWalks() ends the drop (what
-// was added stays).
+// folders below it (as a FolderWalk finds them), each folder of the drop walked on its own.
+// Also how the paths named on the command line reach the window's list. Returns at once: the
+// list's DropQueue adds them from the event loop.
 void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs);
+
+// The drops on one list that are still being added, each after the one before it, so that every
+// drop's entries stay together and in their order. A drop of many paths never holds the window
+// up for long: the paths are looked at in slices of at most 2,000 or 10 ms, with a turn of the
+// event loop after each, and a folder is walked in steps; the list hears of each slice's rows,
+// and of each stretch of a walk's, in one insertion. cancelFolderWalks() ends the drops made
+// before it (what was added stays). A child of the list: it goes with it.
+class DropQueue : public QObject {
+    Q_OBJECT
+public:
+    // The list's queue, made with the first drop.
+    static DropQueue& of(FileListModel& list);
+
+    void add(const QStringList& paths, Dialogs& dialogs);
+    // True while a drop is waiting or being added.
+    bool isAdding() const { return !m_drops.empty(); }
+
+signals:
+    // The last drop waiting has been added.
+    void allAdded();
+
+private:
+    struct Drop {
+        QStringList paths;
+        Dialogs* dialogs;
+        std::function<bool()> cancelled;
+        qsizetype next = 0; // the first path not looked at yet
+    };
+
+    explicit DropQueue(FileListModel& list);
+    // Looks at the next slice of paths, or starts the walk of a folder among them.
+    void step();
+    void addSlice(Drop& drop);
+    void walkFolder(const QString& folder, Dialogs& dialogs);
+
+    FileListModel& m_list;
+    std::deque<Drop> m_drops;
+    QTimer m_steps;
+    QPointer<FolderWalk> m_walk; // the folder of the first drop being walked
+    QStringList m_walked;        // what the walk listed since the list last heard
+};
 
 // Watches the list's viewport for drags and drops; installed by installFileDrop.
 class FileDrop : public QObject {

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -29,7 +30,8 @@ constexpr int kHiddenSystemFolder =
     FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory;        // 22
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint; // 1046
 constexpr int kHiddenArchive = FileAttribute::Hidden | FileAttribute::Archive;       // 34
-constexpr qint64 kYieldEveryMs = 10;
+// The longest stretch of reading before the event loop gets its turn.
+constexpr qint64 kStepMs = 10;
 
 // A folder that cannot be read, or is not there (any more), is left out without a word.
 bool isGone(int error) {
@@ -63,36 +65,67 @@ struct PendingFolder {
     QByteArray path; // ends with "/"
     int depth = 0;
 };
+} // namespace
 
+// The walk's state from one stretch of reading to the next: the folders waiting, and the one
+// being read with what it has given so far.
 class TreeWalk {
 public:
-    TreeWalk(const QString& pattern, Dialogs& dialogs, const FolderListed& listed, bool recurse,
-             const WalkWatch& watch)
-        : m_pattern(pattern), m_dialogs(dialogs), m_trap(dialogs, kWalkTag), m_listed(listed),
-          m_recurse(recurse), m_watch(watch) {}
-
-    void run(const QStringList& startFolders) {
-        m_sinceYield.start();
+    TreeWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
+             FolderListed listed, bool recurse)
+        : m_pattern(pattern), m_dialogs(dialogs), m_trap(dialogs, kWalkTag),
+          m_listed(std::move(listed)), m_recurse(recurse) {
         for (const QString& start : startFolders)
             if (!start.isEmpty())
                 m_pending.push_back({folderPrefix(pathToBytes(start)), 0});
-        while (!m_pending.empty() && !m_stopped) {
-            const PendingFolder folder = std::move(m_pending.front());
-            m_pending.pop_front();
-            readFolder(folder);
-            yieldNow();
-        }
     }
 
+    // Reads on until maxMs have passed or nothing is left; true while something is left.
+    bool readFor(qint64 maxMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_stopped && (m_open || !m_pending.empty())) {
+            if (!m_open) {
+                openNext();
+            } else if (readEntries(clock, maxMs)) {
+                closeFolder();
+            }
+            if (clock.hasExpired(maxMs))
+                break;
+        }
+        return !m_stopped && (m_open || !m_pending.empty());
+    }
+
+    // Nothing more is read or reported; the folder being read is dropped.
+    void stop() { m_stopped = true; }
+
+    int foldersRead() const { return m_foldersRead; }
+    int filesFound() const { return m_filesFound; }
+
 private:
-    void readFolder(const PendingFolder& folder) {
+    struct OpenFolder {
+        OpenFolder(PendingFolder pending, QString shownPrefix)
+            : folder(std::move(pending)), prefix(std::move(shownPrefix)), reader(folder.path) {}
+        PendingFolder folder;
+        QString prefix;
+        FolderReader reader;
+        std::vector<NaturalName> subFolders;
+        std::vector<NaturalName> fileNames;
+    };
+
+    // Takes the next folder waiting: opens it for reading, or reports or drops it at once when
+    // there is nothing to read in it.
+    void openNext() {
+        PendingFolder folder = std::move(m_pending.front());
+        m_pending.pop_front();
         const QString prefix = pathFromBytes(folder.path);
         // A start folder that names no folder stays, listing nothing; the rest must be there.
         if (folder.depth == 0 && !lookUpPath(prefix).isFolder) {
             m_listed(prefix, {});
             return;
         }
-        FolderReader reader(folder.path);
+        auto open = std::make_unique<OpenFolder>(std::move(folder), prefix);
+        FolderReader& reader = open->reader;
         if (reader.openError() != 0) {
             if (isGone(reader.openError()))
                 return;
@@ -105,45 +138,55 @@ private:
         if (reader.identity(device, inode)) {
             // Looked at before the first entry is read: such a folder is never entered.
             if (m_kernelFileSystems.holds(reader.descriptor(), device)) {
-                if (folder.depth == 0)
-                    tellSystemFolder(folder.path);
+                if (open->folder.depth == 0)
+                    tellSystemFolder(open->folder.path);
                 return;
             }
             if (!m_entered.insert({device, inode}).second)
                 return; // reached again through a link: listed under its first path already
         }
-        std::vector<NaturalName> subFolders;
-        std::vector<NaturalName> fileNames;
+        m_open = std::move(open);
+    }
+
+    // Reads the open folder's entries: true at their end, false when the time is up first.
+    bool readEntries(const QElapsedTimer& clock, qint64 maxMs) {
+        FolderReader& reader = m_open->reader;
         while (reader.next()) {
-            yieldWhenDue();
-            if (m_stopped)
-                return;
             if (reader.isFolder()) {
-                if (takesSubFolder(folder, reader))
-                    subFolders.emplace_back(reader.name().toByteArray());
+                if (takesSubFolder(m_open->folder, reader))
+                    m_open->subFolders.emplace_back(reader.name().toByteArray());
             } else if (isListedFile(reader)) {
-                fileNames.emplace_back(reader.name().toByteArray());
+                m_open->fileNames.emplace_back(reader.name().toByteArray());
             }
+            if (m_stopped || clock.hasExpired(maxMs))
+                return false;
         }
+        return true;
+    }
+
+    // The open folder is read: its sub-folders join the queue and its files are reported.
+    void closeFolder() {
+        const std::unique_ptr<OpenFolder> open = std::move(m_open);
+        const FolderReader& reader = open->reader;
         if (reader.readError() != 0) {
             if (isGone(reader.readError()))
                 return;
-            m_trap.at(kReadLine, [&] { raiseReadError(prefix, reader.readError()); });
+            m_trap.at(kReadLine, [&] { raiseReadError(open->prefix, reader.readError()); });
         }
-        sortNaturally(subFolders);
-        for (const NaturalName& name : subFolders) {
-            QByteArray path = folder.path + name.name() + '/';
+        sortNaturally(open->subFolders);
+        for (const NaturalName& name : open->subFolders) {
+            QByteArray path = open->folder.path + name.name() + '/';
             if (path.size() < PATH_MAX)
-                m_pending.push_back({std::move(path), folder.depth + 1});
+                m_pending.push_back({std::move(path), open->folder.depth + 1});
         }
-        sortNaturally(fileNames);
+        sortNaturally(open->fileNames);
         QStringList files;
-        files.reserve(qsizetype(fileNames.size()));
-        for (const NaturalName& name : fileNames)
-            files << prefix + pathFromBytes(name.name());
+        files.reserve(qsizetype(open->fileNames.size()));
+        for (const NaturalName& name : open->fileNames)
+            files << open->prefix + pathFromBytes(name.name());
         ++m_foldersRead;
         m_filesFound += int(files.size());
-        m_listed(prefix, files);
+        m_listed(open->prefix, files);
     }
 
     void tellSystemFolder(const QByteArray& folder) {
@@ -170,54 +213,73 @@ private:
         return !reader.isDotName() || reader.attributes() != kHiddenArchive;
     }
 
-    void yieldWhenDue() {
-        if (m_sinceYield.hasExpired(kYieldEveryMs))
-            yieldNow();
-    }
-
-    // The watcher hears how far the walk has come before the window paints, and a cancel
-    // given while the events ran ends the walk before it reads on.
-    void yieldNow() {
-        if (m_watch.progress)
-            m_watch.progress(m_foldersRead, m_filesFound);
-        QCoreApplication::processEvents();
-        m_sinceYield.restart();
-        if (m_watch.cancelled && m_watch.cancelled())
-            m_stopped = true;
-    }
-
     const WildcardPattern m_pattern;
     Dialogs& m_dialogs;
     ErrorTrap m_trap;
-    const FolderListed& m_listed;
+    const FolderListed m_listed;
     const bool m_recurse;
-    const WalkWatch& m_watch;
     std::deque<PendingFolder> m_pending;
+    std::unique_ptr<OpenFolder> m_open;
     std::set<std::pair<dev_t, ino_t>> m_entered;
     KernelFileSystems m_kernelFileSystems;
-    QElapsedTimer m_sinceYield;
     int m_foldersRead = 0;
     int m_filesFound = 0;
     bool m_stopped = false;
 };
-} // namespace
+
+FolderWalk::FolderWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
+                       QObject* parent)
+    : QObject(parent), m_walk(std::make_unique<TreeWalk>(
+                           startFolders, pattern, dialogs,
+                           [this](const QString& folder, const QStringList& files) {
+                               emit folderListed(folder, files);
+                           },
+                           true)) {
+    // A zero timer, not a posted call: the window's own timers and input get their turn
+    // between two stretches of reading.
+    m_steps.setSingleShot(true);
+    m_steps.setInterval(0);
+    connect(&m_steps, &QTimer::timeout, this, &FolderWalk::step);
+}
+
+FolderWalk::~FolderWalk() = default;
+
+void FolderWalk::start() {
+    m_steps.start();
+}
+
+void FolderWalk::cancel() {
+    m_walk->stop();
+}
+
+void FolderWalk::step() {
+    // The timer stays off while the walk reads: a box it shows runs the event loop, and the
+    // walk must not read on from there.
+    const bool more = m_walk->readFor(kStepMs);
+    emit progress(m_walk->foldersRead(), m_walk->filesFound());
+    if (more) {
+        m_steps.start();
+        return;
+    }
+    emit finished();
+}
 
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
                      const FolderListed& listed, bool recurse, const WalkWatch& watch) {
-    TreeWalk(pattern, dialogs, listed, recurse, watch).run(startFolders);
+    TreeWalk walk(startFolders, pattern, dialogs, listed, recurse);
+    bool more = true;
+    while (more) {
+        more = walk.readFor(kStepMs);
+        if (watch.progress)
+            watch.progress(walk.foldersRead(), walk.filesFound());
+    }
 }
 
 QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
                            Dialogs& dialogs) {
-    return picturesInTree(startFolders, pattern, dialogs, WalkWatch());
-}
-
-QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
-                           Dialogs& dialogs, const WalkWatch& watch) {
     QStringList pictures;
-    walkFolderTrees(
-        startFolders, pattern, dialogs,
-        [&](const QString&, const QStringList& files) { pictures += files; }, true, watch);
+    walkFolderTrees(startFolders, pattern, dialogs,
+                    [&](const QString&, const QStringList& files) { pictures += files; });
     return pictures;
 }
 
@@ -225,10 +287,6 @@ QString systemFolderText(const QString& folder) {
     return QCoreApplication::translate("FolderWalk",
                                        "The folder %1 belongs to the system and holds no pictures.")
         .arg(displayPath(folder));
-}
-
-bool HasUnusableCharacters(const QString& name) {
-    return hasUnusableBytes(pathToBytes(name));
 }
 
 bool passesAttributeFilter(int attributes, bool isRoot) {

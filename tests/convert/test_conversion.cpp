@@ -599,21 +599,21 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("missing") << "missing";
         QTest::newRow("not writable, even for root") << "proc";
-        QTest::newRow("mounted noexec") << "noexec";
+        QTest::newRow("a file, not a folder") << "file";
         QTest::newRow("full") << "full";
     }
     void theTemporaryFolderIsNotNeeded() {
-        // Nothing is copied there any more: a temporary folder nobody can use, or one where
-        // nothing may run, changes nothing.
+        // Icons are made in memory and in their destination folder: a temporary folder nobody
+        // can use changes nothing, and a full one is left as it was.
         QFETCH(QString, kind);
-        const bool mounted = kind == QLatin1String("noexec") || kind == QLatin1String("full");
+        const bool mounted = kind == QLatin1String("full");
         const QString temporary = kind == QLatin1String("proc") ? QStringLiteral("/proc")
                                                                 : work(QStringLiteral("temporary"));
         if (mounted) {
             QVERIFY(QDir().mkpath(temporary));
             QProcess mount;
             mount.start(QStringLiteral("mount"),
-                        {"-t", "tmpfs", "-o", "noexec,size=64k", "tmpfs", temporary});
+                        {"-t", "tmpfs", "-o", "size=64k", "tmpfs", temporary});
             if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
                 QSKIP("mounting a folder needs root and a system that allows it");
         }
@@ -621,6 +621,8 @@ private slots:
             if (mounted)
                 QProcess::execute(QStringLiteral("umount"), {temporary});
         });
+        if (kind == QLatin1String("file"))
+            writeFile(temporary, "not a folder");
         if (kind == QLatin1String("full")) {
             QFile filler(temporary + QStringLiteral("/filler"));
             QVERIFY(filler.open(QIODevice::WriteOnly));
@@ -686,15 +688,20 @@ private slots:
         m_form->show();
         auto* view = m_form->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
         QStringList duringRun;
-        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
-            if (position == 1) {
-                m_form->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
-                m_form->findChild<QPushButton*>(QStringLiteral("PushButton6"))->click();
-                view->setCurrentIndex(view->model()->index(0, 0));
-                QTest::keyClick(view, Qt::Key_Delete);
-                duringRun = m_form->fileList().entries();
-            }
+        // The first picture is answered once the folder's search has ended and the user has
+        // tried to clear and delete.
+        connect(m_form.get(), &Form1::folderSearchFinished, this, [&] {
+            m_form->findChild<QPushButton*>(QStringLiteral("PushButton6"))->click();
+            view->setCurrentIndex(view->model()->index(0, 0));
+            QTest::keyClick(view, Qt::Key_Delete);
+            duringRun = m_form->fileList().entries();
             QTimer::singleShot(0, &converter, [&] { converter.answerAll(); });
+        });
+        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
+            if (position == 1)
+                m_form->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+            else
+                QTimer::singleShot(0, &converter, [&] { converter.answerAll(); });
         });
 
         startConverting();

@@ -72,11 +72,21 @@ class TestAddFolder : public QObject {
     RecordingPointer m_pointer;
     std::unique_ptr<FileListModel> m_list;
 
-    // Answers the prompt and the picker, then runs the handler.
-    void addFolder(const QString& extension, const QString& folder) {
+    // Answers the prompt and the picker, then runs the handler to its end.
+    void addFolder(const QString& extension, const QString& folder,
+                   const PictureSearch& search = {}) {
         m_dialogs.inputAnswers << extension;
         m_dialogs.browseResults << folder;
-        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list);
+        bool ended = false;
+        AddAllFilesInFolder(
+            m_dialogs, kTag, m_pointer, *m_list, nullptr, [&] { ended = true; }, search);
+        QTRY_VERIFY(ended);
+    }
+    // Clicks the window's button and waits for the search to end.
+    static void clickAddAll(Form1& form) {
+        QSignalSpy ended(&form, &Form1::folderSearchFinished);
+        form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        QTRY_COMPARE(ended.size(), 1);
     }
     QStringList entries() const { return m_list->entries(); }
     QStringList shownKinds() const {
@@ -221,36 +231,40 @@ private slots:
 
     void rootIsSearchedAsChosen() {
         // The real "/" is too big to walk in a test (the walk's own tests cover its paths): a
-        // stand-in search sees what the handler hands over.
+        // stand-in walks a folder of its own and sees what the handler hands over.
+        const QString standIn = m_tree->file(QStringLiteral("stand-in/a.brindlewick-test"));
         QStringList searchedFrom;
         QString searchedFor;
-        PictureSearch rootSearch = [&](const QStringList& starts, const QString& pattern, Dialogs&,
-                                       const WalkWatch&) {
+        PictureSearch rootSearch = [&](const QStringList& starts, const QString& pattern,
+                                       Dialogs& dialogs, QObject* parent) {
             searchedFrom = starts;
             searchedFor = pattern;
-            [&] { QCOMPARE(m_pointer.mousePointer(), PointerCode::Busy); }();
-            return QStringList{QStringLiteral("/srv/a.brindlewick-test")};
+            return new FolderWalk({m_tree->path(QStringLiteral("stand-in"))}, pattern, dialogs,
+                                  parent);
         };
-        m_dialogs.inputAnswers << QStringLiteral("brindlewick-test");
-        m_dialogs.browseResults << QStringLiteral("/");
-        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list, nullptr, rootSearch);
+        QList<int> pointerWhenListed;
+        connect(m_list.get(), &QAbstractItemModel::rowsInserted, this,
+                [&] { pointerWhenListed << m_pointer.mousePointer(); });
+        addFolder(QStringLiteral("brindlewick-test"), QStringLiteral("/"), rootSearch);
         QCOMPARE(searchedFrom, QStringList{QStringLiteral("/")});
         QCOMPARE(searchedFor, QStringLiteral("*.brindlewick-test"));
         QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("/"));
-        QCOMPARE(entries(), QStringList{QStringLiteral("/srv/a.brindlewick-test")});
+        QCOMPARE(entries(), QStringList{standIn});
+        QCOMPARE(pointerWhenListed, QList<int>{PointerCode::Busy});
     }
 
     void failingWalkShowsTheBoxAndTheHandlerGoesOn() {
         m_tree->file(QStringLiteral("top/a.jpg"));
-        // The search runs without a free file descriptor, so no folder can be read.
+        // The walk reads without a free file descriptor, so no folder can be read.
         PictureSearch exhaustedSearch = [&](const QStringList& starts, const QString& pattern,
-                                            Dialogs& dialogs, const WalkWatch& watch) {
-            const NoFileDescriptorsLeft exhausted;
-            return picturesInTree(starts, pattern, dialogs, watch);
+                                            Dialogs& dialogs, QObject* parent) {
+            auto* walk = new FolderWalk(starts, pattern, dialogs, parent);
+            auto exhausted = std::make_shared<NoFileDescriptorsLeft>();
+            connect(walk, &FolderWalk::finished, this,
+                    [exhausted]() mutable { exhausted.reset(); });
+            return walk;
         };
-        m_dialogs.inputAnswers << QStringLiteral("jpg");
-        m_dialogs.browseResults << m_tree->path(QStringLiteral("top"));
-        AddAllFilesInFolder(m_dialogs, kTag, m_pointer, *m_list, nullptr, exhaustedSearch);
+        addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")), exhaustedSearch);
         const QStringList messages = m_dialogs.messages();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(
@@ -285,7 +299,7 @@ private slots:
         dialogs.browseResults << m_tree->path(QStringLiteral("top"));
         Form1 form(dialogs, testEnv());
         form.setMousePointer(PointerCode::Busy); // as a conversion's wait leaves it
-        form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        clickAddAll(form);
         QCOMPARE(form.mousePointer(), PointerCode::Busy);
         form.findChild<QPushButton*>(QStringLiteral("PushButton6"))->click();
         QCOMPARE(form.fileList().entries(), QStringList{m_tree->path(QStringLiteral("top/a.jpg"))});
@@ -354,18 +368,18 @@ private slots:
         QVERIFY(bar);
         const QString idle = bar->text();
 
-        // The window has other work too, a tenth of a millisecond at each turn it gets: the
-        // search gives it a turn after each folder, and so takes long enough to show its count
-        // however fast the disk is.
-        QTimer otherWork;
-        otherWork.setInterval(0);
-        connect(&otherWork, &QTimer::timeout, this, [] {
-            QElapsedTimer busy;
-            busy.start();
-            while (busy.nsecsElapsed() < 100000) {
+        // Each folder's report takes 50 microseconds, as on a slow disk, so the search takes long
+        // enough to show its count however fast the disk is.
+        QSignalSpy ended(&form, &Form1::folderSearchFinished);
+        form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        auto* walk = form.fileList().findChild<FolderWalk*>();
+        QVERIFY(walk);
+        connect(walk, &FolderWalk::folderListed, this, [] {
+            QElapsedTimer slowDisk;
+            slowDisk.start();
+            while (slowDisk.nsecsElapsed() < 50000) {
             }
         });
-        otherWork.start();
         // Looks at the bar as the window would paint it; cancels once the count is there.
         QString shown;
         QElapsedTimer sinceCancel;
@@ -378,13 +392,16 @@ private slots:
             sinceCancel.start();
             cancelFolderWalks();
         });
+        qint64 afterCancelMs = -1;
+        connect(&form, &Form1::folderSearchFinished, this, [&] {
+            if (sinceCancel.isValid())
+                afterCancelMs = sinceCancel.elapsed();
+        });
         watch.start();
-        form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        QVERIFY(ended.wait(60000));
         watch.stop();
-        otherWork.stop();
 
         QVERIFY2(sinceCancel.isValid(), "the search ended before it showed a count");
-        const qint64 afterCancelMs = sinceCancel.elapsed();
         QVERIFY2(afterCancelMs < 200, qPrintable(QString::number(afterCancelMs)));
         const QRegularExpressionMatch count =
             QRegularExpression(QStringLiteral("^Searching: (\\d+) folders, (\\d+) pictures found$"))
@@ -403,15 +420,38 @@ private slots:
         QVERIFY(dialogs.messages().isEmpty());
     }
 
+    // The button starts the search and returns: the window is free while the walk goes on,
+    // and the search ends, the pointer back, once its pictures are listed.
     void buttonOnTheWindowAddsTheFolder() {
         m_tree->file(QStringLiteral("top/a.jpg"));
         FakeDialogs dialogs;
         dialogs.inputAnswers << QStringLiteral("jpg");
         dialogs.browseResults << m_tree->path(QStringLiteral("top"));
         Form1 form(dialogs, testEnv());
+        QSignalSpy started(&form, &Form1::folderSearchStarted);
+        QStringList listedAtTheEnd;
+        connect(&form, &Form1::folderSearchFinished, this,
+                [&] { listedAtTheEnd = form.fileList().entries(); });
+        QSignalSpy ended(&form, &Form1::folderSearchFinished);
         form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
-        QCOMPARE(form.fileList().entries(), QStringList{m_tree->path(QStringLiteral("top/a.jpg"))});
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(ended.size(), 0);
+        QCOMPARE(form.fileList().count(), 0);
+        QCOMPARE(form.mousePointer(), PointerCode::Busy);
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(listedAtTheEnd, QStringList{m_tree->path(QStringLiteral("top/a.jpg"))});
+        QCOMPARE(form.fileList().entries(), listedAtTheEnd);
         QCOMPARE(form.mousePointer(), PointerCode::Default);
+    }
+
+    // A question answered with nothing ends the search at once.
+    void aCancelledQuestionEndsTheSearchAtOnce() {
+        FakeDialogs dialogs;
+        dialogs.inputAnswers << QString();
+        Form1 form(dialogs, testEnv());
+        QSignalSpy ended(&form, &Form1::folderSearchFinished);
+        form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        QCOMPARE(ended.size(), 1);
     }
 };
 

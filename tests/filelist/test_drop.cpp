@@ -4,6 +4,7 @@
 
 #include "FakeDialogs.h"
 #include "app/Form1.h"
+#include "filelist/AddFolder.h"
 #include "filelist/FileDrop.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -64,12 +66,21 @@ class TestDrop : public QObject {
             QCoreApplication::sendEvent(target(), &leave);
         return taken;
     }
-    // A drop reaches the list only when it took the drag.
+    // A drop reaches the list only when it took the drag; waits until it is added.
     void drop(const QMimeData& data) {
         if (!dragOver(data))
             return;
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target(), &event);
+        QTRY_VERIFY(!DropQueue::of(*m_list).isAdding());
+    }
+    // Runs once, when the list first hears of new rows.
+    void atFirstRows(const std::function<void()>& action) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_list.get(), &QAbstractItemModel::rowsInserted, this, [once, action] {
+            disconnect(*once);
+            action();
+        });
     }
     void dropPaths(const QStringList& paths) { drop(*filesData(paths)); }
     QStringList entries() const { return m_list->entries(); }
@@ -188,9 +199,8 @@ private slots:
         m_tree->file(QStringLiteral("A/B/b.jpg"));
         m_tree->file(QStringLiteral("A/C/c.jpg"));
         m_tree->file(QStringLiteral("A/C/deeper/d.jpg"));
-        // Runs at the walk's first yield, after A was looked up.
-        QTimer::singleShot(0, this,
-                           [&] { QDir(m_tree->path(QStringLiteral("A/C"))).removeRecursively(); });
+        // Runs once the list has the path before A, A looked up and its walk about to begin.
+        atFirstRows([&] { QDir(m_tree->path(QStringLiteral("A/C"))).removeRecursively(); });
         const QString before = m_tree->file(QStringLiteral("before.txt"));
         dropPaths({before, m_tree->path(QStringLiteral("A"))});
         QCOMPARE(entries(), paths({QStringLiteral("before.txt"), QStringLiteral("A/a.jpg"),
@@ -204,7 +214,7 @@ private slots:
         m_tree->file(QStringLiteral("A/B/b.jpg"));
         m_tree->file(QStringLiteral("A/C/c.jpg"));
         const QString closed = m_tree->path(QStringLiteral("A/C"));
-        QTimer::singleShot(0, this, [&] { m_tree->setMode(closed, 0); });
+        atFirstRows([&] { m_tree->setMode(closed, 0); });
         const QString before = m_tree->file(QStringLiteral("before.txt"));
         dropPaths({before, m_tree->path(QStringLiteral("A"))});
         QVERIFY(m_tree->built());
@@ -269,7 +279,57 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &event);
-        QCOMPARE(form.fileList().entries(), QStringList{file});
+        QTRY_COMPARE(form.fileList().entries(), QStringList{file});
+    }
+
+    // Drops are added from the event loop, each after the one before it, the list hearing of
+    // each slice in one insertion; a drop made while a folder of an earlier one is walked waits
+    // for it.
+    void dropsAreAddedInSlicesAndInTheirOrder() {
+        QStringList many;
+        for (int i = 0; i < 4500; ++i)
+            many << QStringLiteral("/nowhere/p%1.jpg").arg(i);
+        m_tree->file(QStringLiteral("A/a.jpg"));
+        m_tree->file(QStringLiteral("A/B/b.jpg"));
+        QList<int> insertions;
+        connect(m_list.get(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) { insertions << last - first + 1; });
+        DropPaths(many, *m_list, m_dialogs);
+        DropPaths({m_tree->path(QStringLiteral("A")), QStringLiteral("/x.jpg")}, *m_list,
+                  m_dialogs);
+        DropPaths({QStringLiteral("/y.jpg")}, *m_list, m_dialogs);
+        QCOMPARE(m_list->count(), 0);
+        QSignalSpy allAdded(&DropQueue::of(*m_list), &DropQueue::allAdded);
+        QVERIFY(allAdded.wait());
+        const QStringList expected =
+            many + paths({QStringLiteral("A/a.jpg"), QStringLiteral("A/B/b.jpg")}) +
+            QStringList{QStringLiteral("/x.jpg"), QStringLiteral("/y.jpg")};
+        QCOMPARE(entries(), expected);
+        QVERIFY(insertions.size() >= 3);
+        for (int size : insertions)
+            QVERIFY2(size <= 2000, qPrintable(QString::number(size)));
+        QCOMPARE(allAdded.size(), 1);
+    }
+
+    // cancelFolderWalks() ends the drops made before it, what they added staying, but not a
+    // drop made after it.
+    void aCancelEndsTheDropsMadeBeforeIt() {
+        QStringList many;
+        for (int i = 0; i < 4500; ++i)
+            many << QStringLiteral("/nowhere/p%1.jpg").arg(i);
+        m_tree->file(QStringLiteral("A/a.jpg"));
+        DropPaths(many, *m_list, m_dialogs);
+        DropPaths({m_tree->path(QStringLiteral("A"))}, *m_list, m_dialogs);
+        int listedAtTheCancel = 0;
+        atFirstRows([&] {
+            listedAtTheCancel = m_list->count();
+            cancelFolderWalks();
+            DropPaths({QStringLiteral("/after.jpg")}, *m_list, m_dialogs);
+        });
+        QTRY_VERIFY(!DropQueue::of(*m_list).isAdding());
+        QVERIFY(listedAtTheCancel > 0 && listedAtTheCancel <= 2000);
+        QCOMPARE(entries(),
+                 many.first(listedAtTheCancel) + QStringList{QStringLiteral("/after.jpg")});
     }
 };
 

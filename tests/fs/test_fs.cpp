@@ -11,10 +11,11 @@
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
-#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <linux/magic.h>
 #include <memory>
 #include <sys/stat.h>
@@ -163,7 +164,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
-        QCOMPARE(matchesWildcard(name, pattern), matches);
+        // As the walk and the listing match them: the name's bytes as the folder gives them.
+        QCOMPARE(WildcardPattern(pattern).matches(QByteArrayView(pathToBytes(name))), matches);
     }
 
     void filesInFolder_data() {
@@ -236,36 +238,6 @@ private slots:
         const QStringList names = GetFilesInFolder(closed, QStringLiteral("*.*"));
         m_tree->setMode(closed, 0755);
         QCOMPARE(names, QStringList());
-    }
-
-    void existingFile_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("exists");
-        QTest::newRow("file") << "plain.jpg" << true;
-        QTest::newRow("read-only file") << "locked.jpg" << true;
-        QTest::newRow("hidden file") << ".hidden.jpg" << true;
-        QTest::newRow("name with * that exists") << "star*.jpg" << true;
-        QTest::newRow("link to a file") << "link.jpg" << true;
-        QTest::newRow("folder") << "folder" << false;
-        QTest::newRow("missing") << "missing.jpg" << false;
-        QTest::newRow("wildcard path") << "*.jpg" << false;
-        QTest::newRow("? path") << "plain.jp?" << false;
-        QTest::newRow("link leading nowhere") << "dangling.jpg" << false;
-        QTest::newRow("fifo") << "fifo" << false;
-        QTest::newRow("empty path") << "" << false;
-    }
-    void existingFile() {
-        QFETCH(QString, name);
-        QFETCH(bool, exists);
-        m_tree->file(QStringLiteral("plain.jpg"));
-        m_tree->file(QStringLiteral("locked.jpg"), 0444);
-        m_tree->file(QStringLiteral(".hidden.jpg"));
-        m_tree->file(QStringLiteral("star*.jpg"));
-        m_tree->folder(QStringLiteral("folder"));
-        m_tree->link(QStringLiteral("link.jpg"), QStringLiteral("plain.jpg"));
-        m_tree->link(QStringLiteral("dangling.jpg"), QStringLiteral("gone.jpg"));
-        m_tree->fifo(QStringLiteral("fifo"));
-        QCOMPARE(IsExistingFile(name.isEmpty() ? QString() : m_tree->path(name)), exists);
     }
 
     // ---- natural name order and the kernel's file systems -------------------------------
@@ -352,19 +324,22 @@ private slots:
 
         QStringList folders;
         QStringList found;
-        WalkWatch watch;
-        watch.cancelled = [&] {
-            return !folders.isEmpty() && folders.last().count(QLatin1Char('/')) > treeDepth;
-        };
+        bool cancelled = false;
+        FolderWalk walk({m_tree->root()}, "*." + extension, m_dialogs);
+        connect(&walk, &FolderWalk::folderListed, this,
+                [&](const QString& folder, const QStringList& files) {
+                    folders << folder.mid(m_tree->root().size() + 1);
+                    found += files;
+                    if (!cancelled && folders.last().count(QLatin1Char('/')) > treeDepth) {
+                        cancelled = true;
+                        walk.cancel();
+                    }
+                });
+        QSignalSpy finished(&walk, &FolderWalk::finished);
         QElapsedTimer timer;
         timer.start();
-        walkFolderTrees(
-            {m_tree->root()}, "*." + extension, m_dialogs,
-            [&](const QString& folder, const QStringList& files) {
-                folders << folder.mid(m_tree->root().size() + 1);
-                found += files;
-            },
-            true, watch);
+        walk.start();
+        QVERIFY(finished.wait());
         const qint64 elapsedMs = timer.elapsed();
 
         QCOMPARE(found, pictures);
@@ -372,7 +347,7 @@ private slots:
         // The walk went through / below the level of this tree...
         QVERIFY(folders.contains(QStringLiteral("root/")));
         QVERIFY(folders.contains(treeFromRoot.section(QLatin1Char('/'), 0, -3) + '/'));
-        QVERIFY(watch.cancelled());
+        QVERIFY(cancelled);
         // ... and entered neither the kernel's file systems nor this tree a second time.
         QVERIFY(!folders.contains(treeFromRoot));
         for (const QString& folder : folders)
@@ -458,6 +433,10 @@ private slots:
         QTest::newRow("control character") << "tab\there" << false;
         QTest::newRow("C1 control character") << QString::fromUtf8("next\u0085line") << false;
         QTest::newRow("DEL") << "del\x7f" << false;
+        QTest::newRow("code 31") << "a\x1f" << false;
+        QTest::newRow("code 159") << QString::fromUtf8("a\u009f") << false;
+        QTest::newRow("code 160, the no-break space") << QString::fromUtf8("a\u00a0") << true;
+        QTest::newRow("Latin-1 letters") << QString::fromUtf8("caf\u00e9 \u00c5") << true;
     }
     void folderNames() {
         QFETCH(QString, name);
@@ -467,24 +446,6 @@ private slots:
             walked ? QStringList{QStringLiteral("A/"), "A/" + name + "/", "A/" + name + "/below/"}
                    : QStringList{QStringLiteral("A/")};
         QCOMPARE(walk({QStringLiteral("A")}), expected);
-    }
-
-    void unusableCharacters_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("unusable");
-        QTest::newRow("plain") << "Holiday 2021" << false;
-        QTest::newRow("letters beyond Latin-1") << "Ā日本" << false;
-        QTest::newRow("NBSP and Latin-1 letters") << QString::fromUtf8("a\u00a0é") << false;
-        QTest::newRow("code 31") << "a\x1f" << true;
-        QTest::newRow("code 127") << "a\x7f" << true;
-        QTest::newRow("code 159") << QString::fromUtf8("a\u009f") << true;
-        QTest::newRow("code 160") << QString::fromUtf8("a\u00a0") << false;
-        QTest::newRow("?") << "a?" << false;
-    }
-    void unusableCharacters() {
-        QFETCH(QString, name);
-        QFETCH(bool, unusable);
-        QCOMPARE(HasUnusableCharacters(name), unusable);
     }
 
     void attributeFilter_data() {
@@ -571,18 +532,89 @@ private slots:
                                  GetFilesInFolder(m_tree->root(), QStringLiteral("*.*")));
     }
 
-    void yieldsAtLeastOncePerFolder() {
+    // A folder that is gone by the time the walk reads it is left out, and the walk goes on.
+    void folderGoneBeforeItIsReadIsLeftOut() {
+        m_tree->folder(QStringLiteral("A/B"));
+        m_tree->folder(QStringLiteral("A/C/deeper"));
+        m_tree->folder(QStringLiteral("A/D"));
+        QStringList folders;
+        walkFolderTrees({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"), m_dialogs,
+                        [&](const QString& folder, const QStringList&) {
+                            folders << folder;
+                            if (folders.size() == 1) // A is read: C waits to be read
+                                QDir(m_tree->path(QStringLiteral("A/C"))).removeRecursively();
+                        });
+        QCOMPARE(relative(folders), (QStringList{QStringLiteral("A/"), QStringLiteral("A/B/"),
+                                                 QStringLiteral("A/D/")}));
+    }
+
+    // The walk goes on from the event loop, a stretch at a time: start() reads nothing, and a
+    // stretch ends once 10 ms are gone. With every folder's report taking 3 ms, no stretch
+    // reports more than four folders, and a zero timer of the window fires between any two.
+    void theWalkGivesTheEventLoopATurnBetweenStretches() {
+        constexpr int kFolders = 24;
+        for (int f = 0; f < kFolders; ++f)
+            m_tree->folder(QStringLiteral("A/f%1").arg(f));
+        FolderWalk walk({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"), m_dialogs);
+        int ticks = 0;
+        QTimer otherWork;
+        otherWork.setInterval(0);
+        connect(&otherWork, &QTimer::timeout, this, [&] { ++ticks; });
+        QList<int> ticksAtReport; // for each folder, the ticks before its report
+        connect(&walk, &FolderWalk::folderListed, this, [&] {
+            ticksAtReport << ticks;
+            QElapsedTimer slowDisk;
+            slowDisk.start();
+            while (!slowDisk.hasExpired(3)) {
+            }
+        });
+        QSignalSpy finished(&walk, &FolderWalk::finished);
+        walk.start();
+        QVERIFY(ticksAtReport.isEmpty());
+        otherWork.start();
+        QVERIFY(finished.wait());
+        otherWork.stop();
+        QCOMPARE(ticksAtReport.size(), kFolders + 1);
+        QCOMPARE(finished.size(), 1);
+        // Folders reported between the same two ticks came in one stretch.
+        int longestStretch = 0;
+        for (qsizetype i = 0; i < ticksAtReport.size();) {
+            const qsizetype first = i;
+            while (i < ticksAtReport.size() && ticksAtReport.at(i) == ticksAtReport.at(first))
+                ++i;
+            longestStretch = std::max(longestStretch, int(i - first));
+        }
+        QVERIFY2(longestStretch <= 4, qPrintable(QString::number(longestStretch)));
+    }
+
+    // A cancel ends the walk at once: nothing is reported after it, what was reported stays,
+    // and finished() follows once.
+    void aCancelledWalkEndsWithWhatItReported_data() {
+        QTest::addColumn<int>("cancelAfter");
+        QTest::newRow("before the first stretch") << 0;
+        QTest::newRow("from a folder's report") << 2;
+    }
+    void aCancelledWalkEndsWithWhatItReported() {
+        QFETCH(int, cancelAfter);
         m_tree->folder(QStringLiteral("A/B/x"));
-        m_tree->folder(QStringLiteral("A/D/y"));
-        m_tree->file(QStringLiteral("A/B/a file.jpg"));
-        int yields = 0;
-        const QMetaObject::Connection counting =
-            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
-                    [&] { ++yields; });
-        const QStringList folders = walk({QStringLiteral("A")});
-        disconnect(counting);
-        QCOMPARE(folders.size(), 5);
-        QVERIFY2(yields >= folders.size(), qPrintable(QString::number(yields)));
+        m_tree->folder(QStringLiteral("A/C/y"));
+        FolderWalk walk({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"), m_dialogs);
+        QStringList folders;
+        connect(&walk, &FolderWalk::folderListed, this, [&](const QString& folder) {
+            folders << folder;
+            if (folders.size() == cancelAfter)
+                walk.cancel();
+        });
+        QSignalSpy finished(&walk, &FolderWalk::finished);
+        walk.start();
+        if (cancelAfter == 0)
+            walk.cancel();
+        QVERIFY(finished.wait());
+        const QStringList whole{QStringLiteral("A/"), QStringLiteral("A/B/"),
+                                QStringLiteral("A/C/"), QStringLiteral("A/B/x/"),
+                                QStringLiteral("A/C/y/")};
+        QCOMPARE(relative(folders), whole.first(cancelAfter));
+        QCOMPARE(finished.size(), 1);
     }
 
     // What both folder adders take from a tree, read in the one pass.
@@ -672,7 +704,7 @@ private slots:
         QCOMPARE(pathToBytes(found.first()), pathToBytes(m_tree->root()) + "/A/caf\xe9.jpg");
         QCOMPARE(GetFilesInFolder(m_tree->path(QStringLiteral("A")), QStringLiteral("*.jpg")),
                  QStringList{"caf" + strayByte + ".jpg"});
-        QVERIFY(IsExistingFile(file));
+        QVERIFY(lookUpPath(file).isRegularFile);
         QCOMPARE(lookUpPath(file).attributes, int(FileAttribute::Archive));
     }
 };
