@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 constexpr char32_t kAnyRun = U'*';
@@ -46,10 +45,6 @@ WildcardPattern::WildcardPattern(const QString& pattern)
         m_folded.push_back(nextFolded(bytes, at));
 }
 
-bool WildcardPattern::matches(const QString& name) const {
-    return matches(QByteArrayView(pathToBytes(name)));
-}
-
 // Greedy match with one point to go back to: after a "*" fails further on, it swallows one
 // more character and the rest is tried again. Linear in practice for file-name patterns.
 bool WildcardPattern::matches(QByteArrayView name) const {
@@ -84,10 +79,6 @@ bool WildcardPattern::matches(QByteArrayView name) const {
     return p == patternSize;
 }
 
-bool matchesWildcard(const QString& name, const QString& pattern) {
-    return WildcardPattern(pattern).matches(name);
-}
-
 QStringList GetFilesInFolder(const QString& folder, const QString& pattern) {
     const QByteArray bytes = pathToBytes(folder);
     FolderReader reader(bytes);
@@ -104,11 +95,4 @@ QStringList GetFilesInFolder(const QString& folder, const QString& pattern) {
     if (reader.readError() != 0)
         raiseListingError(bytes, reader.readError());
     return names;
-}
-
-bool IsExistingFile(const QString& path) {
-    if (path.isEmpty())
-        return false;
-    struct stat target {};
-    return ::stat(pathToBytes(path).constData(), &target) == 0 && S_ISREG(target.st_mode);
 }

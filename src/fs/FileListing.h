@@ -13,19 +13,11 @@
 // not a folder, or cannot be read gives no names; any other failure of the listing raises 75.
 QStringList GetFilesInFolder(const QString& folder, const QString& pattern);
 
-// True only for an existing regular file (after following links); never opens it and never
-// raises.
-bool IsExistingFile(const QString& path);
-
-// Case-insensitive wildcard match of a whole name.
-bool matchesWildcard(const QString& name, const QString& pattern);
-
 // A wildcard pattern prepared once for matching many names. Names are matched as the bytes the
 // folder gives, character by character, without building any text for them.
 class WildcardPattern {
 public:
     explicit WildcardPattern(const QString& pattern);
-    bool matches(const QString& name) const;
     bool matches(QByteArrayView name) const;
 
 private:
