@@ -12,12 +12,14 @@
 #include "BenchSupport.h"
 #include "FakeDialogs.h"
 #include "app/Form1.h"
+#include "filelist/FileDrop.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "platform/PathBytes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -111,10 +113,20 @@ void prepareProgram(Form1& form, FakeDialogs& dialogs, const QByteArray& root) {
     dialogs.browseResults = {pathFromBytes(root)};
 }
 
+// The handler returns once the walk has begun; the time runs until the search has ended, its
+// pictures listed.
 double clickAddAll(Form1& form) {
+    QEventLoop untilFound;
+    bool found = false;
+    QObject::connect(&form, &Form1::folderSearchFinished, &untilFound, [&] {
+        found = true;
+        untilFound.quit();
+    });
     QElapsedTimer timer;
     timer.start();
     form.PushButton4_Click();
+    if (!found)
+        untilFound.exec();
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -228,8 +240,12 @@ Comparison compare(Form1& form, FakeDialogs& dialogs, const QByteArray& root, in
 double dropStallMs(Form1& form, StallMeter& stalls, const QStringList& pictures) {
     const QStringList dropped = pictures.first(kDroppedPaths);
     form.fileList().clear();
+    QEventLoop untilAdded;
+    QObject::connect(&DropQueue::of(form.fileList()), &DropQueue::allAdded, &untilAdded,
+                     &QEventLoop::quit);
     stalls.start(true);
     form.addPaths(dropped);
+    untilAdded.exec();
     const double ms = stalls.stopMs();
     return form.fileList().entries() == dropped ? ms : -1;
 }
