@@ -195,7 +195,7 @@ public:
     }
     QString text() const override { return m_text; }
     void setTextQuietly(const QString& text) { m_text = text; }
-    void clear() {
+    void clear() const {
         if (m_shown)
             writeOut(stderr, "\r\033[K");
     }

@@ -99,7 +99,7 @@ QFont buttonFont() {
 
 // "3 converted" or "58 converted, 2 failed", for the line under the final box's first line.
 QString countsLine(const RunReport& report) {
-    const QString converted =
+    QString converted =
         QCoreApplication::translate("Form1", "%n converted", nullptr, report.converted);
     const int failed = report.pictures - report.converted;
     if (failed <= 0)
@@ -184,12 +184,12 @@ QString handlerTag(const QString& handler) {
 
 QString applicationTitleFor(const QString& productName) {
     QString title = productName;
-    int blank = title.lastIndexOf(QLatin1Char(' '));
+    int blank = int(title.lastIndexOf(QLatin1Char(' ')));
     if (blank < 0)
         return title; // a single word stays whole
     do {
         title = title.left(blank);
-        blank = title.lastIndexOf(QLatin1Char(' '));
+        blank = int(title.lastIndexOf(QLatin1Char(' ')));
     } while (title.size() > 40 && blank >= 0);
     return title;
 }

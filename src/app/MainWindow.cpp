@@ -27,7 +27,7 @@ QString versionLine(const QByteArray& output) {
     const QString label = QStringLiteral("Version:");
     if (line.startsWith(label))
         line = line.mid(label.size()).trimmed();
-    const int address = line.indexOf(QLatin1String(" http"));
+    const int address = int(line.indexOf(QLatin1String(" http")));
     return address < 0 ? line : line.left(address);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class ProgressDisplay;
 
@@ -26,7 +27,8 @@ public:
         std::optional<int> startValue; // without it the value never moves
         std::optional<int> itemCount;  // without it the advance spreads up to 100
     };
-    WaitingIndicator(ProgressDisplay& display, Wait wait) : m_display(display), m_wait(wait) {}
+    WaitingIndicator(ProgressDisplay& display, Wait wait)
+        : m_display(display), m_wait(std::move(wait)) {}
 
     // One poll; may raise (an item count of 0, an overflow) from the 50th poll on. Several
     // conversions at once count their polls each, but only one shows on the bar.

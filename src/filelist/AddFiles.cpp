@@ -31,7 +31,7 @@ QString moreFilters() {
 // Where the dialog opens: the folder pictures were last picked from, while it is there, else
 // the user's pictures folder.
 QString startFolder() {
-    const QString last = Settings::get(Settings::Keys::LastFilesFolder);
+    QString last = Settings::get(Settings::Keys::LastFilesFolder);
     if (FolderIsPresent(last))
         return last;
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

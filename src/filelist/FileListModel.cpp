@@ -39,7 +39,7 @@ void FileListModel::scheduleAnnouncement() {
 }
 
 void FileListModel::announcePending() {
-    const int total = m_entries.size();
+    const int total = int(m_entries.size());
     if (m_shownRows >= total)
         return;
     beginInsertRows(QModelIndex(), m_shownRows, total - 1);
@@ -51,10 +51,10 @@ void FileListModel::appendPaths(const QStringList& paths) {
     if (paths.isEmpty())
         return;
     announcePending();
-    const int row = m_entries.size();
-    beginInsertRows(QModelIndex(), row, row + paths.size() - 1);
+    const int row = int(m_entries.size());
+    beginInsertRows(QModelIndex(), row, row + int(paths.size()) - 1);
     m_entries.append(paths);
-    m_shownRows = m_entries.size();
+    m_shownRows = int(m_entries.size());
     endInsertRows();
 }
 
@@ -101,7 +101,7 @@ void FileListModel::removeAt(int position) {
     const int row = position - 1;
     beginRemoveRows(QModelIndex(), row, row);
     m_entries.removeAt(row);
-    m_shownRows = m_entries.size();
+    m_shownRows = int(m_entries.size());
     if (!m_marks.isEmpty()) {
         // The marks below the removed entry move up with their entries.
         QHash<int, Mark> moved;
@@ -157,7 +157,7 @@ void FileListModel::markChanged(int row) {
 }
 
 QString FileListModel::toolTip(int row) const {
-    const QString path = displayPath(m_entries.at(row));
+    QString path = displayPath(m_entries.at(row));
     const auto mark = m_marks.constFind(row);
     if (mark == m_marks.cend())
         return path;

@@ -29,7 +29,7 @@ public:
     void announcePending();
     // Appends many paths with one model update (used where a whole batch is ready at once).
     void appendPaths(const QStringList& paths);
-    int count() const { return m_entries.size(); }
+    int count() const { return int(m_entries.size()); }
     // The text at a 1-based position; a position outside the list raises error 5.
     QString text(int position) const;
     // A new text drops the entry's mark: it described the old one.

@@ -47,7 +47,7 @@ QString FolderPart(const QString& path, PathSyntax syntax) {
 }
 
 QString StripExtension(const QString& name) {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
     return dot >= 1 ? name.left(dot) : name;
 }
 

@@ -19,11 +19,11 @@ bool exists(const QString& path) {
 } // namespace
 
 QString findDataFile(const Environment& environment, const QString& name) {
-    const QString beside = environment.programFolder + QLatin1Char('/') + name;
+    QString beside = environment.programFolder + QLatin1Char('/') + name;
     if (exists(beside))
         return beside;
     for (const QString& folder : environment.dataFolders) {
-        const QString candidate = folder + QLatin1Char('/') + name;
+        QString candidate = folder + QLatin1Char('/') + name;
         if (exists(candidate))
             return candidate;
     }

@@ -24,7 +24,7 @@ QString qtFilterFrom(const QString& filter) {
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts.at(i);
-        const int open = description.lastIndexOf(QLatin1Char('('));
+        const int open = int(description.lastIndexOf(QLatin1Char('(')));
         if (open >= 0)
             description = description.left(open).trimmed();
         QString patterns = parts.at(i + 1);
@@ -186,7 +186,7 @@ QString QtDialogs::openFiles(const OpenRequest& request) {
     // names.
     for (QString& file : files)
         file = pathFromQtName(file);
-    const QString result = joinSelection(files);
+    QString result = joinSelection(files);
     if (result.size() > request.maxLength)
         raiseError(ErrorNumber::DialogBufferTooSmall);
     return result;

@@ -68,7 +68,7 @@ QByteArray entryShownAs(const QByteArray& folder, const QString& shown) {
     if (!dir)
         return {};
     while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
+        QByteArray name(entry->d_name);
         if (QFile::decodeName(name) == shown)
             return name;
     }
