@@ -128,10 +128,6 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
         <translation>--%1 und --%2 schließen einander aus.</translation>
     </message>
     <message>
-        <source>a file of that name is in the way</source>
-        <translation>eine Datei dieses Namens ist im Weg</translation>
-    </message>
-    <message>
         <source>the output folder &quot;%1&quot; does not exist; nothing was converted (--create-output makes it).</source>
         <translation>den Ausgabeordner „%1“ gibt es nicht; nichts wurde konvertiert (--create-output legt ihn an).</translation>
     </message>
@@ -432,10 +428,6 @@ Mit einer Warnung konvertiert: %2</translation>
         <source>Invalid picture: %1</source>
         <translation>Ungültiges Bild: %1</translation>
     </message>
-    <message>
-        <source>a file of that name is in the way</source>
-        <translation>eine Datei dieses Namens ist im Weg</translation>
-    </message>
     <message numerus="yes">
         <source>%n converted</source>
         <translation>
@@ -655,6 +647,13 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>Please select folder:</source>
         <translation>Bitte wählen Sie einen Ordner:</translation>
+    </message>
+</context>
+<context>
+    <name>PathHelpers</name>
+    <message>
+        <source>a file of that name is in the way</source>
+        <translation>eine Datei dieses Namens ist im Weg</translation>
     </message>
 </context>
 <context>
