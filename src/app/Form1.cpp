@@ -347,6 +347,9 @@ void Form1::connectHandlers() {
     // A new run's marks replace the last run's, which no longer say anything.
     connect(this, &Form1::conversionStarted, m_list, &FileListModel::clearOutcomes);
     installFileDrop(m_listView, *m_list, m_dialogs);
+    // A drop of folders walks them as "Add All" does, and Stop ends it the same way.
+    connect(&DropQueue::of(*m_list), &DropQueue::addingStarted, this, &Form1::folderSearchStarted);
+    connect(&DropQueue::of(*m_list), &DropQueue::allAdded, this, &Form1::folderSearchFinished);
 }
 
 void Form1::Form_Load() {

@@ -69,8 +69,8 @@ signals:
     // A run has begun / ended (also when it ended at once: no files, no folder).
     void conversionStarted();
     void conversionFinished();
-    // "Add All" is asking or searching a folder tree, until the search has ended and its
-    // pictures are listed: Stop ends the search.
+    // "Add All" or a drop is asking or searching a folder tree, until the search has ended and
+    // its pictures are listed: Stop ends the search.
     void folderSearchStarted();
     void folderSearchFinished();
     // A converter was started for the entry at position (1-based).

@@ -92,9 +92,12 @@ DropQueue::DropQueue(FileListModel& list) : QObject(&list), m_list(list) {
 }
 
 void DropQueue::add(const QStringList& paths, Dialogs& dialogs) {
+    const bool wasIdle = !isAdding();
     m_drops.push_back({paths, &dialogs, folderWalkCancelCheck()});
-    if (m_drops.size() == 1)
-        m_steps.start(); // else the drop under way adds this one after its own
+    if (!wasIdle)
+        return; // the drop under way adds this one after its own
+    m_steps.start();
+    emit addingStarted();
 }
 
 void DropQueue::step() {

@@ -46,6 +46,8 @@ public:
     bool isAdding() const { return !m_drops.empty(); }
 
 signals:
+    // A drop arrived while none was being added; allAdded follows once the last one is in.
+    void addingStarted();
     // The last drop waiting has been added.
     void allAdded();
 

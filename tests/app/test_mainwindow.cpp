@@ -643,6 +643,26 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    // A dropped folder is walked as "Add All" walks one: Stop is offered until its pictures are
+    // listed, and ends the walk with what it found.
+    void stopIsOfferedWhileADropIsWalked() {
+        QTemporaryDir work;
+        for (int n = 1; n <= 40; ++n) {
+            const QString folder = work.filePath(QStringLiteral("tree/f%1").arg(n));
+            QVERIFY(QDir().mkpath(folder));
+            writeFile(folder + QStringLiteral("/p.jpg"), "picture");
+        }
+        startWindow();
+        QAction* stop = menuAction("Convert", "Stop");
+        QVERIFY(!stop->isEnabled());
+
+        form().addPaths({work.filePath(QStringLiteral("tree"))});
+
+        QVERIFY(stop->isEnabled());
+        QTRY_VERIFY(!stop->isEnabled());
+        QCOMPARE(form().fileList().count(), 40);
+    }
+
     // During a run the start button reads "Stop", in the same place, and stops the run: the
     // first click lets the picture in hand finish, a second one abandons it.
     void theStartButtonStopsARun_data() {
