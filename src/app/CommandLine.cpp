@@ -270,7 +270,7 @@ QStringList picturesFrom(const QStringList& paths, const QString& extension, Dia
                 ++foldersRead;
                 pictures << files;
             },
-            true, watch);
+            watch);
         foldersBefore += foldersRead;
     }
     return pictures;

@@ -72,9 +72,9 @@ struct PendingFolder {
 class TreeWalk {
 public:
     TreeWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-             FolderListed listed, bool recurse)
+             FolderListed listed)
         : m_pattern(pattern), m_dialogs(dialogs), m_trap(dialogs, kWalkTag),
-          m_listed(std::move(listed)), m_recurse(recurse) {
+          m_listed(std::move(listed)) {
         for (const QString& start : startFolders)
             if (!start.isEmpty())
                 m_pending.push_back({folderPrefix(pathToBytes(start)), 0});
@@ -153,7 +153,7 @@ private:
         FolderReader& reader = m_open->reader;
         while (reader.next()) {
             if (reader.isFolder()) {
-                if (takesSubFolder(m_open->folder, reader))
+                if (takesSubFolder(reader))
                     m_open->subFolders.emplace_back(reader.name().toByteArray());
             } else if (isListedFile(reader)) {
                 m_open->fileNames.emplace_back(reader.name().toByteArray());
@@ -193,9 +193,7 @@ private:
         m_dialogs.inform(systemFolderText(pathFromBytes(withoutTrailingSeparators(folder))));
     }
 
-    bool takesSubFolder(const PendingFolder& parent, FolderReader& reader) const {
-        if (!m_recurse && parent.depth > 0)
-            return false;
+    bool takesSubFolder(FolderReader& reader) const {
         if (hasUnusableBytes(reader.name()))
             return false;
         // The read-only bit cannot make a folder a hidden system one, so no look-up for it.
@@ -217,7 +215,6 @@ private:
     Dialogs& m_dialogs;
     ErrorTrap m_trap;
     const FolderListed m_listed;
-    const bool m_recurse;
     std::deque<PendingFolder> m_pending;
     std::unique_ptr<OpenFolder> m_open;
     std::set<std::pair<dev_t, ino_t>> m_entered;
@@ -229,12 +226,11 @@ private:
 
 FolderWalk::FolderWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
                        QObject* parent)
-    : QObject(parent), m_walk(std::make_unique<TreeWalk>(
-                           startFolders, pattern, dialogs,
-                           [this](const QString& folder, const QStringList& files) {
-                               emit folderListed(folder, files);
-                           },
-                           true)) {
+    : QObject(parent),
+      m_walk(std::make_unique<TreeWalk>(startFolders, pattern, dialogs,
+                                        [this](const QString& folder, const QStringList& files) {
+                                            emit folderListed(folder, files);
+                                        })) {
     // A zero timer, not a posted call: the window's own timers and input get their turn
     // between two stretches of reading.
     m_steps.setSingleShot(true);
@@ -265,8 +261,8 @@ void FolderWalk::step() {
 }
 
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-                     const FolderListed& listed, bool recurse, const WalkWatch& watch) {
-    TreeWalk walk(startFolders, pattern, dialogs, listed, recurse);
+                     const FolderListed& listed, const WalkWatch& watch) {
+    TreeWalk walk(startFolders, pattern, dialogs, listed);
     bool more = true;
     while (more) {
         more = walk.readFor(kStepMs);

@@ -79,11 +79,9 @@ private:
 };
 
 // The same walk run to its end at once, without the event loop (the command line has no window
-// to keep alive); the watch hears its progress. With recurse false only the start folders and
-// their direct sub-folders are read.
+// to keep alive); the watch hears its progress.
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-                     const FolderListed& listed, bool recurse = true,
-                     const WalkWatch& watch = WalkWatch());
+                     const FolderListed& listed, const WalkWatch& watch = WalkWatch());
 
 // The files a walk of startFolders reports, in walk order, the walk run to its end at once.
 QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,

@@ -28,17 +28,16 @@ class TestFs : public QObject {
     FakeDialogs m_dialogs;
 
     // The folders a walk from the start folders reports, in its order.
-    QStringList walk(const QStringList& relativeStarts, bool recurse = true) {
+    QStringList walk(const QStringList& relativeStarts) {
         QStringList starts;
         for (const QString& start : relativeStarts)
             starts << m_tree->path(start);
-        return relative(walkedFolders(starts, recurse));
+        return relative(walkedFolders(starts));
     }
-    QStringList walkedFolders(const QStringList& starts, bool recurse = true) {
+    QStringList walkedFolders(const QStringList& starts) {
         QStringList folders;
-        walkFolderTrees(
-            starts, QStringLiteral("*.*"), m_dialogs,
-            [&](const QString& folder, const QStringList&) { folders << folder; }, recurse);
+        walkFolderTrees(starts, QStringLiteral("*.*"), m_dialogs,
+                        [&](const QString& folder, const QStringList&) { folders << folder; });
         return folders;
     }
     // The files a walk from the start folders lists, relative to the tree.
@@ -409,12 +408,6 @@ private slots:
         QCOMPARE(walk({QStringLiteral("A")}), QStringList{QStringLiteral("A/")});
     }
 
-    void withoutRecursionOnlyDirectChildren() {
-        m_tree->folder(QStringLiteral("A/B/C"));
-        QCOMPARE(walk({QStringLiteral("A")}, false),
-                 (QStringList{QStringLiteral("A/"), QStringLiteral("A/B/")}));
-    }
-
     void dotFoldersAreWalked() {
         m_tree->folder(QStringLiteral("A/.config/deep"));
         QCOMPARE(walk({QStringLiteral("A")}),
@@ -674,8 +667,17 @@ private slots:
     }
 
     void theRootGivesSingleSeparators() {
-        // Only the root's direct sub-folders: the whole system is too big to walk in a test.
-        const QStringList folders = walkedFolders({QStringLiteral("/")}, false);
+        // Only the first few folders, the root's own: the whole system is too big to walk here.
+        FolderWalk walk({QStringLiteral("/")}, QStringLiteral("*.*"), m_dialogs);
+        QStringList folders;
+        connect(&walk, &FolderWalk::folderListed, this, [&](const QString& folder) {
+            folders << folder;
+            if (folders.size() == 4)
+                walk.cancel();
+        });
+        QSignalSpy finished(&walk, &FolderWalk::finished);
+        walk.start();
+        QVERIFY(finished.wait(10000));
         QVERIFY(folders.size() > 1);
         QCOMPARE(folders.first(), QStringLiteral("/"));
         for (const QString& folder : folders.mid(1)) {
