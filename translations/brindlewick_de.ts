@@ -337,10 +337,6 @@ Mit einer Warnung konvertiert: %2</translation>
 <context>
     <name>Form1</name>
     <message>
-        <source>Invalid procedure call or argument: the desktop folder cannot be found</source>
-        <translation>Ungültiger Prozeduraufruf oder ungültiges Argument: Der Schreibtischordner ist nicht zu finden</translation>
-    </message>
-    <message>
         <source>Save Option</source>
         <translation>Speicheroption</translation>
     </message>
@@ -707,6 +703,13 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>Cannot write the settings file %1</source>
         <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>ShellFolders</name>
+    <message>
+        <source>Invalid procedure call or argument: the desktop folder cannot be found</source>
+        <translation>Ungültiger Prozeduraufruf oder ungültiges Argument: Der Schreibtischordner ist nicht zu finden</translation>
     </message>
 </context>
 <context>

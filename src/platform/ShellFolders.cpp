@@ -13,7 +13,8 @@ QString DesktopFolderPath(const Environment& environment) {
     const QString desktop = GetSpecialFolderPath(environment, 0);
     if (desktop.isEmpty())
         raiseError(ErrorNumber::InvalidArgument,
-                   QCoreApplication::translate("Form1", "Invalid procedure call or argument: "
-                                                        "the desktop folder cannot be found"));
+                   QCoreApplication::translate("ShellFolders",
+                                               "Invalid procedure call or argument: "
+                                               "the desktop folder cannot be found"));
     return desktop + QLatin1Char('/');
 }
