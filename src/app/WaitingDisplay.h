@@ -11,7 +11,6 @@ class ProgressDisplay;
 // every 150 polls after that.
 constexpr int kPollsBeforeWaitingText = 50;
 constexpr int kPollsPerValueStep = 150;
-constexpr int kNormalPollInterval = 100;
 
 // Rounds to the nearest 32-bit integer, halves to the even neighbour; a value outside the
 // 32-bit range (or not a number) raises Overflow.

@@ -28,11 +28,6 @@
 // pointer, and a run held open by a converter that has not answered yet.
 
 namespace {
-void touch(const QString& path) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
-
 // Remembers every text and value it was given.
 class Progress : public ProgressDisplay {
 public:
