@@ -148,10 +148,10 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::restoreStoredChoices() {
-    for (const auto& [action, choice] : std::as_const(m_storedChoices)) {
+    for (const auto& stored : std::as_const(m_storedChoices)) {
         // A stored text that is no Boolean is reported and leaves the choice off.
         runGuarded(m_dialogs, QStringLiteral("Form_Load"),
-                   [&] { action->setChecked(Settings::get(*choice.key)); });
+                   [&] { stored.first->setChecked(Settings::get(*stored.second.key)); });
     }
 }
 
