@@ -36,18 +36,6 @@ OpenPicture open(const QString& path) {
     return {fd, QFileInfo(path).size()};
 }
 
-// A JPEG whose frame header claims another size: the first SOF0 marker's height and width.
-QByteArray withClaimedSize(QByteArray jpeg, int width, int height) {
-    const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
-    if (sof < 0)
-        return {};
-    jpeg[sof + 5] = char(height >> 8);
-    jpeg[sof + 6] = char(height & 0xFF);
-    jpeg[sof + 7] = char(width >> 8);
-    jpeg[sof + 8] = char(width & 0xFF);
-    return jpeg;
-}
-
 } // namespace
 
 class TestPool : public QObject {

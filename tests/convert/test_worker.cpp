@@ -55,18 +55,6 @@ void makeTranslucentPicture(const QString& path, int width, int height) {
     QVERIFY2(image.save(path, "PNG"), qPrintable(path));
 }
 
-// A JPEG whose frame header claims another size: the first SOF0 marker's height and width.
-QByteArray withClaimedSize(QByteArray jpeg, int width, int height) {
-    const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
-    if (sof < 0)
-        return {};
-    jpeg[sof + 5] = char(height >> 8);
-    jpeg[sof + 6] = char(height & 0xFF);
-    jpeg[sof + 7] = char(width >> 8);
-    jpeg[sof + 8] = char(width & 0xFF);
-    return jpeg;
-}
-
 worker::Request request(const char* coder, std::vector<worker::Request::Entry> entries,
                         QSize hint = {}, bool transparent = false) {
     worker::Request r;

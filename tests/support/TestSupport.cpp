@@ -131,3 +131,14 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
              qPrintable(path));
 }
+
+QByteArray withClaimedSize(QByteArray jpeg, int width, int height) {
+    const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
+    if (sof < 0)
+        return {};
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}

@@ -25,6 +25,10 @@ bool processIsAlive(qint64 pid);
 // when it cannot.
 void makeTestPicture(const QString& path, int width, int height);
 
+// A JPEG whose frame header claims another size: the first SOF0 marker's height and width
+// rewritten; empty when there is no such marker.
+QByteArray withClaimedSize(QByteArray jpeg, int width, int height);
+
 // A file's bytes, read through the path's own bytes (any name works); "<missing>" when it cannot
 // be read.
 QByteArray fileBytes(const QString& path);
