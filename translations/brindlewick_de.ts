@@ -185,20 +185,6 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
         <source>cannot create the output folder &quot;%1&quot;: %2.</source>
         <translation>der Ausgabeordner „%1“ lässt sich nicht anlegen: %2.</translation>
     </message>
-    <message numerus="yes">
-        <source>%n converted</source>
-        <translation>
-            <numerusform>%n konvertiert</numerusform>
-            <numerusform>%n konvertiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n failed</source>
-        <translation>
-            <numerusform>%n gescheitert</numerusform>
-            <numerusform>%n gescheitert</numerusform>
-        </translation>
-    </message>
 </context>
 <context>
     <name>ConversionEngine</name>
@@ -263,6 +249,25 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
     <message>
         <source>These pictures were converted with a warning:</source>
         <translation>Diese Bilder wurden mit einer Warnung konvertiert:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n konvertiert</numerusform>
+            <numerusform>%n konvertiert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>converted, failed</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n gescheitert</numerusform>
+            <numerusform>%n gescheitert</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -423,25 +428,6 @@ Mit einer Warnung konvertiert: %2</translation>
     <message>
         <source>Invalid picture: %1</source>
         <translation>Ungültiges Bild: %1</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n converted</source>
-        <translation>
-            <numerusform>%n konvertiert</numerusform>
-            <numerusform>%n konvertiert</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1, %2</source>
-        <comment>converted, failed</comment>
-        <translation>%1, %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n failed</source>
-        <translation>
-            <numerusform>%n gescheitert</numerusform>
-            <numerusform>%n gescheitert</numerusform>
-        </translation>
     </message>
     <message>
         <source>Stop</source>

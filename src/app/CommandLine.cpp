@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "RunDisplay.h"
+#include "RunReportText.h"
 #include "StoredRunOptions.h"
 
 #include "convert/ConversionEngine.h"
@@ -504,13 +505,6 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     }
     if (!report.converterProblem.isEmpty())
         tell(report.converterProblem);
-    // Pictures the converter never got count as failed too: they have no icon.
-    const int failed = report.pictures - report.converted;
-    QString summary =
-        QCoreApplication::translate("CommandLine", "%n converted", nullptr, report.converted);
-    if (failed > 0)
-        summary += QStringLiteral(", ") +
-                   QCoreApplication::translate("CommandLine", "%n failed", nullptr, failed);
-    writeOut(stderr, (summary + QLatin1Char('\n')).toUtf8());
+    writeOut(stderr, (countsText(report) + QLatin1Char('\n')).toUtf8());
     return report.allConverted() ? 0 : 1;
 }

@@ -97,21 +97,10 @@ QFont buttonFont() {
     return f;
 }
 
-// "3 converted" or "58 converted, 2 failed", for the line under the final box's first line.
-QString countsLine(const RunReport& report) {
-    QString converted =
-        QCoreApplication::translate("Form1", "%n converted", nullptr, report.converted);
-    const int failed = report.pictures - report.converted;
-    if (failed <= 0)
-        return converted;
-    return QCoreApplication::translate("Form1", "%1, %2", "converted, failed")
-        .arg(converted, QCoreApplication::translate("Form1", "%n failed", nullptr, failed));
-}
-
 // The counts go right under the first line, where they are read before any list of failures.
 QString withCounts(const QString& text, const RunReport& report) {
     const int lineEnd = int(text.indexOf(QLatin1Char('\r')));
-    const QString counts = QLatin1Char('\r') + countsLine(report);
+    const QString counts = QLatin1Char('\r') + countsText(report);
     return lineEnd < 0 ? text + counts : text.left(lineEnd) + counts + text.mid(lineEnd);
 }
 

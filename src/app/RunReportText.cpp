@@ -108,3 +108,14 @@ QString reportDetails(const RunReport& report) {
     }
     return parts.join(QStringLiteral("\n\n"));
 }
+
+QString countsText(const RunReport& report) {
+    QString converted =
+        QCoreApplication::translate("ConversionEngine", "%n converted", nullptr, report.converted);
+    const int failed = report.pictures - report.converted;
+    if (failed <= 0)
+        return converted;
+    return QCoreApplication::translate("ConversionEngine", "%1, %2", "converted, failed")
+        .arg(converted,
+             QCoreApplication::translate("ConversionEngine", "%n failed", nullptr, failed));
+}

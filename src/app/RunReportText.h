@@ -12,3 +12,6 @@ bool isPlainlyDone(const RunReport& report);
 QString reportText(const RunReport& report);
 // Every failed picture with its reason and every renamed icon, for the box's details.
 QString reportDetails(const RunReport& report);
+// "3 converted" or "58 converted, 2 failed": the pictures the run went through that have no
+// icon count as failed.
+QString countsText(const RunReport& report);
