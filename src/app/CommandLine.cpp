@@ -195,7 +195,6 @@ public:
         show();
     }
     QString text() const override { return m_text; }
-    void setTextQuietly(const QString& text) { m_text = text; }
     void clear() const {
         if (m_shown)
             writeOut(stderr, "\r\033[K");
@@ -223,7 +222,7 @@ private:
     int m_code = PointerCode::Default;
 };
 
-SaveRule saveRuleFrom(const CommandLine& line) {
+SaveRule saveRuleFrom(const CommandLine& line, const Environment& environment) {
     if (line.output || line.beside)
         return SaveRule::fromOptions(line.output.has_value(), line.beside,
                                      line.output.value_or(QString()));
@@ -231,7 +230,7 @@ SaveRule saveRuleFrom(const CommandLine& line) {
     return SaveRule::fromOptions(
         Settings::getOr(Settings::Keys::Option8, true),
         Settings::getOr(Settings::Keys::Option9, false),
-        Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(Environment::real(), 0)));
+        Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(environment, 0)));
 }
 
 // A message of the program's own on standard error, under its name.
@@ -425,6 +424,7 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
 
 int runHeadlessConversion(const CommandLine& commandLine) {
     ConsoleDialogs dialogs;
+    const Environment environment = Environment::real();
     // Everything that can be refused is refused before a folder is walked or made.
     std::optional<IconSize> size = commandLine.size;
     if (!size) {
@@ -437,7 +437,7 @@ int runHeadlessConversion(const CommandLine& commandLine) {
                                   .arg(stored.text) +
                               allowedSizeForms());
     }
-    const SaveRule rule = saveRuleFrom(commandLine);
+    const SaveRule rule = saveRuleFrom(commandLine, environment);
     if (rule.mode == SaveRule::Mode::None)
         return usageError(QCoreApplication::translate(
             "CommandLine", "no destination is chosen for the icons (the stored choice is "
@@ -453,11 +453,10 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         return 1;
     }
 
-    ConsoleProgress progress;
+    ConsoleProgress searching;
     const QStringList pictures =
-        picturesFrom(commandLine.paths, commandLine.extension, dialogs, progress);
-    progress.clear();
-    progress.setTextQuietly(QString());
+        picturesFrom(commandLine.paths, commandLine.extension, dialogs, searching);
+    searching.clear();
     if (pictures.isEmpty()) {
         tell(QCoreApplication::translate("CommandLine", "no pictures found."));
         return 1;
@@ -473,7 +472,7 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     }
 
     // A choice given on the command line wins over the stored one, either way.
-    RunOptions options = storedRunOptions(Environment::real());
+    RunOptions options = storedRunOptions(environment);
     options.size = *size;
     options.shape.severalSizes = commandLine.severalSizes.value_or(options.shape.severalSizes);
     options.shape.square = commandLine.square.value_or(options.shape.square);
@@ -481,9 +480,10 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         options.converters = *commandLine.jobs;
 
     ListRunInput input(pictures, rule);
+    ConsoleProgress progress;
     NoPointer pointer;
     ErrorTrap trap(dialogs, QStringLiteral("in brindlewick --convert "));
-    WorkerPool workers(Environment::real().converterWorker, options.converters);
+    WorkerPool workers(environment.converterWorker, options.converters);
     ConversionEngine engine(input, workers, options);
     new RunDisplay(engine, trap, progress, pointer);
     QObject::connect(&engine, &ConversionEngine::pictureFinished, [&](const PictureResult& r) {
