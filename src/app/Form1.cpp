@@ -162,9 +162,10 @@ QPalette readablePalette() {
 }
 
 void useReadablePaletteEverywhere() {
-    QApplication::setPalette(readablePalette());
+    const QPalette palette = readablePalette();
+    QApplication::setPalette(palette);
     // Tool tips keep a palette of their own.
-    QToolTip::setPalette(readablePalette());
+    QToolTip::setPalette(palette);
 }
 
 QString handlerTag(const QString& handler) {
