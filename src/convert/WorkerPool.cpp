@@ -40,6 +40,8 @@ QString plainReason(worker::Reason reason, const QString& words) {
         return tr("not a picture Brindlewick can read");
     case worker::Reason::TooLarge:
         return words.isEmpty() ? tr("too large") : tr("too large: %1").arg(words);
+    case worker::Reason::TooLargeForLimits:
+        return tr("too large for this computer's ImageMagick limits");
     case worker::Reason::Damaged:
         return tr("the picture is damaged");
     case worker::Reason::OutOfMemory:

@@ -11,6 +11,7 @@
 // A conversion: the program sends Request, then the picture's bytes in Chunk frames, then End;
 // the worker answers with Icon or Failure. A worker says Hello once, as it starts.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,9 @@ enum class Reason : std::uint8_t {
     OutOfMemory = 4, // a resource limit was reached while converting it
     Failed = 5,      // anything else the library refused
     BadRequest = 6,  // the program sent something the worker cannot read
+    // Refused for its size by the library's limits (the system's policy, a decoder's own) before
+    // its header told the size; the words are the library's own
+    TooLargeForLimits = 7,
 };
 
 // One conversion: how the picture is read and what the icon holds.
@@ -254,6 +258,24 @@ inline std::string encodeFailure(Reason reason, const std::string& words) {
 
 // --- what a picture is -------------------------------------------------------------------
 
+// True when the ISO base media file (HEIF, AVIF, MP4, ...) names the brand in its leading
+// "ftyp" box: as its major brand or among its compatible ones.
+inline bool namesBrand(const char* bytes, std::size_t size, const char* brand) {
+    if (size < 16 || std::memcmp(bytes + 4, "ftyp", 4) != 0)
+        return false;
+    std::size_t boxSize = 0;
+    for (int k = 0; k < 4; ++k)
+        boxSize = (boxSize << 8) | static_cast<unsigned char>(bytes[k]);
+    boxSize = std::min(boxSize, size);
+    if (std::memcmp(bytes + 8, brand, 4) == 0)
+        return true;
+    // After the major brand comes a minor version, then the compatible brands.
+    for (std::size_t at = 16; at + 4 <= boxSize; at += 4)
+        if (std::memcmp(bytes + at, brand, 4) == 0)
+            return true;
+    return false;
+}
+
 // The coder for a picture, told by its first bytes; nullptr when it is none Brindlewick reads.
 inline const char* coderFor(const char* bytes, std::size_t size) {
     auto startsWith = [&](const char* magic, std::size_t length, std::size_t at = 0) {
@@ -271,6 +293,14 @@ inline const char* coderFor(const char* bytes, std::size_t size) {
         return "TIFF";
     if (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8))
         return "WEBP";
+    // A HEIF file names what its pictures are coded in: AV1 (AVIF), else HEVC, which phones
+    // write. A file that is only a movie names neither.
+    for (const char* brand : {"avif", "avis"})
+        if (namesBrand(bytes, size, brand))
+            return "AVIF";
+    for (const char* brand : {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs"})
+        if (namesBrand(bytes, size, brand))
+            return "HEIC";
     return nullptr;
 }
 
