@@ -1,5 +1,7 @@
 #include "IconMaker.h"
 
+#include "AsSeen.h"
+#include "HeaderSize.h"
 #include "LibraryWords.h"
 #include "Limits.h"
 #include "Magick.h"
@@ -48,45 +50,84 @@ void readOnlyAs(MagickWand* wand, const std::string& coder) {
     MagickSetFilename(wand, (coder + ":[0]").c_str());
 }
 
+// The library refused the picture for its size (the system's policy on width, height or area,
+// or a decoder's own limit) rather than for what is in it.
+bool refusedForSize(const LibraryReport& report) {
+    return report.severity == ResourceLimitError ||
+           report.words.find("exceeds limit") != std::string::npos ||
+           report.words.find("exceeds user limit") != std::string::npos;
+}
+
+// What the header says before anything is decoded.
+struct Pinged {
+    OrientationType orientation = UndefinedOrientation;
+};
+
 // The picture's size from its header alone, before a single pixel is decoded: a header that
-// claims 60000 x 60000 costs nothing.
-Refusal refusedSize(const std::string& coder, const std::string& picture) {
+// claims 60000 x 60000 costs nothing. The header is read here first, so that a size the library
+// would refuse in words of its own is called too large with its numbers.
+Refusal refusedSize(const std::string& coder, const std::string& picture, Pinged& pinged) {
+    const std::optional<ClaimedSize> claimed = claimedSize(coder, picture);
+    if (claimed && exceedsLimits(claimed->width, claimed->height))
+        return Outcome::failed(Reason::TooLarge, dimensions(claimed->width, claimed->height));
     Wand wand = magick::newWand();
     readOnlyAs(wand.get(), coder);
-    const bool pinged =
+    const bool read =
         MagickPingImageBlob(wand.get(), picture.data(), picture.size()) != MagickFalse;
     const LibraryReport report = readingReport(wand.get());
-    if (!pinged || report.isError())
+    if (!read || report.isError()) {
+        if (refusedForSize(report))
+            return Outcome::failed(Reason::TooLargeForLimits, report.words);
         return libraryFailure(report, Reason::Damaged, "no picture could be read from it");
+    }
     const std::size_t width = MagickGetImageWidth(wand.get());
     const std::size_t height = MagickGetImageHeight(wand.get());
     if (width == 0 || height == 0)
         return Outcome::failed(Reason::Damaged, "no picture could be read from it");
     if (exceedsLimits(width, height))
         return Outcome::failed(Reason::TooLarge, dimensions(width, height));
+    pinged.orientation = MagickGetImageOrientation(wand.get());
     return std::nullopt;
 }
 
-// Reads the picture for good. The JPEG decoder may scale it down to the hint while decoding,
-// as "-define jpeg:size=WxH" lets it. A decoder's warning is kept for the icon's answer.
-Refusal readPicture(const worker::Request& request, const std::string& picture, MagickWand* wand,
-                    std::string& warning) {
+// Reads the picture for good, upright and in sRGB. The JPEG decoder may scale it down to the
+// hint while decoding, as "-define jpeg:size=WxH" lets it; the hint is for the picture as seen,
+// so a picture stored on its side has it turned too. A decoder's warning is kept for the icon's
+// answer.
+Refusal readPicture(const worker::Request& request, const std::string& picture,
+                    const Pinged& pinged, MagickWand* wand, std::string& warning) {
     readOnlyAs(wand, request.coder);
     if (request.coder == "JPEG" && (request.hintWidth != 0 || request.hintHeight != 0)) {
-        const std::string hint =
-            std::to_string(request.hintWidth) + "x" + std::to_string(request.hintHeight);
+        const bool turned = turnsAQuarter(pinged.orientation);
+        const std::uint32_t width = turned ? request.hintHeight : request.hintWidth;
+        const std::uint32_t height = turned ? request.hintWidth : request.hintHeight;
+        const std::string hint = std::to_string(width) + "x" + std::to_string(height);
         MagickSetOption(wand, "jpeg:size", hint.c_str());
     }
     const bool read = MagickReadImageBlob(wand, picture.data(), picture.size()) != MagickFalse;
     const LibraryReport report = readingReport(wand);
     // A decoder that gives up may still leave an empty picture behind, and say so only on it.
-    if (!read || report.isError())
+    if (!read || report.isError()) {
+        if (refusedForSize(report))
+            return Outcome::failed(Reason::TooLargeForLimits, report.words);
         return libraryFailure(report, Reason::Damaged, "no picture could be read from it");
+    }
     if (MagickGetImageWidth(wand) == 0 || MagickGetImageHeight(wand) == 0)
         return Outcome::failed(Reason::Damaged, "no picture could be read from it");
     if (report.isWarning())
         warning = report.words;
     MagickClearException(wand);
+    if (!turnUpright(wand, request.coder))
+        return libraryFailure(wandReport(wand), Reason::Failed, "it could not be turned upright");
+    if (!convertToSrgb(wand)) {
+        // A profile the library cannot use leaves the stored numbers, as a viewer without colour
+        // management shows them: worth an icon, and worth saying.
+        const LibraryReport refused = wandReport(wand);
+        if (warning.empty())
+            warning =
+                refused.words.empty() ? "its colour profile could not be used" : refused.words;
+        MagickClearException(wand);
+    }
     return std::nullopt;
 }
 
@@ -181,11 +222,12 @@ Refusal writeIcon(MagickWand* icon, std::string& bytes) {
 Outcome iconFor(const worker::Request& request, const std::string& picture) {
     if (auto refusal = refusedCoder(request.coder, picture))
         return *refusal;
-    if (auto refusal = refusedSize(request.coder, picture))
+    Pinged pinged;
+    if (auto refusal = refusedSize(request.coder, picture, pinged))
         return *refusal;
     Wand read = magick::newWand();
     std::string warning;
-    if (auto refusal = readPicture(request, picture, read.get(), warning))
+    if (auto refusal = readPicture(request, picture, pinged, read.get(), warning))
         return *refusal;
 
     Wand icon = magick::newWand();

@@ -19,8 +19,8 @@ struct Outcome {
 };
 
 // Makes the icon the request asks for out of a picture's bytes, exactly as
-//   convert [-define jpeg:size=WxH] - [-background none] -resize G [-gravity center -extent NxN]
-//           ico:-
+//   convert [-define jpeg:size=WxH] - -auto-orient -profile sRGB.icc [-background none]
+//           -resize G [-gravity center -extent NxN] ico:-
 // does (with "( -clone 0 ... )" for each further entry), in memory only. Whatever the bytes
 // are, the answer is an Outcome: nothing here throws or ends the worker.
 Outcome makeIcon(const worker::Request& request, const std::string& picture);
