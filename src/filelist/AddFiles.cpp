@@ -24,8 +24,8 @@ QString dialogFilter() {
 QString moreFilters() {
     return QCoreApplication::translate("AddFiles",
                                        "All pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;"
-                                       "*.webp)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp|"
-                                       "All files (*)|*|");
+                                       "*.webp;*.heic;*.heif;*.avif)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;"
+                                       "*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif|All files (*)|*|");
 }
 
 // Where the dialog opens: the folder pictures were last picked from, while it is there, else
