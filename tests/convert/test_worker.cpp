@@ -8,12 +8,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 #include <optional>
+
+#include <lcms2.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -199,12 +202,17 @@ Run run(const QString& program, const QStringList& arguments, const QByteArray& 
 
 // The command the program used to run for the same icon: the hint for a JPEG only, each entry
 // resized (and squared) on its own, in brackets when there are several.
-QStringList convertArguments(const worker::Request& r, bool jpeg, bool zip) {
+// Steps given after the picture (turning it upright, its colours to sRGB) go before the first
+// resize, and a hint turned with the picture is given as the picture is stored.
+QStringList convertArguments(const worker::Request& r, bool jpeg, bool zip,
+                             const QStringList& steps = {}, bool turnedHint = false) {
     QStringList arguments;
     if (jpeg && (r.hintWidth != 0 || r.hintHeight != 0))
         arguments << QStringLiteral("-define")
-                  << QStringLiteral("jpeg:size=%1x%2").arg(r.hintWidth).arg(r.hintHeight);
-    arguments << QStringLiteral("-");
+                  << QStringLiteral("jpeg:size=%1x%2")
+                         .arg(turnedHint ? r.hintHeight : r.hintWidth)
+                         .arg(turnedHint ? r.hintWidth : r.hintHeight);
+    arguments << QStringLiteral("-") << steps;
     if (r.transparentBackground)
         arguments << QStringLiteral("-background") << QStringLiteral("none");
     const bool several = r.entries.size() > 1;
@@ -267,6 +275,17 @@ QList<IconEntry> iconEntries(const QByteArray& icon) {
 }
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
+// Debian's Ghostscript colour profiles, for fixtures and references.
+const QString kProfiles = QStringLiteral("/usr/share/color/icc/ghostscript/");
+
+// lcms's own sRGB, the profile the worker converts to.
+bool writeSrgbProfile(const QString& path) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    const bool saved = srgb && cmsSaveProfileToFile(srgb, QFile::encodeName(path).constData());
+    if (srgb)
+        cmsCloseProfile(srgb);
+    return saved;
+}
 } // namespace
 
 class TestWorker : public QObject {
@@ -313,6 +332,88 @@ class TestWorker : public QObject {
         }
     }
 
+    // The icon has the reference's frames, and no channel of any pixel differs from the
+    // reference's by more than the given levels (of 255).
+    void verifyNearPixels(const QByteArray& icon, const QByteArray& reference, int levels) {
+        const QString ours = path(QStringLiteral("ours.ico"));
+        const QString theirs = path(QStringLiteral("theirs.ico"));
+        writeFile(ours, icon);
+        writeFile(theirs, reference);
+        const QStringList format{QStringLiteral("-format"), QStringLiteral("%wx%h ")};
+        const Run ourSizes = run(QStringLiteral("identify"), format + QStringList{ours});
+        const Run theirSizes = run(QStringLiteral("identify"), format + QStringList{theirs});
+        QCOMPARE(ourSizes.status, 0);
+        QCOMPARE(ourSizes.out, theirSizes.out);
+        const int frames = int(theirSizes.out.trimmed().split(' ').size());
+        for (int k = 0; k < frames; ++k) {
+            const QString frame = QStringLiteral("[%1]").arg(k);
+            // "PAE" is the largest difference of any channel: "257 (0.00392157)".
+            const Run compared = run(QStringLiteral("compare"),
+                                     {QStringLiteral("-metric"), QStringLiteral("PAE"),
+                                      theirs + frame, ours + frame, QStringLiteral("null:")});
+            const QByteArray said = compared.err.trimmed();
+            const int open = int(said.indexOf('('));
+            bool isNumber = false;
+            const double largest = said.mid(open + 1, said.size() - open - 2).toDouble(&isNumber);
+            QVERIFY2(compared.status <= 1 && open > 0 && isNumber, said.constData());
+            QVERIFY2(largest * 255 <= levels + 0.01,
+                     qPrintable(QStringLiteral("frame %1 of %2 differs by %3 levels")
+                                    .arg(k)
+                                    .arg(QString::fromLatin1(theirSizes.out))
+                                    .arg(largest * 255)));
+        }
+    }
+
+    // The pictures people have: turned by their EXIF tag or TIFF's, under colour profiles, in
+    // CMYK, 16 bits, a palette, HEIC and AVIF. All begin as the four-coloured quarters.
+    void makePhotoFixtures() {
+        const QString quarters = path(QStringLiteral("quarters.jpg"));
+        makeQuartersPicture(quarters, 400, 200);
+        const QByteArray jpeg = fileBytes(quarters);
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            writeFile(path(QStringLiteral("o%1.jpg").arg(orientation)),
+                      withOrientation(jpeg, orientation));
+        QVERIFY2(writeSrgbProfile(path(QStringLiteral("srgb.icc"))), "no sRGB profile");
+        for (const char* profile :
+             {"srgb.icc", "rommrgb.icc", "a98.icc", "default_cmyk.icc", "sgray.icc"})
+            QVERIFY2(QFile::exists(kProfiles + QLatin1String(profile)), profile);
+        const QString ghostSrgb = kProfiles + QStringLiteral("srgb.icc");
+        const auto made = [&](const char* name) { return path(QLatin1String(name)); };
+        const QStringList pictures[] = {
+            {quarters, QStringLiteral("-orient"), QStringLiteral("right-top"), made("o6.tif")},
+            {quarters, QStringLiteral("-profile"), ghostSrgb, made("tagged-srgb.jpg")},
+            {quarters, QStringLiteral("-profile"), ghostSrgb, QStringLiteral("-profile"),
+             kProfiles + QStringLiteral("a98.icc"), made("adobe.png")},
+            {QStringLiteral("-size"), QStringLiteral("64x64"), QStringLiteral("xc:srgb(0,200,0)"),
+             QStringLiteral("-profile"), ghostSrgb, QStringLiteral("-profile"),
+             kProfiles + QStringLiteral("rommrgb.icc"), made("green-romm.jpg")},
+            {quarters, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), made("cmyk.jpg")},
+            {quarters, QStringLiteral("-profile"), ghostSrgb, QStringLiteral("-profile"),
+             kProfiles + QStringLiteral("default_cmyk.icc"), made("cmyk-profile.jpg")},
+            {quarters, QStringLiteral("-colorspace"), QStringLiteral("Gray"),
+             QStringLiteral("-profile"), kProfiles + QStringLiteral("sgray.icc"),
+             made("gray-profile.jpg")},
+            {QStringLiteral("-size"), QStringLiteral("120x80"),
+             QStringLiteral("gradient:rgb(250,20,20)-rgb(20,20,250)"), QStringLiteral("-depth"),
+             QStringLiteral("16"), made("deep.png")},
+            {made("deep.png"), QStringLiteral("-depth"), QStringLiteral("8"), made("shallow.png")},
+            {QStringLiteral("-size"), QStringLiteral("80x60"), QStringLiteral("xc:none"),
+             QStringLiteral("-fill"), QStringLiteral("red"), QStringLiteral("-draw"),
+             QStringLiteral("circle 40,30 40,5"), QStringLiteral("-type"),
+             QStringLiteral("PaletteMatte"), made("palette.png")},
+            {quarters, made("quarters.heic")},
+            {quarters, made("quarters.avif")},
+        };
+        for (const QStringList& arguments : pictures)
+            convertFixture(arguments);
+    }
+
+    // Writes with ImageMagick what the steps make of a picture, for fixtures no Qt writer makes.
+    void convertFixture(const QStringList& arguments) {
+        const Run made = run(QStringLiteral("convert"), arguments);
+        QVERIFY2(made.status == 0, made.err.constData());
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
@@ -320,6 +421,9 @@ private slots:
         makeTestPicture(path(QStringLiteral("landscape.jpg")), 640, 400);
         makeTestPicture(path(QStringLiteral("portrait.jpg")), 300, 500);
         makeTranslucentPicture(path(QStringLiteral("translucent.png")), 200, 150);
+        makePhotoFixtures();
+        convertFixture({QStringLiteral("-size"), QStringLiteral("4x4"), QStringLiteral("xc:red"),
+                        path(QStringLiteral("small.gif"))});
     }
 
     // The icons are convert's own, for every size and shape the program asks for.
@@ -391,6 +495,104 @@ private slots:
         verifySamePixels(answer->icon, reference.out);
     }
 
+    // Photos come out as viewers show them: upright, and in sRGB, as convert's "-auto-orient"
+    // and "-profile sRGB.icc" (or "-colorspace sRGB" for CMYK without a profile) make them
+    // before the same resize. The reference for a wide-gamut picture is converted through
+    // Ghostscript's own sRGB profile, where the worker uses lcms's: they agree within a few
+    // levels.
+    void photosAsViewersShowThem_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<worker::Request>("request");
+        QTest::addColumn<QStringList>("steps"); // "sRGB" is the lcms profile the worker uses
+        QTest::addColumn<bool>("turnedHint");
+        QTest::addColumn<int>("levels");
+        const QStringList upright{QStringLiteral("-auto-orient")};
+        const QStringList toSrgb{QStringLiteral("-profile"), QStringLiteral("sRGB")};
+        struct Shape {
+            const char* name;
+            worker::Request request;
+        };
+        const Shape shapesOfIcons[] = {
+            {"48", request("JPEG", squares({48}, false), QSize(96, 96))},
+            {"several up to 48", request("JPEG", squares({16, 24, 32, 48}, false), QSize(96, 96))},
+            {"square 32", request("JPEG", squares({32}, true), QSize(64, 64), true)},
+        };
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            for (const Shape& shape : shapesOfIcons)
+                QTest::addRow("orientation %d, %s", orientation, shape.name)
+                    << QStringLiteral("o%1.jpg").arg(orientation) << shape.request << upright
+                    << (orientation >= 5) << 2;
+        QTest::newRow("orientation 6, typed 64x48: the hint turns with the picture")
+            << "o6.jpg" << request("JPEG", {{"64x48", 0}}, QSize(128, 96)) << upright << true << 2;
+        QTest::newRow("TIFF's orientation")
+            << "o6.tif" << request("TIFF", squares({48}, false)) << upright << false << 2;
+        QTest::newRow("an sRGB profile")
+            << "tagged-srgb.jpg" << request("JPEG", squares({48}, false), QSize(96, 96)) << toSrgb
+            << false << 2;
+        QTest::newRow("ROMM green, as Ghostscript's sRGB gives it")
+            << "green-romm.jpg" << request("JPEG", squares({48}, false), QSize(96, 96))
+            << QStringList{QStringLiteral("-profile"), kProfiles + QStringLiteral("srgb.icc")}
+            << false << 6;
+        QTest::newRow("Adobe RGB PNG, several sizes up to 256")
+            << "adobe.png" << request("PNG", squares({16, 32, 256}, true), QSize(), true) << toSrgb
+            << false << 2;
+        QTest::newRow("CMYK without a profile")
+            << "cmyk.jpg" << request("JPEG", squares({48}, false), QSize(96, 96))
+            << QStringList{QStringLiteral("-colorspace"), QStringLiteral("sRGB")} << false << 2;
+        QTest::newRow("CMYK with a profile")
+            << "cmyk-profile.jpg" << request("JPEG", squares({48}, false), QSize(96, 96)) << toSrgb
+            << false << 2;
+        QTest::newRow("gray with a profile")
+            << "gray-profile.jpg" << request("JPEG", squares({48}, false), QSize(96, 96)) << toSrgb
+            << false << 2;
+        QTest::newRow("16-bit PNG")
+            << "deep.png" << request("PNG", squares({48}, false)) << QStringList() << false << 2;
+        QTest::newRow("palette PNG with a transparent colour")
+            << "palette.png" << request("PNG", squares({32}, true), QSize(), true) << QStringList()
+            << false << 2;
+        QTest::newRow("HEIC") << "quarters.heic" << request("HEIC", squares({16, 48}, false))
+                              << QStringList() << false << 2;
+        QTest::newRow("AVIF") << "quarters.avif" << request("AVIF", squares({48}, true), {}, true)
+                              << QStringList() << false << 2;
+    }
+    void photosAsViewersShowThem() {
+        QFETCH(QString, source);
+        QFETCH(worker::Request, request);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, turnedHint);
+        QFETCH(int, levels);
+        steps.replaceInStrings(QRegularExpression(QStringLiteral("^sRGB$")),
+                               path(QStringLiteral("srgb.icc")));
+        QStringList arguments =
+            convertArguments(request, request.coder == "JPEG",
+                             request.entries.back().geometry == "256x256", steps, turnedHint);
+        // HEIC and AVIF are read by name, where ImageMagick takes them for what they are.
+        arguments.replace(arguments.indexOf(QStringLiteral("-")), path(source));
+        const Run reference = run(QStringLiteral("convert"), arguments);
+        QVERIFY2(reference.status == 0 && !reference.out.isEmpty(), reference.err.constData());
+
+        auto w = startWorker();
+        QVERIFY(w);
+        const auto answer = w->answerTo(request, fileBytes(path(source)));
+        QVERIFY(answer);
+        QVERIFY2(answer->converted, qPrintable(answer->words));
+        QCOMPARE(answer->warning, QString());
+        verifyNearPixels(answer->icon, reference.out, levels);
+        for (const char* metadata : {"iCCP", "Exif", "eXIf", "tEXt", "zTXt", "iTXt"})
+            QVERIFY2(!answer->icon.contains(metadata), metadata);
+    }
+
+    // A 16-bit PNG gives the icon of its 8-bit copy, within one level.
+    void sixteenBitsGiveTheIconOfEight() {
+        auto w = startWorker();
+        QVERIFY(w);
+        const worker::Request r = request("PNG", squares({16, 48}, false));
+        const auto deep = w->answerTo(r, fileBytes(path(QStringLiteral("deep.png"))));
+        const auto shallow = w->answerTo(r, fileBytes(path(QStringLiteral("shallow.png"))));
+        QVERIFY(deep && deep->converted && shallow && shallow->converted);
+        verifyNearPixels(deep->icon, shallow->icon, 1);
+    }
+
     // A 256-pixel entry is stored as PNG, whatever the source; the smaller ones as bitmaps.
     void largestEntryIsStoredAsPng_data() {
         QTest::addColumn<QString>("source");
@@ -445,6 +647,15 @@ private slots:
         QTest::newRow("a header claiming 60000 x 60000")
             << thumbnail << withClaimedSize(jpeg, 60000, 60000) << int(worker::Reason::TooLarge)
             << "60000 x 60000";
+        QTest::newRow("a PNG whose IHDR says 100000 x 100000")
+            << asked(request("PNG", squares({32}, false)))
+            << withClaimedPngSize(fileBytes(path(QStringLiteral("translucent.png"))), 100000,
+                                  100000)
+            << int(worker::Reason::TooLarge) << "100000 x 100000";
+        QTest::newRow("a GIF whose screen says 65535 x 65535")
+            << asked(request("GIF", squares({32}, false)))
+            << withClaimedGifScreen(fileBytes(path(QStringLiteral("small.gif"))), 65535, 65535)
+            << int(worker::Reason::TooLarge) << "65535 x 65535";
         QTest::newRow("a JPEG's first bytes, then drawing commands")
             << thumbnail << QByteArray("\xFF\xD8\xFF", 3) + drawing << int(worker::Reason::Damaged)
             << QString();

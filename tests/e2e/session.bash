@@ -50,7 +50,7 @@ wait_gone() { # window id: waits until it is no longer shown
 }
 
 wait_for_window_manager() {
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     wmctrl -m >/dev/null 2>&1 && return 0
     sleep 0.1
   done

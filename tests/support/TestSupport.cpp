@@ -142,3 +142,57 @@ QByteArray withClaimedSize(QByteArray jpeg, int width, int height) {
     jpeg[sof + 8] = char(width & 0xFF);
     return jpeg;
 }
+
+QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
+    // "Exif\0\0", then a big-endian TIFF header and one directory holding one SHORT entry.
+    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01", 16);
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);
+    exif += char(0);
+    exif += char(orientation);
+    exif += QByteArray(2 + 4, '\0'); // the value's padding, then no next directory
+    const int length = int(exif.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+void makeQuartersPicture(const QString& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = width / 2;
+    const int h = height / 2;
+    painter.fillRect(0, 0, w, h, QColor(220, 30, 30));
+    painter.fillRect(w, 0, width - w, h, QColor(30, 200, 30));
+    painter.fillRect(0, h, w, height - h, QColor(30, 30, 220));
+    painter.fillRect(w, h, width - w, height - h, QColor(230, 220, 20));
+    painter.end();
+    QVERIFY2(image.save(path), qPrintable(path));
+}
+
+// A PNG whose IHDR claims another size, its checksum made good so that only the size is wrong.
+QByteArray withClaimedPngSize(QByteArray png, quint32 width, quint32 height) {
+    const auto put = [&](int at, quint32 value) {
+        for (int k = 0; k < 4; ++k)
+            png[at + k] = char(value >> (24 - 8 * k));
+    };
+    put(16, width);
+    put(20, height);
+    quint32 crc = 0xFFFFFFFF; // CRC-32 of the chunk's type and data, as PNG sums them
+    for (int at = 12; at < 29; ++at) {
+        crc ^= quint8(png.at(at));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    put(29, ~crc);
+    return png;
+}
+
+// A GIF whose logical screen claims another size; its frames stay as they are.
+QByteArray withClaimedGifScreen(QByteArray gif, int width, int height) {
+    gif[6] = char(width & 0xFF);
+    gif[7] = char(width >> 8);
+    gif[8] = char(height & 0xFF);
+    gif[9] = char(height >> 8);
+    return gif;
+}

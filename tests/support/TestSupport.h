@@ -29,6 +29,20 @@ void makeTestPicture(const QString& path, int width, int height);
 // rewritten; empty when there is no such marker.
 QByteArray withClaimedSize(QByteArray jpeg, int width, int height);
 
+// A PNG whose IHDR claims another size, its checksum made good so that only the size is wrong.
+QByteArray withClaimedPngSize(QByteArray png, quint32 width, quint32 height);
+// A GIF whose logical screen claims another size; its frames stay as they are.
+QByteArray withClaimedGifScreen(QByteArray gif, int width, int height);
+
+// A JPEG that says how it is to be turned: an EXIF block with only the Orientation tag (1 to 8)
+// put right after its start, as cameras write it.
+QByteArray withOrientation(const QByteArray& jpeg, int orientation);
+
+// Writes a picture (in the format the name's extension says) whose four quarters have colours of
+// their own: top left red, top right green, bottom left blue, bottom right yellow, so that
+// every turn and flip puts a different colour in each corner.
+void makeQuartersPicture(const QString& path, int width, int height);
+
 // A file's bytes, read through the path's own bytes (any name works); "<missing>" when it cannot
 // be read.
 QByteArray fileBytes(const QString& path);
