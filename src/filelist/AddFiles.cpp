@@ -22,10 +22,10 @@ QString dialogFilter() {
 // Further entries after the JPEG one, for pictures saved under other names and for anything at
 // all: the list takes every file, and the converter says which it cannot read.
 QString moreFilters() {
-    return QCoreApplication::translate("AddFiles",
-                                       "All pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;"
-                                       "*.webp;*.heic;*.heif;*.avif)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;"
-                                       "*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif|All files (*)|*|");
+    return QCoreApplication::translate(
+        "AddFiles", "All pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;"
+                    "*.webp;*.heic;*.heif;*.avif)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;"
+                    "*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif|All files (*)|*|");
 }
 
 // Where the dialog opens: the folder pictures were last picked from, while it is there, else

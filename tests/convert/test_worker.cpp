@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -393,9 +392,12 @@ class TestWorker : public QObject {
             {quarters, QStringLiteral("-colorspace"), QStringLiteral("Gray"),
              QStringLiteral("-profile"), kProfiles + QStringLiteral("sgray.icc"),
              made("gray-profile.jpg")},
-            {QStringLiteral("-size"), QStringLiteral("120x80"),
-             QStringLiteral("gradient:rgb(250,20,20)-rgb(20,20,250)"), QStringLiteral("-depth"),
-             QStringLiteral("16"), made("deep.png")},
+            // Photo-like, with thousands of colours: a copy with few enough for a palette would
+            // be resized with another filter, as convert resizes palette pictures.
+            {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
+             QStringLiteral("120x80"), QStringLiteral("plasma:"), QStringLiteral("-blur"),
+             QStringLiteral("0x2"), QStringLiteral("-depth"), QStringLiteral("16"),
+             made("deep.png")},
             {made("deep.png"), QStringLiteral("-depth"), QStringLiteral("8"), made("shallow.png")},
             {QStringLiteral("-size"), QStringLiteral("80x60"), QStringLiteral("xc:none"),
              QStringLiteral("-fill"), QStringLiteral("red"), QStringLiteral("-draw"),
@@ -503,11 +505,11 @@ private slots:
     void photosAsViewersShowThem_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<worker::Request>("request");
-        QTest::addColumn<QStringList>("steps"); // "sRGB" is the lcms profile the worker uses
+        QTest::addColumn<QStringList>("steps"); // "SRGB.icc" is the lcms profile the worker uses
         QTest::addColumn<bool>("turnedHint");
         QTest::addColumn<int>("levels");
         const QStringList upright{QStringLiteral("-auto-orient")};
-        const QStringList toSrgb{QStringLiteral("-profile"), QStringLiteral("sRGB")};
+        const QStringList toSrgb{QStringLiteral("-profile"), QStringLiteral("SRGB.icc")};
         struct Shape {
             const char* name;
             worker::Request request;
@@ -561,8 +563,7 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(bool, turnedHint);
         QFETCH(int, levels);
-        steps.replaceInStrings(QRegularExpression(QStringLiteral("^sRGB$")),
-                               path(QStringLiteral("srgb.icc")));
+        steps.replaceInStrings(QStringLiteral("SRGB.icc"), path(QStringLiteral("srgb.icc")));
         QStringList arguments =
             convertArguments(request, request.coder == "JPEG",
                              request.entries.back().geometry == "256x256", steps, turnedHint);
