@@ -167,6 +167,25 @@ private slots:
         QVERIFY(text.contains("<svg") && text.contains("viewBox=\"0 0 256 256\""));
     }
 
+    // Each shell's completion where that shell looks for it under the prefix.
+    void completionsLandWhereTheShellsLook_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("bash") << "share/bash-completion/completions/brindlewick"
+                              << "# bash completion for brindlewick";
+        QTest::newRow("zsh") << "share/zsh/site-functions/_brindlewick"
+                             << "#compdef brindlewick";
+        QTest::newRow("fish") << "share/fish/vendor_completions.d/brindlewick.fish"
+                              << "# fish completion for brindlewick";
+    }
+    void completionsLandWhereTheShellsLook() {
+        QFETCH(QString, file);
+        QFETCH(QString, firstLine);
+        QFile completion(installed(file));
+        QVERIFY2(completion.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY(QString::fromUtf8(completion.readLine()).startsWith(firstLine));
+    }
+
     // groff with every warning switched on, then man itself, as a user would read the page.
     void manPageRendersWithoutWarnings() {
         const QString page = installed(QStringLiteral("share/man/man1/brindlewick.1"));
