@@ -60,6 +60,8 @@ bool refusedForSize(const LibraryReport& report) {
 
 // What the header says before anything is decoded.
 struct Pinged {
+    std::size_t width = 0;
+    std::size_t height = 0;
     OrientationType orientation = UndefinedOrientation;
 };
 
@@ -86,7 +88,7 @@ Refusal refusedSize(const std::string& coder, const std::string& picture, Pinged
         return Outcome::failed(Reason::Damaged, "no picture could be read from it");
     if (exceedsLimits(width, height))
         return Outcome::failed(Reason::TooLarge, dimensions(width, height));
-    pinged.orientation = MagickGetImageOrientation(wand.get());
+    pinged = {width, height, MagickGetImageOrientation(wand.get())};
     return std::nullopt;
 }
 
@@ -110,6 +112,14 @@ Refusal readPicture(const worker::Request& request, const std::string& picture,
     if (!read || report.isError()) {
         if (refusedForSize(report))
             return Outcome::failed(Reason::TooLargeForLimits, report.words);
+        // A decoder that finds something wrong says what; one that could not get the memory for
+        // the pixels the header promised says nothing at all. (The pixel cache may need more
+        // than the pixels themselves: ImageMagick grows it for a gray PNG's palette after
+        // decoding has begun, and for a moment holds both.)
+        if (report.words.empty())
+            return Outcome::failed(Reason::TooLargeForLimits,
+                                   "its " + dimensions(pinged.width, pinged.height) +
+                                       " pixels do not fit in the memory ImageMagick may use");
         return libraryFailure(report, Reason::Damaged, "no picture could be read from it");
     }
     if (MagickGetImageWidth(wand) == 0 || MagickGetImageHeight(wand) == 0)

@@ -280,6 +280,31 @@ private slots:
             QCOMPARE(largestEntry(icon).size(), QSize(48, 24));
         }
     }
+
+    // A picture beyond ImageMagick's memory limits is named as such in both modes, never
+    // damaged (where the limits let it through, it converts).
+    void beyondTheLimitsIsNotDamaged_data() {
+        QTest::addColumn<Mode>("mode");
+        addBothModes(QStringLiteral("gray 4000 x 4000 PNG"));
+    }
+    void beyondTheLimitsIsNotDamaged() {
+        QFETCH(Mode, mode);
+        const QString picture = path(QStringLiteral("gray-4000.png"));
+        if (!QFile::exists(picture)) {
+            QProcess convert;
+            convert.start(QStringLiteral("convert"),
+                          {QStringLiteral("-size"), QStringLiteral("4000x4000"),
+                           QStringLiteral("gradient:black-white"), QStringLiteral("-depth"),
+                           QStringLiteral("8"), QStringLiteral("-type"),
+                           QStringLiteral("Grayscale"), picture});
+            QVERIFY(convert.waitForFinished(60000) && convert.exitCode() == 0);
+        }
+        const Said said = convert(mode, picture);
+        QVERIFY2(said.converted || said.text.contains(QStringLiteral(
+                                       "too large for this computer's ImageMagick limits")),
+                 qPrintable(said.text));
+        QVERIFY2(!said.text.contains(QStringLiteral("damaged")), qPrintable(said.text));
+    }
 };
 
 QTEST_MAIN(TestPhotos)

@@ -693,6 +693,27 @@ private slots:
         QCOMPARE(iconEntries(next->icon).size(), 1);
     }
 
+    // A valid picture whose pixels need more memory than ImageMagick's limits allow (here a
+    // 4000 x 4000 gray PNG, whose pixel cache grows for its palette while it is decoded, beyond
+    // the 256 MiB Debian's policy allows) is not called damaged: it converts where the limits
+    // let it, and is too large for them where they do not.
+    void aPictureBeyondTheMemoryLimitsIsNotDamaged() {
+        const QString picture = path(QStringLiteral("gray-4000.png"));
+        convertFixture({QStringLiteral("-size"), QStringLiteral("4000x4000"),
+                        QStringLiteral("gradient:black-white"), QStringLiteral("-depth"),
+                        QStringLiteral("8"), QStringLiteral("-type"), QStringLiteral("Grayscale"),
+                        picture});
+        auto w = startWorker();
+        QVERIFY(w);
+        const auto answer = w->answerTo(request("PNG", squares({48}, false)), fileBytes(picture));
+        QVERIFY(answer);
+        if (!answer->converted) {
+            QCOMPARE(answer->reason, int(worker::Reason::TooLargeForLimits));
+            QVERIFY2(answer->words.contains(QStringLiteral("4000 x 4000")),
+                     qPrintable(answer->words));
+        }
+    }
+
     // More bytes than one picture may have are counted, not kept; the worker goes on.
     void aPictureTooLongIsRefused() {
         auto w = startWorker();
