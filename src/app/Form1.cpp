@@ -334,6 +334,12 @@ void Form1::connectHandlers() {
     for (QLineEdit* field : {m_text1, m_text2})
         connect(field, &QLineEdit::editingFinished, this,
                 [] { OptionsPanel::storeTypedChoicesNow(); });
+    // The entry looked at is part of what a preview shows; an empty list has none.
+    connect(m_listView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &Form1::iconChoicesChanged);
+    connect(m_list, &QAbstractItemModel::rowsInserted, this, &Form1::iconChoicesChanged);
+    connect(m_list, &QAbstractItemModel::rowsRemoved, this, &Form1::iconChoicesChanged);
+    connect(m_list, &QAbstractItemModel::modelReset, this, &Form1::iconChoicesChanged);
     // A new run's marks replace the last run's, which no longer say anything.
     connect(this, &Form1::conversionStarted, m_list, &FileListModel::clearOutcomes);
     installFileDrop(m_listView, *m_list, m_dialogs);
@@ -512,6 +518,7 @@ void Form1::sizeOptionClick(int n) {
         OptionsPanel::sizeOptionClicked(n);
         m_text2->setEnabled(n == kTypedSizeOption);
     });
+    emit iconChoicesChanged();
 }
 
 void Form1::Option8_Click() {
@@ -539,6 +546,7 @@ void Form1::Text2_Change() {
         OptionsPanel::userSizeChanged(m_text2->text(), m_text2->isModified(), m_dialogs);
     });
     markUserSize();
+    emit iconChoicesChanged();
 }
 
 void Form1::markUserSize() {
@@ -673,6 +681,13 @@ Converter& Form1::converterFor(const RunOptions& options) {
     return *m_workers;
 }
 
+QString Form1::currentOrFirstEntry() const {
+    const QModelIndex current = m_listView->currentIndex();
+    if (current.isValid() && current.row() < m_list->count())
+        return m_list->text(current.row() + 1);
+    return m_list->count() > 0 ? m_list->text(1) : QString();
+}
+
 RunOptions Form1::runOptions() const {
     RunOptions options = storedRunOptions(m_environment);
     options.size = selectedIconSize();
@@ -686,9 +701,8 @@ void Form1::showRunOutcome(ErrorTrap& trap, const RunReport& report) {
         return;
     case RunReport::End::BadSize:
         // Nothing was touched: the list stays as it is, and the box says what to type instead.
-        m_dialogs.messageBox(
-            tr("The icon size \"%1\" cannot be used. %2").arg(report.badSize, allowedSizeForms()),
-            Dialogs::applicationTitle(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        m_dialogs.messageBox(unusableSizeText(report.badSize), Dialogs::applicationTitle(),
+                             Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         return;
     case RunReport::End::FolderMissing:
         trap.at(182, [&] {

@@ -64,6 +64,11 @@ public:
     // The converter the runs use instead of the program's own workers (a fake one, in tests);
     // none puts the workers back.
     void useConverter(Converter* converter) { m_converter = converter; }
+    // What a run started now would be given: the size the options select and the stored choices.
+    RunOptions runOptions() const;
+    // The entry the user is looking at: the current one of the list, else the first; "" for an
+    // empty list.
+    QString currentOrFirstEntry() const;
 
 signals:
     // A run has begun / ended (also when it ended at once: no files, no folder).
@@ -75,6 +80,9 @@ signals:
     void folderSearchFinished();
     // A converter was started for the entry at position (1-based).
     void pictureStarted(int position, const QString& source);
+    // Something that decides what the next icon looks like has changed: the size option, the
+    // typed size, or which entry of the list is the current one.
+    void iconChoicesChanged();
 
 public slots:
     void PushButton1_Click();
@@ -110,7 +118,6 @@ private:
     void hoverArrow();
     void hoverHand();
     IconSize selectedIconSize() const;
-    RunOptions runOptions() const;
     // The workers, started with the first run and kept while the window is open.
     Converter& converterFor(const RunOptions& options);
     // One pass of the engine over the list, with the start button reading "Stop" meanwhile.

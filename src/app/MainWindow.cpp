@@ -1,18 +1,21 @@
 #include "MainWindow.h"
 
 #include "Form1.h"
+#include "PreviewWindow.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
 #include "settings/Settings.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -108,6 +111,30 @@ void MainWindow::buildIconMenu() {
                     {&Settings::Keys::SeveralSizes, QStringLiteral("SeveralSizes_Click")});
     addStoredChoice(menu, tr("S&quare icons"),
                     {&Settings::Keys::SquareIcons, QStringLiteral("SquareIcons_Click")});
+    menu->addSeparator();
+    QAction* preview = menu->addAction(tr("&Preview"));
+    preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(preview, &QAction::triggered, this, &MainWindow::showPreview);
+    // Space on the list's entry shows its icon, as a file manager's quick look does.
+    if (auto* list = m_form->findChild<QAbstractItemView*>(QStringLiteral("ListView1")))
+        connect(
+            new QShortcut(QKeySequence(Qt::Key_Space), list, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, [this, list] {
+                if (list->currentIndex().isValid())
+                    showPreview();
+            });
+}
+
+void MainWindow::showPreview() {
+    if (!m_preview) {
+        m_preview = new PreviewWindow(*m_form, m_environment, this);
+        // The menu's own choices change the icon too.
+        for (const auto& stored : std::as_const(m_storedChoices))
+            connect(stored.first, &QAction::toggled, m_preview, &PreviewWindow::refreshSoon);
+    }
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
 }
 
 void MainWindow::buildConvertMenu() {

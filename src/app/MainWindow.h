@@ -8,6 +8,7 @@
 class Dialogs;
 struct Environment;
 class Form1;
+class PreviewWindow;
 class QAction;
 class QMenu;
 
@@ -31,8 +32,13 @@ public:
     // The About box's text, with the ImageMagick version as found.
     QString aboutText(const QString& imageMagickVersion) const;
 
+    // The preview window, once it has been opened; nothing before.
+    PreviewWindow* preview() const { return m_preview; }
+
 public slots:
     void showAbout();
+    // Opens the preview of the current entry's icon, or brings it forward.
+    void showPreview();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,6 +68,7 @@ private:
     QAction* m_stopAction = nullptr;
     int m_busyTasks = 0; // runs and folder searches under way: Stop is enabled while any is
     QList<QPair<QAction*, StoredChoice>> m_storedChoices;
+    PreviewWindow* m_preview = nullptr;
     QString m_imageMagickVersion; // empty until the converter has answered
     bool m_aboutPending = false;
 };

@@ -1,6 +1,7 @@
 #include "RunReportText.h"
 
 #include "convert/ConversionEngine.h"
+#include "convert/ConverterCommand.h"
 #include "platform/PathBytes.h"
 
 #include <QCoreApplication>
@@ -118,4 +119,10 @@ QString countsText(const RunReport& report) {
     return QCoreApplication::translate("ConversionEngine", "%1, %2", "converted, failed")
         .arg(converted,
              QCoreApplication::translate("ConversionEngine", "%n failed", nullptr, failed));
+}
+
+QString unusableSizeText(const QString& size) {
+    // Translated where the window's box first said it.
+    return QCoreApplication::translate("Form1", "The icon size \"%1\" cannot be used. %2")
+        .arg(size, allowedSizeForms());
 }

@@ -15,3 +15,5 @@ QString reportDetails(const RunReport& report);
 // "3 converted" or "58 converted, 2 failed": the pictures the run went through that have no
 // icon count as failed.
 QString countsText(const RunReport& report);
+// Why a typed size stops a run (or a preview) before it starts, and what to type instead.
+QString unusableSizeText(const QString& size);

@@ -46,6 +46,8 @@ inline const Key<QString> Snapshot{{QStringLiteral("Snapshot"), QString()}};
 inline const Key<bool> SeveralSizes{{QStringLiteral("Several Sizes"), QStringLiteral("False")}};
 inline const Key<bool> SquareIcons{{QStringLiteral("Square Icons"), QStringLiteral("False")}};
 inline const Key<bool> OneAtATime{{QStringLiteral("One At A Time"), QStringLiteral("False")}};
+// Where the preview window was last, and its size: "x y width height" in screen pixels.
+inline const Key<QString> PreviewPlace{{QStringLiteral("Preview Place"), QString()}};
 } // namespace Keys
 
 // ---- The stored text ----------------------------------------------------------------------

@@ -472,7 +472,7 @@ private slots:
                          qPrintable(withoutMnemonic(menu->title())));
             }
         }
-        QCOMPARE(items, 11);
+        QCOMPARE(items, 12);
     }
 
     // The progress bar's text is its description, so a screen reader can read "Processing: ...".

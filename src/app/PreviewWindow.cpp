@@ -1,0 +1,249 @@
+#include "PreviewWindow.h"
+
+#include "Form1.h"
+#include "RunReportText.h"
+#include "convert/ConversionEngine.h"
+#include "convert/ConverterCommand.h"
+#include "convert/IconFile.h"
+#include "convert/WorkerPool.h"
+#include "platform/Environment.h"
+#include "platform/RuntimeError.h"
+#include "settings/Settings.h"
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+namespace {
+// Choices that change together (a click, then the typing it invites) make one request.
+constexpr int kSettleMs = 150;
+constexpr int kMagnified = 4;
+const QColor kLight(0xF4, 0xF4, 0xF4);
+const QColor kDark(0x30, 0x30, 0x30);
+
+// One picture of the icon on a ground, at the given scale, named for screen readers.
+QLabel* pictureOnGround(const QImage& picture, int scale, const QColor& ground, const QString& name,
+                        QWidget* parent) {
+    QImage shown(picture.size() * scale, QImage::Format_ARGB32);
+    shown.fill(ground);
+    {
+        QPainter painter(&shown);
+        // Each pixel a square of scale x scale: no smoothing, so what is there is what is seen.
+        painter.drawImage(
+            shown.rect(),
+            picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    auto* label = new QLabel(parent);
+    label->setPixmap(QPixmap::fromImage(shown));
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(6);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, ground);
+    label->setPalette(palette);
+    label->setAccessibleName(name);
+    return label;
+}
+
+QString sizeText(const QSize& size) {
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+} // namespace
+
+PreviewWindow::PreviewWindow(Form1& form, const Environment& environment, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_form(form),
+      m_converter(new WorkerPool(environment.converterWorker, 1, this)),
+      m_refreshTimer(new QTimer(this)), m_problem(new QLabel(this)), m_pictures(new QWidget()),
+      m_rows(new QVBoxLayout(m_pictures)) {
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(420, 360);
+
+    m_problem->setObjectName(QStringLiteral("PreviewProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_problem->hide();
+    m_rows->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(m_pictures);
+    scroll->setWidgetResizable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_problem);
+    layout->addWidget(scroll, 1);
+
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(kSettleMs);
+    connect(m_refreshTimer, &QTimer::timeout, this, &PreviewWindow::refresh);
+    connect(m_converter, &Converter::answered, this, &PreviewWindow::answered);
+    connect(&m_form, &Form1::iconChoicesChanged, this, &PreviewWindow::refreshSoon);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+bool PreviewWindow::isShowingLatest() const {
+    return m_pendingTicket < 0 && !m_refreshTimer->isActive();
+}
+
+void PreviewWindow::refreshSoon() {
+    if (isVisible())
+        m_refreshTimer->start();
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+    if (!m_placeRestored) {
+        m_placeRestored = true;
+        restorePlace();
+    }
+    QWidget::showEvent(event);
+    m_refreshTimer->start(0);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    storePlace();
+    m_refreshTimer->stop();
+    QWidget::closeEvent(event);
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PreviewWindow::refresh() {
+    const QString entry = m_form.currentOrFirstEntry();
+    setWindowTitle(
+        tr("Preview - %1").arg(entry.isEmpty() ? tr("no picture") : QFileInfo(entry).fileName()));
+    // An answer still on its way is for choices that no longer hold: it is let go, unseen.
+    if (m_pendingTicket >= 0) {
+        m_converter->abandonAll();
+        m_pendingTicket = -1;
+    }
+    if (entry.isEmpty()) {
+        showProblem(tr("Add a picture to the list to see its icon here."));
+        return;
+    }
+    const RunOptions options = m_form.runOptions();
+    if (!isUsableSize(options.size)) {
+        showProblem(unusableSizeText(options.size.text));
+        return;
+    }
+    SourcePicture source = openSourcePicture(entry);
+    if (!source.problem.isEmpty()) {
+        showProblem(source.problem);
+        return;
+    }
+    if (const QString why = m_converter->unavailableReason(); !why.isEmpty()) {
+        ::close(source.picture.fd);
+        showProblem(why);
+        return;
+    }
+    m_pendingTicket = m_nextTicket++;
+    m_converter->submit(m_pendingTicket, source.picture,
+                        workerRequest(options.size, options.shape));
+}
+
+void PreviewWindow::answered(int ticket, const ConverterAnswer& answer) {
+    if (ticket != m_pendingTicket)
+        return;
+    m_pendingTicket = -1;
+    if (!answer.converted) {
+        showProblem(answer.details.isEmpty()
+                        ? answer.reason
+                        : QStringLiteral("%1 (%2)").arg(answer.reason, answer.details));
+        return;
+    }
+    showIcon(answer.icon);
+}
+
+void PreviewWindow::clearShown() {
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void PreviewWindow::showProblem(const QString& text) {
+    clearShown();
+    m_problem->setText(text);
+    m_problem->show();
+    emit shown();
+}
+
+void PreviewWindow::showIcon(const QByteArray& icon) {
+    clearShown();
+    m_problem->hide();
+    QBuffer bytes;
+    bytes.setData(icon);
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes, "ico");
+    const int count = std::max(1, reader.imageCount());
+    for (int k = 0; k < count; ++k) {
+        if (k > 0 && !reader.jumpToImage(k))
+            break;
+        const QImage picture = reader.read();
+        if (picture.isNull())
+            continue;
+        const QString size = sizeText(picture.size());
+        auto* row = new QWidget(m_pictures);
+        row->setObjectName(QStringLiteral("PreviewEntry"));
+        row->setAccessibleName(size);
+        auto* grid = new QGridLayout(row);
+        auto* caption = new QLabel(size, row);
+        caption->setObjectName(QStringLiteral("PreviewSize"));
+        grid->addWidget(caption, 0, 0, 1, 4);
+        int column = 0;
+        for (int scale : {1, kMagnified})
+            for (const auto& [ground, groundName] :
+                 {std::pair{kLight, tr("on light")}, std::pair{kDark, tr("on dark")}})
+                grid->addWidget(
+                    pictureOnGround(picture, scale, ground,
+                                    scale == 1
+                                        ? QStringLiteral("%1 %2").arg(size, groundName)
+                                        : tr("%1 %2, four times larger").arg(size, groundName),
+                                    row),
+                    1, column++, Qt::AlignLeft | Qt::AlignTop);
+        m_rows->addWidget(row);
+    }
+    emit shown();
+}
+
+void PreviewWindow::restorePlace() {
+    const QStringList numbers =
+        Settings::getOr(Settings::Keys::PreviewPlace, QString()).split(QLatin1Char(' '));
+    if (numbers.size() != 4)
+        return;
+    QList<int> place;
+    for (const QString& number : numbers) {
+        bool ok = false;
+        place << number.toInt(&ok);
+        if (!ok)
+            return;
+    }
+    if (place[2] < 100 || place[3] < 100)
+        return;
+    resize(place[2], place[3]);
+    move(place[0], place[1]);
+}
+
+void PreviewWindow::storePlace() {
+    // A place that cannot be stored is only a place: the preview opens where it likes next time.
+    try {
+        Settings::set(Settings::Keys::PreviewPlace,
+                      QStringLiteral("%1 %2 %3 %4").arg(x()).arg(y()).arg(width()).arg(height()));
+    } catch (const RuntimeError&) {
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+class Converter;
+class Form1;
+class QLabel;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+struct ConverterAnswer;
+struct Environment;
+
+// The icon the window's current choices would make of the entry the user is looking at, before
+// any run: made by a converter worker with the very request a run sends, and written nowhere.
+// Each picture of the icon is shown at its own size and four times larger, without smoothing,
+// on a light and a dark ground. It follows the list's current entry and every choice that
+// changes the icon, and says why when there is no icon to show.
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    PreviewWindow(Form1& form, const Environment& environment, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Asks for a new icon soon; choices that change in a burst give one request.
+    void refreshSoon();
+    // True when the latest choices are answered and shown.
+    bool isShowingLatest() const;
+
+signals:
+    // The last request's answer is shown (an icon, or why there is none).
+    void shown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void answered(int ticket, const ConverterAnswer& answer);
+    void showProblem(const QString& text);
+    void showIcon(const QByteArray& icon);
+    void clearShown();
+    void restorePlace();
+    void storePlace();
+
+    Form1& m_form;
+    Converter* m_converter;
+    QTimer* m_refreshTimer;
+    QLabel* m_problem;
+    QWidget* m_pictures;
+    QVBoxLayout* m_rows;
+    int m_nextTicket = 0;
+    int m_pendingTicket = -1; // the request in hand; -1 when none
+    bool m_placeRestored = false;
+};
