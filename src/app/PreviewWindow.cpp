@@ -75,10 +75,15 @@ PreviewWindow::PreviewWindow(Form1& form, const Environment& environment, QWidge
     m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_problem->hide();
     m_rows->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* legend = new QLabel(tr("Each size of the icon as it is, then four times larger, on a "
+                                 "light and on a dark background."),
+                              this);
+    legend->setWordWrap(true);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(m_pictures);
     scroll->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(legend);
     layout->addWidget(m_problem);
     layout->addWidget(scroll, 1);
 
@@ -202,6 +207,9 @@ void PreviewWindow::showIcon(const QByteArray& icon) {
         row->setObjectName(QStringLiteral("PreviewEntry"));
         row->setAccessibleName(size);
         auto* grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 0, 0, 6);
+        grid->setHorizontalSpacing(8);
+        grid->setColumnStretch(4, 1); // the pictures keep to the left, side by side
         auto* caption = new QLabel(size, row);
         caption->setObjectName(QStringLiteral("PreviewSize"));
         grid->addWidget(caption, 0, 0, 1, 4);
