@@ -281,8 +281,12 @@ QString ConversionEngine::destinationFor(const QString& source) {
     const SaveRule rule = m_input.saveRule();
     if (rule.mode == SaveRule::Mode::OutputFolder)
         return rule.folder + QLatin1Char('/') + iconName(source);
-    if (rule.mode == SaveRule::Mode::BesideSource)
-        return FolderPart(source) + QLatin1Char('/') + iconName(source);
+    if (rule.mode == SaveRule::Mode::BesideSource) {
+        // A bare name ("photo.jpg", from a command line) is in the working folder, and so is
+        // its icon: never in the root folder.
+        const QString folder = FolderPart(source);
+        return folder.isEmpty() ? iconName(source) : folder + QLatin1Char('/') + iconName(source);
+    }
     return m_destination;
 }
 

@@ -238,6 +238,26 @@ private slots:
         QVERIFY2(listing.last().contains(largest), qPrintable(listing.last()));
     }
 
+    // A picture named without a folder is in the working folder, and with --beside so is its
+    // icon (it once went to the root folder).
+    void besideABareNameIsTheWorkingFolder() {
+        makeTestPicture(path(QStringLiteral("pics/bare.jpg")), 64, 48);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(path(QStringLiteral("pics")));
+        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+                      {QStringLiteral("--convert"), QStringLiteral("--size"), QStringLiteral("16"),
+                       QStringLiteral("--beside"), QStringLiteral("bare.jpg")});
+        QVERIFY(program.waitForFinished(120000));
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(out, QStringLiteral("converted bare.jpg -> bare.ico\n"));
+        QVERIFY(QFile::exists(path(QStringLiteral("pics/bare.ico"))));
+        QVERIFY(!QFile::exists(QStringLiteral("/bare.ico")));
+    }
+
     // A missing output folder stops the run before any picture, naming it; asked to, the
     // program makes it with its parents and converts.
     void aMissingOutputFolderIsMadeOnlyWhenAsked() {
