@@ -623,6 +623,10 @@ Lizenz: MIT
 ImageMagick: %2
 Einstellungsdatei: %3</translation>
     </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
+    </message>
 </context>
 <context>
     <name>OptionsPanel</name>
@@ -696,6 +700,37 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>Invalid procedure call or argument: the desktop folder cannot be found</source>
         <translation>Ungültiger Prozeduraufruf oder ungültiges Argument: Der Schreibtischordner ist nicht zu finden</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewWindow</name>
+    <message>
+        <source>Each size of the icon as it is, then four times larger, on a light and on a dark background.</source>
+        <translation>Jede Größe des Symbols, wie sie ist, dann viermal größer, auf hellem und auf dunklem Hintergrund.</translation>
+    </message>
+    <message>
+        <source>Preview - %1</source>
+        <translation>Vorschau - %1</translation>
+    </message>
+    <message>
+        <source>no picture</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
+        <source>Add a picture to the list to see its icon here.</source>
+        <translation>Fügen Sie der Liste ein Bild hinzu, um hier sein Symbol zu sehen.</translation>
+    </message>
+    <message>
+        <source>on light</source>
+        <translation>auf hell</translation>
+    </message>
+    <message>
+        <source>on dark</source>
+        <translation>auf dunkel</translation>
+    </message>
+    <message>
+        <source>%1 %2, four times larger</source>
+        <translation>%1 %2, viermal größer</translation>
     </message>
 </context>
 <context>
