@@ -14,8 +14,16 @@
 //     come below the floor by up to that much.
 // Every icon is checked to have the sizes the plain loop's has. A 10 ms timer in the window
 // records the longest gap between its ticks during the program's runs.
-// Last line: "convert: ratio R vs_mogrify M convert_stall_ms S vs_floor F", R = program /
-// plain loop, M = program / mogrify, S = that longest gap in ms, F = program / decoding floor.
+// And, as a user meets the program from a terminal or a script, cold:
+//   - the whole "brindlewick --convert" process (with --jobs 1 as well) against the whole
+//     mogrify process, both writing into folders on the same disk;
+//   - one picture, the same way;
+//   - the in-process decoding floor: bench/floor/decode_floor decodes every picture with
+//     libjpeg's DCT scaling (the reduction the hint chooses) on every core and does nothing else.
+// Last line: "convert: ratio R vs_mogrify M convert_stall_ms S vs_floor F cold_vs_mogrify C
+// cold_vs_floor_inproc P", R = program / plain loop, M = program / mogrify, S = that longest gap
+// in ms, F = program / decoding floor, C = cold program / cold mogrify, P = cold program /
+// in-process floor.
 #include "FakeDialogs.h"
 #include "app/Form1.h"
 #include "filelist/FileListModel.h"
@@ -253,6 +261,53 @@ double mogrify(const QString& source, const QString& out) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The whole program from a terminal: started, every picture converted, ended.
+double coldProgram(const QStringList& pictures, const QString& out, int jobs = 0) {
+    QProcess process;
+    QStringList arguments{QStringLiteral("--convert"), QStringLiteral("--size"),
+                          QString::number(kIconSize), QStringLiteral("--output"), out};
+    if (jobs > 0)
+        arguments << QStringLiteral("--jobs") << QString::number(jobs);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(BRINDLEWICK_PROGRAM), arguments + pictures);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        giveUp(QStringLiteral("brindlewick --convert failed: ") +
+               QString::fromLocal8Bit(process.readAllStandardError()));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// mogrify over named pictures, as one process.
+double coldMogrify(const QStringList& pictures, const QString& out) {
+    QProcess process;
+    QStringList arguments{
+        QStringLiteral("-path"),   out,
+        QStringLiteral("-define"), QStringLiteral("jpeg:size=%1x%1").arg(kDecodedAtLeast),
+        QStringLiteral("-format"), QStringLiteral("ico"),
+        QStringLiteral("-resize"), QString::number(kIconSize)};
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral("mogrify"), arguments + pictures);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        giveUp(QStringLiteral("mogrify failed: ") + QString::fromLocal8Bit(process.readAll()));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Only decoding, in one process on every core: the milliseconds decode_floor measured itself.
+double floorInProcess(const QStringList& pictures) {
+    QProcess process;
+    process.start(QStringLiteral(BRINDLEWICK_DECODE_FLOOR),
+                  QStringList{QString::number(kDecodedAtLeast)} + pictures);
+    bool isNumber = false;
+    const double ms = process.waitForFinished(-1)
+                          ? process.readAllStandardOutput().trimmed().toDouble(&isNumber)
+                          : 0;
+    if (process.exitCode() != 0 || !isNumber)
+        giveUp(QStringLiteral("decode_floor failed: ") +
+               QString::fromLocal8Bit(process.readAllStandardError()));
+    return ms;
+}
+
 struct ProgramRun {
     double ms = 0;
     double longestGap = 0;
@@ -307,7 +362,8 @@ double best(const std::vector<double>& values) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QStringList folders{"src", "program", "plain", "mogrify", "config"};
+    const QStringList folders{"src",  "program",      "plain",       "mogrify",
+                              "cold", "cold-mogrify", "cold-jobs-1", "config"};
     for (const QString& folder : folders)
         QDir(dir.path()).mkdir(folder);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
@@ -335,6 +391,8 @@ int main(int argc, char* argv[]) {
 
     // Rounds alternate so that a busy moment of the machine hits every side alike.
     std::vector<double> program, plainLoop, mogrified, decodingFloor, startingOnly;
+    std::vector<double> cold, coldOneJob, coldMogrified, floorInside, onePicture, onePictureMogrify;
+    const QStringList one{pictures.at(4)}; // a 1920 x 1080 photo
     double longestGap = 0;
     for (int round = 0; round < kRounds; ++round) {
         plainLoop.push_back(timedBare(plain, 1, QStringLiteral("a plain conversion")));
@@ -344,7 +402,14 @@ int main(int argc, char* argv[]) {
         mogrified.push_back(mogrify(dir.filePath("src"), dir.filePath("mogrify")));
         decodingFloor.push_back(timedBare(decoding, atOnce, QStringLiteral("a decoding")));
         startingOnly.push_back(timedBare(starting, atOnce, QStringLiteral("a start")));
+        cold.push_back(coldProgram(pictures, dir.filePath("cold")));
+        coldMogrified.push_back(coldMogrify(pictures, dir.filePath("cold-mogrify")));
+        coldOneJob.push_back(coldProgram(pictures, dir.filePath("cold-jobs-1"), 1));
+        floorInside.push_back(floorInProcess(pictures));
+        onePicture.push_back(coldProgram(one, dir.filePath("cold")));
+        onePictureMogrify.push_back(coldMogrify(one, dir.filePath("cold-mogrify")));
     }
+    checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("cold"));
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("program"));
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("mogrify"));
 
@@ -357,8 +422,19 @@ int main(int argc, char* argv[]) {
     std::printf("convert: decoding only, %2d at once %7.0f ms (%s)\n", atOnce, best(decodingFloor),
                 qPrintable(scales));
     std::printf("convert: of which starting djpeg   %7.0f ms\n", best(startingOnly));
-    std::printf("convert: ratio %.3f vs_mogrify %.3f convert_stall_ms %.0f vs_floor %.3f\n",
+    std::printf("convert: cold --convert, every core %7.0f ms\n", best(cold));
+    std::printf("convert: cold --convert --jobs 1   %7.0f ms (jobs_speedup %.2f)\n",
+                best(coldOneJob), best(coldOneJob) / best(cold));
+    std::printf("convert: cold mogrify              %7.0f ms\n", best(coldMogrified));
+    std::printf("convert: decoding only, in-process %7.0f ms\n", best(floorInside));
+    std::printf("convert: one picture, --convert    %7.1f ms, mogrify %.1f ms (one_vs_mogrify "
+                "%.2f)\n",
+                best(onePicture), best(onePictureMogrify),
+                best(onePicture) / best(onePictureMogrify));
+    std::printf("convert: ratio %.3f vs_mogrify %.3f convert_stall_ms %.0f vs_floor %.3f "
+                "cold_vs_mogrify %.3f cold_vs_floor_inproc %.3f\n",
                 best(program) / best(plainLoop), best(program) / best(mogrified), longestGap,
-                best(program) / best(decodingFloor));
+                best(program) / best(decodingFloor), best(cold) / best(coldMogrified),
+                best(cold) / best(floorInside));
     return 0;
 }
