@@ -134,8 +134,8 @@ Refusal readPicture(const worker::Request& request, const std::string& picture,
         // management shows them: worth an icon, and worth saying.
         const LibraryReport refused = wandReport(wand);
         if (warning.empty())
-            warning =
-                refused.words.empty() ? "its colour profile could not be used" : refused.words;
+            warning = "its colour profile could not be used" +
+                      (refused.words.empty() ? std::string() : ": " + refused.words);
         MagickClearException(wand);
     }
     return std::nullopt;

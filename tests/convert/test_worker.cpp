@@ -583,6 +583,27 @@ private slots:
             QVERIFY2(!answer->icon.contains(metadata), metadata);
     }
 
+    // A colour profile that is no profile still gives the icon, in the stored numbers, with a
+    // warning that says so.
+    void aBrokenProfileGivesAnIconAndAWarning() {
+        const QByteArray jpeg = fileBytes(path(QStringLiteral("quarters.jpg")));
+        QByteArray profile("ICC_PROFILE\0\x01\x01", 14);
+        for (int k = 0; k < 300; ++k)
+            profile += char((k * 37 + 11) & 0xFF);
+        QByteArray segment("\xFF\xE2", 2);
+        segment += char((profile.size() + 2) >> 8);
+        segment += char((profile.size() + 2) & 0xFF);
+        auto w = startWorker();
+        QVERIFY(w);
+        const auto answer = w->answerTo(request("JPEG", squares({48}, false), QSize(96, 96)),
+                                        jpeg.left(2) + segment + profile + jpeg.mid(2));
+        QVERIFY(answer);
+        QVERIFY2(answer->converted, qPrintable(answer->words));
+        QVERIFY2(answer->warning.startsWith(QStringLiteral("its colour profile could not be used")),
+                 qPrintable(answer->warning));
+        QCOMPARE(iconEntries(answer->icon).size(), 1);
+    }
+
     // A 16-bit PNG gives the icon of its 8-bit copy, within one level.
     void sixteenBitsGiveTheIconOfEight() {
         auto w = startWorker();
