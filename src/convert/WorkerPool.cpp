@@ -310,7 +310,7 @@ void WorkerPool::startProcess(Worker& worker) {
         endingCleanup::addChild(pid_t(process->processId()));
 }
 
-void WorkerPool::feed(Worker& worker) {
+void WorkerPool::feed(Worker& worker) const {
     // The worker takes what it was sent: the pool waits on it from now on.
     if (worker.ticket >= 0 && worker.deadline)
         worker.deadline->start(m_deadlineMs);

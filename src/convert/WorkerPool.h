@@ -33,7 +33,7 @@ private:
     struct Worker;
     Worker* idleWorker();
     void startProcess(Worker& worker);
-    void feed(Worker& worker);
+    void feed(Worker& worker) const;
     void readAnswers(Worker& worker);
     void workerEnded(Worker& worker);
     void answer(Worker& worker, const ConverterAnswer& result);

@@ -123,6 +123,10 @@ void releaseTemporary(int slot) {
 }
 
 void cleanUpNow() {
+    // Once: an ending signal may come while the window's exit cleans up.
+    static std::atomic<bool> done{false};
+    if (done.exchange(true))
+        return;
     for (auto& child : children)
         if (const pid_t pid = child.exchange(0); pid > 0)
             endChild(pid);

@@ -23,7 +23,8 @@ void lockName(int slot);
 void unlockName(int slot);
 void releaseTemporary(int slot);
 
-// Kills and reaps the workers and removes the temporary files, now. Async-signal-safe.
+// Kills and reaps the workers and removes the temporary files, now; once, later calls return
+// at once. Async-signal-safe.
 void cleanUpNow();
 
 // SIGINT, SIGTERM and SIGHUP clean up, then end the process by the same signal as before.
