@@ -612,6 +612,26 @@ private slots:
         QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{planted[2], planted[1], planted[3], "a.ico"}));
     }
+
+    // A picture far down a tree, its path longer than the system takes whole, is found and
+    // converted like any other.
+    void aPictureFarBelowThePathLimitConverts() {
+        makeTestPicture(path("pics/far.jpg"), 64, 48);
+        const int pics =
+            ::open(QFile::encodeName(path("pics")).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(pics >= 0);
+        const int deep = makeDeepFolders(pics, QByteArray(46, 'd'), 100);
+        QVERIFY(deep >= 0);
+        const auto removeAll = qScopeGuard([&] { removeEverythingBelow(pics); });
+        QCOMPARE(::renameat(pics, "far.jpg", deep, "far.jpg"), 0);
+        ::close(deep);
+
+        const Run r = run({"--convert", "--output", path("out"), path("pics")});
+
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY(r.out.startsWith(QStringLiteral("converted ")));
+        QVERIFY(QFile::exists(path("out/far.ico")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -19,37 +19,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-// Removes everything below the open folder, however deep, by descriptors (paths that long
-// cannot be named whole), and closes it.
-void removeBelow(int folder) {
-    DIR* listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const int sub = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        if (sub >= 0) {
-            removeBelow(sub);
-            ::unlinkat(folder, entry->d_name, AT_REMOVEDIR);
-        } else {
-            ::unlinkat(folder, entry->d_name, 0);
-        }
-    }
-    ::closedir(listing);
-}
-} // namespace
 
 class TestFs : public QObject {
     Q_OBJECT
@@ -103,20 +77,18 @@ private slots:
         const QByteArray level(46, 'd');
         const QString top = m_tree->path(QStringLiteral("deep"));
         QCOMPARE(::mkdir(QFile::encodeName(top).constData(), 0755), 0);
-        int folder = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
-        QVERIFY(folder >= 0);
         const auto removeAll = qScopeGuard([&] {
-            removeBelow(::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY));
+            removeEverythingBelow(
+                ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY));
         });
+        const int start = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(start >= 0);
+        const int folder = makeDeepFolders(start, level, 100);
+        ::close(start);
+        QVERIFY(folder >= 0);
         QByteArray expected = QFile::encodeName(top);
-        for (int depth = 0; depth < 100; ++depth) {
-            QCOMPARE(::mkdirat(folder, level.constData(), 0755), 0);
-            const int below = ::openat(folder, level.constData(), O_RDONLY | O_DIRECTORY);
-            ::close(folder);
-            folder = below;
-            QVERIFY(folder >= 0);
+        for (int depth = 0; depth < 100; ++depth)
             expected += '/' + level;
-        }
         const int picture = ::openat(folder, "far.jpg", O_WRONLY | O_CREAT | O_EXCL, 0644);
         ::close(folder);
         QVERIFY(picture >= 0);
