@@ -42,6 +42,10 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>cannot write to standard output: %1</source>
+        <translation>die Standardausgabe kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
         <source>Convert the pictures without opening the window.</source>
         <translation>Die Bilder konvertieren, ohne das Fenster zu öffnen.</translation>
     </message>
@@ -509,6 +513,10 @@ Mit einer Warnung konvertiert: %2</translation>
         <translation>das Icon konnte nicht geschrieben werden: </translation>
     </message>
     <message>
+        <source>the icon&apos;s path holds a NUL byte, which no file name can hold</source>
+        <translation>der Pfad des Icons enthält ein NUL-Byte, das kein Dateiname enthalten kann</translation>
+    </message>
+    <message>
         <source>the icon could not be put in place: </source>
         <translation>das Icon konnte nicht an seinen Platz gebracht werden: </translation>
     </message>
@@ -781,6 +789,10 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>stopped before it was converted</source>
         <translation>angehalten, bevor es konvertiert wurde</translation>
+    </message>
+    <message>
+        <source>the converter did not answer in time and was stopped</source>
+        <translation>der Konverter hat nicht rechtzeitig geantwortet und wurde beendet</translation>
     </message>
 </context>
 </TS>

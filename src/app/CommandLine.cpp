@@ -9,6 +9,7 @@
 #include "fs/FolderWalk.h"
 #include "fs/PathHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/EndingCleanup.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
 #include "platform/MousePointer.h"
@@ -32,6 +33,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The errno of the first write to standard output that failed, 0 while none did.
+int standardOutputError = 0;
 
 // A name may hold any byte but '/' and NUL: a newline in one would split its line in two, and
 // an escape sequence would reach the terminal. Control bytes and the backslash are written
@@ -297,8 +301,22 @@ int usageError(const QString& why) {
 }
 
 void writeOut(FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    if ((std::fflush(stream) != 0 || !written) && stream == stdout && standardOutputError == 0)
+        standardOutputError = errno != 0 ? errno : EIO;
+}
+
+int checkedStandardOutput(int status) {
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && standardOutputError == 0)
+        standardOutputError = errno != 0 ? errno : EIO;
+    if (standardOutputError == 0)
+        return status;
+    tell(QCoreApplication::translate("CommandLine", "cannot write to standard output: %1")
+             .arg(QString::fromLocal8Bit(std::strerror(standardOutputError))));
+    return status == 0 ? 1 : status;
 }
 
 QString usageText() {
@@ -479,6 +497,8 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     if (commandLine.jobs)
         options.converters = *commandLine.jobs;
 
+    // Ended by a signal, the program takes its workers and its temporary icons with it.
+    endingCleanup::cleanUpOnSignals();
     ListRunInput input(pictures, rule);
     ConsoleProgress progress;
     NoPointer pointer;

@@ -25,8 +25,13 @@ struct CommandLine {
     QString error;                    // for a usage error
 };
 
-// Writes the bytes at once, as they are.
+// Writes the bytes at once, as they are. A failure on standard output is remembered for
+// checkedStandardOutput().
 void writeOut(FILE* stream, const QByteArray& bytes);
+// The exit status once standard output is done with: when anything written there was lost (a
+// full disk), one line on standard error says why and a status of 0 becomes 1, as other tools
+// do; otherwise the status as it is.
+int checkedStandardOutput(int status);
 
 // Reads argv (without needing an application object).
 CommandLine parseCommandLine(int argc, char* argv[]);

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "platform/Dialogs.h"
+#include "platform/EndingCleanup.h"
 #include "platform/Environment.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ int runWindow(int argc, char* argv[], const QStringList& paths) {
     useReadablePaletteEverywhere();
     const Translations translations; // the system's language
 
+    // Ended by a signal, the program takes its workers and its temporary icons with it.
+    endingCleanup::cleanUpOnSignals();
     QtDialogs dialogs;
     const Environment environment = Environment::real();
     MainWindow window(dialogs, environment);
@@ -59,14 +62,14 @@ int runWithoutWindow(int argc, char* argv[]) {
     switch (commandLine.mode) {
     case CommandLine::Mode::Help:
         print(stdout, usageText());
-        return 0;
+        return checkedStandardOutput(0);
     case CommandLine::Mode::Version:
         print(stdout, versionText());
-        return 0;
+        return checkedStandardOutput(0);
     case CommandLine::Mode::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Mode::Convert:
-        return runHeadlessConversion(commandLine);
+        return checkedStandardOutput(runHeadlessConversion(commandLine));
     case CommandLine::Mode::Window:
         break;
     }

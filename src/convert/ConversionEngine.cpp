@@ -5,16 +5,47 @@
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
+#include <QDir>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <exception>
+#include <initializer_list>
+
+#include <pthread.h>
 
 namespace {
 constexpr int kLongestReason = 600;
+// Writes mostly wait (for fsync on a slow disk or share): more threads than converters, so that
+// a slow destination does not leave the converters' answers queued behind it.
+constexpr int kLeastWriters = 4;
+
+// The icon that an entry wants, as a key: its folder (by identity when it has one, so that two
+// spellings of one folder are one) and its name.
+QByteArray wantedIconKey(const QString& icon) {
+    const QString folder = FolderPart(icon);
+    const std::optional<FileIdentity> id =
+        identityOf(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QByteArray where =
+        id ? QByteArray::number(id->first) + ':' + QByteArray::number(id->second)
+           : pathToBytes(QDir::cleanPath(folder));
+    return where + '/' + pathToBytes(FileNamePart(icon));
+}
+
+// A signal that ends the program is handled where the writes cannot be in the middle of naming
+// a file: on the other threads.
+void keepEndingSignalsAway() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+}
 
 QString iconName(const QString& source) {
     return StripExtension(FileNamePart(source)) + QStringLiteral(".ico");
@@ -46,7 +77,9 @@ struct ConversionEngine::Job {
 ConversionEngine::ConversionEngine(RunInput& input, Converter& converter, RunOptions options,
                                    QObject* parent)
     : QObject(parent), m_input(input), m_converter(converter), m_options(std::move(options)),
-      m_request(workerRequest(m_options.size, m_options.shape)) {
+      m_request(workerRequest(m_options.size, m_options.shape)),
+      m_writers(std::make_unique<QThreadPool>()) {
+    m_writers->setMaxThreadCount(std::max(kLeastWriters, 2 * m_options.converters));
     connect(&m_converter, &Converter::answered, this, &ConversionEngine::answered);
 }
 
@@ -55,6 +88,9 @@ ConversionEngine::~ConversionEngine() {
     // for.
     if (!m_running.empty())
         m_converter.abandonAll();
+    // Icons being written are: each is put in place whole, and no writer is left to report to
+    // an engine that has gone.
+    m_writers->waitForDone();
 }
 
 bool ConversionEngine::step(int statement, const std::function<void()>& body) {
@@ -189,9 +225,10 @@ bool ConversionEngine::isRepeatedFile(const PictureResult& picture) {
     const std::optional<FileIdentity> identity = identityOf(picture.source);
     if (!identity)
         return false;
-    const auto first = m_firstOfFile.constFind(*identity);
+    const auto key = std::make_pair(*identity, wantedIconKey(picture.icon));
+    const auto first = m_firstOfFile.constFind(key);
     if (first == m_firstOfFile.cend()) {
-        m_firstOfFile.insert(*identity, picture.position);
+        m_firstOfFile.insert(key, picture.position);
         return false;
     }
     // Converted once: this entry takes the first one's outcome, now or once it is known.
@@ -327,7 +364,8 @@ void ConversionEngine::putInPlace(const PictureResult& picture, const QByteArray
     // Writing the icon waits for the disk; a worker does it, so that the window stays
     // responsive and the next converter is already at work. The run waits for every write.
     ++m_writesInHand;
-    QThreadPool::globalInstance()->start([this, picture, icon] {
+    m_writers->start([this, picture, icon] {
+        keepEndingSignalsAway();
         PictureResult written = picture;
         written.reason = replaceWithIcon(written.icon, icon);
         written.converted = written.reason.isEmpty();

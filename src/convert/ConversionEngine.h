@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QThreadPool;
 class QTimer;
 
 // Where the icons go.
@@ -158,7 +159,8 @@ private:
     // The entries listed now, for the signals; 0 when the list cannot tell.
     int countNow() const;
     void protectTheRunsPictures(int count);
-    // True when the picture is a file listed before: it then takes that entry's outcome.
+    // True when the picture is a file listed before under a name that wants the same icon: it
+    // then takes that entry's outcome.
     bool isRepeatedFile(const PictureResult& picture);
     void putInPlace(const PictureResult& picture, const QByteArray& icon);
     void record(const PictureResult& result);
@@ -173,14 +175,18 @@ private:
     QString m_converterProblem;
     QString m_destination; // kept from one picture to the next, as the save rule may say
     IconNames m_names;
-    // The first position of each file of the run, and the entries that list it again, waiting
-    // for its outcome.
-    QHash<FileIdentity, int> m_firstOfFile;
+    // The first position of each file of the run with the icon it wants, and the entries that
+    // list it again, waiting for its outcome. Another name of the same file (a hard link) wants
+    // another icon, and is a picture of its own.
+    QHash<std::pair<FileIdentity, QByteArray>, int> m_firstOfFile;
     QHash<int, QList<PictureResult>> m_repeats;
     QHash<int, PictureResult> m_outcomes;       // of the first entries of files listed again
     std::deque<std::unique_ptr<Job>> m_running; // in the order they started
     std::unique_ptr<QTimer> m_poll;
     std::unique_ptr<QTimer> m_stopGrace;
+    // The icon writes, on threads of the run's own: they wait for the disk, which must hold up
+    // neither the window's drawing (on Qt's shared pool) nor be held up by it.
+    std::unique_ptr<QThreadPool> m_writers;
     int m_nextTicket = 1;
     int m_total = 0;
     int m_next = 1;          // the next entry to reach

@@ -1,13 +1,23 @@
 #include "IconFile.h"
 
 #include "fs/PathHelpers.h"
+#include "platform/AnyLengthPath.h"
+#include "platform/EndingCleanup.h"
 #include "platform/PathBytes.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +25,9 @@
 namespace {
 constexpr int kIconHeaderSize = 6;
 constexpr int kIconEntrySize = 16;
+// A temporary icon of a program that has gone is left alone until it has not changed for this
+// long: the folder may be shared with another machine, whose programs this one cannot see.
+constexpr time_t kAbandonedAfterSeconds = 60;
 
 QString systemReason() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -61,13 +74,79 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// ".NAME.PID-RANDOM.part": hidden, and telling which process made it.
 QByteArray temporaryNameBeside(const QByteArray& destination) {
     const int slash = int(destination.lastIndexOf('/'));
     const QByteArray folder = destination.left(slash + 1);
     const QByteArray name = destination.mid(slash + 1);
-    const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray suffix = QByteArray::number(::getpid()) + '-' +
+                              QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     return folder + '.' + name.left(200) + '.' + suffix + ".part";
 }
+
+// True when the process that made the temporary file of that name is gone from this machine.
+bool isAbandonedTemporary(const char* name) {
+    static const QRegularExpression ours(
+        QStringLiteral("^\\..+\\.ico\\.([0-9]+)-[0-9a-z]+\\.part$"));
+    const QRegularExpressionMatch match = ours.match(QString::fromLatin1(name));
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const qint64 pid = match.captured(1).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == ::getpid() || pid > INT_MAX)
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A run killed outright (SIGKILL, a power cut) may leave a temporary icon behind; the next run
+// that writes into the folder removes those of this program's naming whose program is gone,
+// once per folder.
+void removeAbandonedTemporaries(const QByteArray& folder) {
+    static std::mutex guard;
+    static std::set<QByteArray> swept;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return;
+    const int fd = ::dirfd(listing);
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.' || !isAbandonedTemporary(entry->d_name))
+            continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime >= kAbandonedAfterSeconds)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+// The temporary name, known to the program's end while it is on the disk (see
+// EndingCleanup.h).
+class HeldTemporary {
+public:
+    explicit HeldTemporary(const QByteArray& path)
+        : m_slot(endingCleanup::holdTemporary(path.constData())) {}
+    ~HeldTemporary() { endingCleanup::releaseTemporary(m_slot); }
+    HeldTemporary(const HeldTemporary&) = delete;
+    HeldTemporary& operator=(const HeldTemporary&) = delete;
+    // Runs a step that makes or removes the name on the disk, whole before the end may act.
+    template <typename Step> auto naming(Step step) {
+        endingCleanup::lockName(m_slot);
+        const auto result = step();
+        const int saved = errno;
+        endingCleanup::unlockName(m_slot);
+        errno = saved;
+        return result;
+    }
+
+private:
+    int m_slot;
+};
 
 QString cannotWriteInFolder() {
     const QString why = systemReason();
@@ -76,11 +155,13 @@ QString cannotWriteInFolder() {
 }
 
 // The icon starts as a file without a name, so that a run killed while it is written leaves
-// nothing behind; it is named temporary only once it is whole on the disk. Returns "" when it
-// is, otherwise why, with nothing left. refused tells, with nothing done, that this folder
-// cannot hold a file without a name (its file system, or no /proc to name it through).
-QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& temporary,
-                             const QByteArray& bytes, bool& refused) {
+// nothing behind; once it is whole on the disk it takes the destination's name at once when
+// that name is free (placed), otherwise the temporary name. Returns "" when it is, otherwise
+// why, with nothing left. refused tells, with nothing done, that this folder cannot hold a file
+// without a name (its file system, or no /proc to name it through).
+QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& destination,
+                             HeldTemporary& held, const QByteArray& temporary,
+                             const QByteArray& bytes, bool& refused, bool& placed) {
     Descriptor file{::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
     if (file.fd < 0) {
         refused = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
@@ -90,10 +171,19 @@ QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& tempora
         const QString why = systemReason();
         return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
     }
-    // Like O_EXCL, linkat refuses a name already taken, a planted link included.
+    // Like O_EXCL, linkat refuses a name already taken, a planted link included: a new icon
+    // appears under its own name whole, with no temporary name in between.
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) !=
-        0) {
+    placed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, destination.constData(),
+                      AT_SYMLINK_FOLLOW) == 0;
+    if (!placed && errno == ENOENT) {
+        refused = true;
+        return {};
+    }
+    if (!placed && held.naming([&] {
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(),
+                            AT_SYMLINK_FOLLOW);
+        }) != 0) {
         refused = errno == ENOENT;
         if (refused)
             return {};
@@ -105,7 +195,8 @@ QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& tempora
     file.fd = -1;
     if (closed != 0) {
         const QString why = systemReason();
-        ::unlink(temporary.constData());
+        held.naming([&] { return ::unlink((placed ? destination : temporary).constData()); });
+        placed = false;
         return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
     }
     return {};
@@ -113,10 +204,12 @@ QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& tempora
 
 // Where a file without a name cannot be made, the icon is written under its temporary name
 // from the start. Returns "" once it is whole on the disk, otherwise why, with nothing left.
-QString writeUnderName(const QByteArray& temporary, const QByteArray& bytes) {
+QString writeUnderName(HeldTemporary& held, const QByteArray& temporary, const QByteArray& bytes) {
     // O_EXCL with O_CREAT never follows a link planted under the new name.
-    Descriptor file{
-        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+    Descriptor file{held.naming([&] {
+        return ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
+    })};
     if (file.fd < 0)
         return cannotWriteInFolder();
     const bool complete = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0;
@@ -125,7 +218,7 @@ QString writeUnderName(const QByteArray& temporary, const QByteArray& bytes) {
     file.fd = -1;
     if (!complete || closed != 0) {
         const QString why = complete ? systemReason() : writeProblem;
-        ::unlink(temporary.constData());
+        held.naming([&] { return ::unlink(temporary.constData()); });
         return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
     }
     return {};
@@ -135,7 +228,7 @@ QString writeUnderName(const QByteArray& temporary, const QByteArray& bytes) {
 SourcePicture openSourcePicture(const QString& path) {
     SourcePicture source;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused right after.
-    Descriptor file{::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    Descriptor file{openAnyLength(pathToBytes(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
         source.problem =
             errno == ENOENT
@@ -191,19 +284,26 @@ bool isReadableIcon(const QByteArray& bytes) {
 }
 
 QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
+    // No file system takes a NUL byte in a name; the system would read the path only up to it.
+    if (destination.contains(QChar(0)))
+        return QCoreApplication::translate("IconFile", "the icon's path holds a NUL byte, which "
+                                                       "no file name can hold");
     const QByteArray target = pathToBytes(destination);
     const QByteArray temporary = temporaryNameBeside(target);
     const int slash = int(target.lastIndexOf('/'));
     const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash + 1);
+    removeAbandonedTemporaries(folder);
+    HeldTemporary held(temporary);
     bool refused = false;
-    QString problem = writeUnnamedThenName(folder, temporary, bytes, refused);
+    bool placed = false;
+    QString problem = writeUnnamedThenName(folder, target, held, temporary, bytes, refused, placed);
     if (refused)
-        problem = writeUnderName(temporary, bytes);
-    if (!problem.isEmpty())
+        problem = writeUnderName(held, temporary, bytes);
+    if (!problem.isEmpty() || placed)
         return problem;
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    if (held.naming([&] { return ::rename(temporary.constData(), target.constData()); }) != 0) {
         const QString why = systemReason();
-        ::unlink(temporary.constData());
+        held.naming([&] { return ::unlink(temporary.constData()); });
         return QCoreApplication::translate("IconFile", "the icon could not be put in place: ") +
                why;
     }

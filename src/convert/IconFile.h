@@ -22,7 +22,9 @@ bool isReadableIcon(const QByteArray& bytes);
 // Puts bytes in place as the icon at destination, whole or not at all: they are written to a new
 // file beside it (created exclusively, never through a link) that is renamed over the
 // destination once complete. The new file has no name until it is whole, where the file system
-// allows it, so that even a program killed while writing leaves nothing behind. A link at the
-// destination is replaced, its target never written.
+// allows it, and then takes the destination's name directly when that is free, so that even a
+// program killed while writing leaves nothing behind. Its temporary name (".NAME.PID-RANDOM.part")
+// is removed if the program ends by a signal, and by the next write into the folder once its
+// program has gone. A link at the destination is replaced, its target never written.
 // Returns "" on success, otherwise why; the destination is then untouched and nothing is left.
 QString replaceWithIcon(const QString& destination, const QByteArray& bytes);

@@ -47,6 +47,10 @@ IconNames::Decision IconNames::claim(const QString& wanted) {
     const QString name = FileNamePart(wanted);
     const QString stem = StripExtension(name);
     const QByteArray key = folderKey(folder);
+    // The system reads such a path only up to the NUL byte: every name would look taken by
+    // what lies above it. Writing it fails with its own reason.
+    if (wanted.contains(QChar(0)))
+        return {wanted, false};
     for (int n = 1;; ++n) {
         const QString candidate =
             n == 1 ? name

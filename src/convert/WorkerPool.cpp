@@ -1,9 +1,12 @@
 #include "WorkerPool.h"
 
+#include "platform/EndingCleanup.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +21,9 @@ namespace {
 constexpr qint64 kBufferedChunks = 2 * qint64(worker::kChunkSize);
 // The worker's last words on standard error that are kept for a failure's details.
 constexpr int kKeptErrorBytes = 4096;
+// A worker gives up on a picture 120 s after its End; one that is silent for longer than this
+// is stuck itself and is killed.
+constexpr int kDeadlineMs = 130000;
 
 QString tr(const char* text) {
     return QCoreApplication::translate("WorkerPool", text);
@@ -93,8 +99,11 @@ struct WorkerPool::Worker {
     std::unique_ptr<QProcess> process;
     worker::FrameReader reader;
     QByteArray errors;
-    int ticket = -1; // the picture in hand; -1 when idle
-    int fd = -1;     // the rest of the picture still to send
+    QObject* owner = nullptr; // the pool, which outlives every process it ends
+    std::unique_ptr<QTimer> deadline;
+    int ticket = -1;  // the picture in hand; -1 when idle
+    int fd = -1;      // the rest of the picture still to send
+    quint64 sent = 0; // bytes of the picture sent so far
     QString readProblem;
     bool retiring = false; // above the capacity: goes once its picture is answered
 
@@ -104,18 +113,27 @@ struct WorkerPool::Worker {
     }
     bool isIdle() const { return ticket < 0 && !retiring; }
     // Kills the process, if any. Its object goes once its signals are done, and none of them
-    // reaches the pool any more.
+    // reaches the pool any more; the pool takes it meanwhile, so that it goes with the pool at
+    // the latest, event loop or not.
     void endProcess() {
+        if (deadline)
+            deadline->stop();
         if (!process)
             return;
         QProcess* ending = process.release();
         ending->disconnect();
+        ending->setParent(owner);
+        const pid_t pid = pid_t(ending->processId());
         if (ending->state() == QProcess::NotRunning) {
+            endingCleanup::forgetChild(pid);
             ending->deleteLater();
             return;
         }
         ending->kill();
-        QObject::connect(ending, &QProcess::finished, ending, &QObject::deleteLater);
+        QObject::connect(ending, &QProcess::finished, ending, [ending, pid] {
+            endingCleanup::forgetChild(pid);
+            ending->deleteLater();
+        });
     }
     void closePicture() {
         if (fd >= 0)
@@ -125,20 +143,36 @@ struct WorkerPool::Worker {
 };
 
 WorkerPool::WorkerPool(QString workerProgram, int workers, QObject* parent)
-    : Converter(parent), m_program(std::move(workerProgram)) {
+    : Converter(parent), m_program(std::move(workerProgram)), m_deadlineMs(kDeadlineMs) {
     qRegisterMetaType<ConverterAnswer>();
     setCapacity(workers);
 }
+
+namespace {
+void killAndReap(QProcess& process) {
+    process.disconnect();
+    const pid_t pid = pid_t(process.processId());
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    endingCleanup::forgetChild(pid);
+}
+} // namespace
 
 WorkerPool::~WorkerPool() {
     // Nothing is left behind: a worker keeps no file, so killing it loses nothing.
     for (auto& worker : m_workers) {
         worker->closePicture();
         if (worker->process) {
-            worker->process->disconnect();
-            worker->process->kill();
-            worker->process->waitForFinished(1000);
+            killAndReap(*worker->process);
+            worker->process.reset();
         }
+    }
+    // The processes already ended whose objects wait for an event loop.
+    for (QProcess* ending : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        killAndReap(*ending);
+        delete ending;
     }
 }
 
@@ -166,8 +200,14 @@ void WorkerPool::setCapacity(int workers) {
             ++it;
         }
     }
-    for (; kept < workers; ++kept)
+    for (; kept < workers; ++kept) {
         m_workers.push_back(std::make_unique<Worker>());
+        m_workers.back()->owner = this;
+    }
+}
+
+void WorkerPool::setDeadline(int ms) {
+    m_deadlineMs = ms;
 }
 
 int WorkerPool::capacity() const {
@@ -224,7 +264,17 @@ void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& 
         startProcess(*worker);
     worker->ticket = ticket;
     worker->fd = picture.fd;
+    worker->sent = quint64(got);
     worker->readProblem.clear();
+    if (!worker->deadline) {
+        worker->deadline = std::make_unique<QTimer>();
+        worker->deadline->setSingleShot(true);
+        connect(worker->deadline.get(), &QTimer::timeout, this, [this, worker] {
+            if (worker->ticket >= 0)
+                timedOut(*worker);
+        });
+    }
+    worker->deadline->start(m_deadlineMs);
     const std::string frames =
         worker::encodeFrame(worker::Kind::Request, worker::encodeRequest(withCoder)) +
         worker::encodeFrame(worker::Kind::Chunk, first);
@@ -257,16 +307,28 @@ void WorkerPool::startProcess(Worker& worker) {
             workerEnded(*w);
     });
     process->start();
+    // Recorded for an ending the event loop never sees (a signal, the window's exit).
+    if (process->processId() > 0)
+        endingCleanup::addChild(pid_t(process->processId()));
 }
 
-void WorkerPool::feed(Worker& worker) {
+void WorkerPool::feed(Worker& worker) const {
+    // The worker takes what it was sent: the pool waits on it from now on.
+    if (worker.ticket >= 0 && worker.deadline)
+        worker.deadline->start(m_deadlineMs);
     // The picture goes in chunks as the pipe takes them, so that no picture is ever held whole.
+    // A file that grows while it is read is read only until it is past the largest picture:
+    // the worker refuses it from what it got.
     while (worker.fd >= 0 && worker.process && worker.process->bytesToWrite() < kBufferedChunks) {
-        std::string chunk(worker::kChunkSize, '\0');
-        const ssize_t got = ::read(worker.fd, chunk.data(), chunk.size());
+        const quint64 room =
+            worker.sent > worker::kLargestPicture ? 0 : worker::kLargestPicture + 1 - worker.sent;
+        const quint64 wanted = std::min<quint64>(worker::kChunkSize, room);
+        std::string chunk(wanted, '\0');
+        const ssize_t got = wanted == 0 ? 0 : ::read(worker.fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got > 0) {
+            worker.sent += quint64(got);
             chunk.resize(size_t(got));
             const std::string frame = worker::encodeFrame(worker::Kind::Chunk, chunk);
             worker.process->write(frame.data(), qint64(frame.size()));
@@ -313,6 +375,8 @@ void WorkerPool::readAnswers(Worker& worker) {
 void WorkerPool::answer(Worker& worker, const ConverterAnswer& result) {
     const int ticket = worker.ticket;
     worker.ticket = -1;
+    if (worker.deadline)
+        worker.deadline->stop();
     worker.closePicture();
     if (worker.retiring)
         removeLater(worker);
@@ -320,6 +384,7 @@ void WorkerPool::answer(Worker& worker, const ConverterAnswer& result) {
 }
 
 void WorkerPool::workerEnded(Worker& worker) {
+    endingCleanup::forgetChild(pid_t(worker.process->processId()));
     const int ticket = worker.ticket;
     QString details = QString::fromLocal8Bit(worker.errors).trimmed();
     QString reason;
@@ -333,6 +398,12 @@ void WorkerPool::workerEnded(Worker& worker) {
     retire(worker);
     if (ticket >= 0)
         answerLater(ticket, failure(reason, details));
+}
+
+void WorkerPool::timedOut(Worker& worker) {
+    const int ticket = worker.ticket;
+    retire(worker);
+    answerLater(ticket, failure(tr("the converter did not answer in time and was stopped")));
 }
 
 void WorkerPool::retire(Worker& worker) {

@@ -24,6 +24,8 @@ public:
     QString unavailableReason() const override;
     // Takes effect for the workers that are idle now and the rest as they finish.
     void setCapacity(int workers);
+    // How long a worker may hold a picture before it is killed and the picture fails.
+    void setDeadline(int ms);
     void submit(int ticket, OpenPicture picture, const worker::Request& request) override;
     void abandonAll() override;
 
@@ -31,15 +33,18 @@ private:
     struct Worker;
     Worker* idleWorker();
     void startProcess(Worker& worker);
-    void feed(Worker& worker);
+    void feed(Worker& worker) const;
     void readAnswers(Worker& worker);
     void workerEnded(Worker& worker);
     void answer(Worker& worker, const ConverterAnswer& result);
     void answerLater(int ticket, const ConverterAnswer& answer);
+    // The worker held its picture past the deadline: it is killed and the picture fails.
+    void timedOut(Worker& worker);
     // Ends the worker's process and forgets its picture; a retiring worker then leaves.
     void retire(Worker& worker);
     void removeLater(Worker& worker);
 
     QString m_program;
+    int m_deadlineMs;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };

@@ -1,9 +1,11 @@
 #include "FolderReader.h"
 
 #include "Attributes.h"
+#include "platform/AnyLengthPath.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 bool isDotOrDotDot(const char* name) {
@@ -11,9 +13,15 @@ bool isDotOrDotDot(const char* name) {
 }
 } // namespace
 
-FolderReader::FolderReader(const QByteArray& folder) : m_dir(::opendir(folder.constData())) {
-    if (!m_dir)
+FolderReader::FolderReader(const QByteArray& folder) {
+    // Any depth: a folder far down a tree has a path longer than open(2) takes whole.
+    const int fd = openAnyLength(folder, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    m_dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!m_dir) {
         m_openError = errno;
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 FolderReader::~FolderReader() {

@@ -12,7 +12,7 @@
 // and for the attribute word, whose read-only bit needs the entry's mode.
 class FolderReader {
 public:
-    // folder: the folder's bytes, with or without a trailing "/".
+    // folder: the folder's bytes, with or without a trailing "/", of any length.
     explicit FolderReader(const QByteArray& folder);
     ~FolderReader();
     FolderReader(const FolderReader&) = delete;

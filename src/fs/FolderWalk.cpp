@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -174,11 +173,8 @@ private:
             m_trap.at(kReadLine, [&] { raiseReadError(open->prefix, reader.readError()); });
         }
         sortNaturally(open->subFolders);
-        for (const NaturalName& name : open->subFolders) {
-            QByteArray path = open->folder.path + name.name() + '/';
-            if (path.size() < PATH_MAX)
-                m_pending.push_back({std::move(path), open->folder.depth + 1});
-        }
+        for (const NaturalName& name : open->subFolders)
+            m_pending.push_back({open->folder.path + name.name() + '/', open->folder.depth + 1});
         sortNaturally(open->fileNames);
         QStringList files;
         files.reserve(qsizetype(open->fileNames.size()));

@@ -33,9 +33,10 @@ bool FileIsPresent(const QString& path) {
 }
 
 bool FolderIsPresent(const QString& path) {
+    // A NUL byte ends the path for the system, which would look at a folder above it.
     struct stat info {};
-    return !path.isEmpty() && ::stat(pathToBytes(path).constData(), &info) == 0 &&
-           S_ISDIR(info.st_mode);
+    return !path.isEmpty() && !path.contains(QChar(0)) &&
+           ::stat(pathToBytes(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 QString FileNamePart(const QString& path, PathSyntax syntax) {

@@ -1,6 +1,7 @@
 #include "Environment.h"
 
 #include "DataFiles.h"
+#include "EndingCleanup.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,6 +14,8 @@
 namespace {
 void endProgramNow() {
     std::fflush(nullptr);
+    // The workers go with the window at once, and no temporary icon stays behind.
+    endingCleanup::cleanUpNow();
     std::_Exit(0);
 }
 } // namespace

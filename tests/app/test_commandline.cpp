@@ -13,7 +13,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The program itself, started from the command line: help, version, usage errors and
@@ -441,11 +444,15 @@ private slots:
 
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        // Gone before the program itself: none is left to finish its picture.
         for (qint64 pid : workers)
-            QTRY_VERIFY(!processIsAlive(pid));
+            QVERIFY2(!processIsAlive(pid), qPrintable(QString::number(pid)));
         QCOMPARE(
             QDir(path("tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
             QStringList());
+        // No icon half put in place: no temporary name either.
+        for (const QString& name : QDir(path("out")).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
     }
     // Each picture gives one line however its name is made: control bytes and the backslash
     // come escaped, every other byte as it is. The file is named with the system's own calls,
@@ -534,6 +541,116 @@ private slots:
             if (line.startsWith("converted "))
                 QVERIFY2(left.contains(QFileInfo(QString::fromUtf8(line)).fileName()),
                          line.constData());
+    }
+
+    // A line that cannot be written (a full disk, a closed pipe's reader gone) is not lost
+    // without a word: the status says so and standard error tells why, once.
+    void aWriteErrorOnStandardOutputIsAFailure_data() {
+        QTest::addColumn<QStringList>("arguments");
+        // OUT and PICTURE stand for the test's own folder and picture.
+        QTest::newRow("--convert") << QStringList{"--convert", "--output", "OUT", "PICTURE"};
+        QTest::newRow("--help") << QStringList{"--help"};
+    }
+    void aWriteErrorOnStandardOutputIsAFailure() {
+        QFETCH(QStringList, arguments);
+        makeTestPicture(path("pics/a.jpg"), 64, 48);
+        arguments.replaceInStrings(QStringLiteral("OUT"), path("out"));
+        arguments.replaceInStrings(QStringLiteral("PICTURE"), path("pics/a.jpg"));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        program.setProcessEnvironment(env);
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"), arguments);
+        QVERIFY(program.waitForFinished(120000));
+
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QStringList told = QString::fromUtf8(program.readAllStandardError())
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                     .filter(QStringLiteral("standard output"));
+        QCOMPARE(told, QStringList{QStringLiteral("brindlewick: cannot write to standard output: "
+                                                  "No space left on device")});
+    }
+
+    // A stored output folder no file system could hold (a NUL byte in it, from a settings file
+    // edited by hand) ends the run with the missing folder's message instead of a run for ever.
+    void aNulByteInTheStoredFolderEndsTheRun() {
+        makeTestPicture(path("pics/a.jpg"), 64, 48);
+        store(QStringLiteral("Text1"), path("out") + QChar(0) + QStringLiteral("/x"));
+        store(QStringLiteral("Option8"), QStringLiteral("1"));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        program.setProcessEnvironment(env);
+        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+                      {QStringLiteral("--convert"), path("pics/a.jpg")});
+        const bool ended = program.waitForFinished(60000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY(ended);
+
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(QString::fromUtf8(program.readAllStandardError()).contains("does not exist"),
+                 "the folder is named as missing");
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Temporary icons a killed run of this program left in a folder go the next time a run
+    // writes there, once they are clearly abandoned (their program is gone and they have not
+    // changed for a while); another program's files and a running program's stay.
+    void abandonedTemporaryIconsAreSweptByTheNextRun() {
+        makeTestPicture(path("pics/a.jpg"), 64, 48);
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        QVERIFY(gone > 0);
+        QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+        const QString ours = QString::number(QCoreApplication::applicationPid());
+        const QString dead = QString::number(gone);
+        const QStringList planted{
+            ".old.ico." + dead + "-k3j9.part",   // abandoned: swept
+            ".fresh.ico." + dead + "-k3j9.part", // its program is gone, but it changed just now
+            ".busy.ico." + ours + "-k3j9.part",  // its program runs
+            ".notes.part",                       // not of our naming
+        };
+        for (const QString& name : planted)
+            writeFile(path("out/" + name), "x");
+        // Changed long enough ago, but for the fresh one.
+        for (const QString& name : {planted[0], planted[2], planted[3]}) {
+            const struct timespec longAgo[2] = {{std::time(nullptr) - 3600, 0},
+                                                {std::time(nullptr) - 3600, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path("out/" + name)).constData(),
+                                 longAgo, 0),
+                     0);
+        }
+
+        QCOMPARE(run({"--convert", "--output", path("out"), path("pics/a.jpg")}).status, 0);
+
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{planted[2], planted[1], planted[3], "a.ico"}));
+    }
+
+    // A picture far down a tree, its path longer than the system takes whole, is found and
+    // converted like any other.
+    void aPictureFarBelowThePathLimitConverts() {
+        makeTestPicture(path("pics/far.jpg"), 64, 48);
+        const int pics =
+            ::open(QFile::encodeName(path("pics")).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(pics >= 0);
+        const int deep = makeDeepFolders(pics, QByteArray(46, 'd'), 100);
+        QVERIFY(deep >= 0);
+        const auto removeAll = qScopeGuard([&] { removeEverythingBelow(pics); });
+        QCOMPARE(::renameat(pics, "far.jpg", deep, "far.jpg"), 0);
+        ::close(deep);
+
+        const Run r = run({"--convert", "--output", path("out"), path("pics")});
+
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY(r.out.startsWith(QStringLiteral("converted ")));
+        QVERIFY(QFile::exists(path("out/far.ico")));
     }
 };
 

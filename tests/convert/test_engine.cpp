@@ -10,15 +10,40 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 // The engine on its own: no window, no widget, only the run's input and a converter the test
 // controls.
 
 namespace {
+// Holds every thread of Qt's shared pool busy, as its other users (the window's painting) do,
+// until it is released: work queued there meanwhile does not run.
+class SharedPoolHeld {
+public:
+    SharedPoolHeld() {
+        m_threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int k = 0; k < m_threads; ++k)
+            QThreadPool::globalInstance()->start([this] { m_release.acquire(); });
+    }
+    ~SharedPoolHeld() {
+        // What queued up behind the held threads is dropped, not run late.
+        QThreadPool::globalInstance()->clear();
+        m_release.release(m_threads);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    int m_threads = 0;
+    QSemaphore m_release;
+};
+
 // A list whose entry at one position cannot be read.
 class UnreadableEntry : public ListRunInput {
 public:
@@ -409,6 +434,65 @@ private slots:
         QCOMPARE(third->icon, path(QStringLiteral("out/a.ico")));
         QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("a.ico"), QStringLiteral("b.ico")}));
+    }
+
+    // Icons are written on threads of the program's own: a shared pool kept busy by others
+    // (the window's painting uses it) holds no write back, and no write holds its painting.
+    void iconWritesDoNotWaitForTheSharedPool() {
+        const SharedPoolHeld busy;
+        FakeConverter converter(2);
+        auto r = run({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, converter);
+        bool ended = false;
+        RunReport report;
+        connect(r->engine.get(), &ConversionEngine::finished, this, [&](const RunReport& ending) {
+            report = ending;
+            ended = true;
+        });
+        r->engine->start();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
+        QCOMPARE(report.converted, 2);
+        QCOMPARE(fileBytes(path(QStringLiteral("out/a.ico"))), FakeConverter::icon());
+    }
+
+    // An engine torn down while icons are being written waits for them: nothing it handed to a
+    // writer outlives it, and what was answered is put in place whole.
+    void anEngineTornDownMidRunFinishesItsWrites() {
+        const SharedPoolHeld busy;
+        FakeConverter converter(1);
+        auto r = run({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, converter);
+        QSignalSpy answered(r->engine.get(), &ConversionEngine::pictureAnswered);
+        r->engine->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 30000);
+
+        r->engine.reset();
+
+        QCOMPARE(fileBytes(path(QStringLiteral("out/a.ico"))), FakeConverter::icon());
+    }
+
+    // Two names of one file (a hard link) are two pictures to the user: each name gets its
+    // icon. Only the same name listed again shares one.
+    void eachNameOfAHardLinkedFileGetsItsIcon() {
+        picture(QStringLiteral("holiday.jpg"));
+        QCOMPARE(::link(QFile::encodeName(path(QStringLiteral("holiday.jpg"))).constData(),
+                        QFile::encodeName(path(QStringLiteral("beach.jpg"))).constData()),
+                 0);
+        FakeConverter converter(2);
+        auto r = runOf({path(QStringLiteral("holiday.jpg")), path(QStringLiteral("beach.jpg")),
+                        path(QStringLiteral("holiday.jpg"))},
+                       {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))}, converter);
+        QList<PictureResult> finished;
+        connect(r->engine.get(), &ConversionEngine::pictureFinished, this,
+                [&](const PictureResult& result) { finished << result; });
+
+        const RunReport report = runToEnd(*r->engine);
+
+        QCOMPARE(report.converted, 3);
+        QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("beach.ico"), QStringLiteral("holiday.ico")}));
+        QCOMPARE(fileBytes(path(QStringLiteral("out/beach.ico"))), FakeConverter::icon());
+        for (const PictureResult& result : finished)
+            QCOMPARE(QFileInfo(result.icon).completeBaseName(),
+                     QFileInfo(result.source).completeBaseName());
     }
 };
 

@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +39,10 @@ OpenPicture open(const QString& path) {
     return {fd, QFileInfo(path).size()};
 }
 
+// The descriptors this test program holds open now.
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
 } // namespace
 
 class TestPool : public QObject {
@@ -132,6 +139,7 @@ private slots:
         QCOMPARE(::kill(pid_t(workers.first()), SIGKILL), 0);
         QVERIFY(answered.wait(60000));
         QCOMPARE(answered.first().at(0).toInt(), 2);
+        QVERIFY(!answered.first().at(1).value<ConverterAnswer>().converted);
         const auto lost = answered.first().at(1).value<ConverterAnswer>();
         QVERIFY(!lost.converted);
         QVERIFY2(lost.reason.startsWith(QStringLiteral("the converter stopped")),
@@ -205,6 +213,89 @@ private slots:
         for (qint64 pid : workers)
             QTRY_VERIFY(!processIsAlive(pid));
         QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // A pool torn down with pictures just abandoned leaves no process object behind: every
+    // pipe to its workers is closed with it, though no event loop turned in between.
+    void aPoolTornDownAfterAbandoningLeavesNothingOpen() {
+        makeTestPicture(path(QStringLiteral("a.jpg")), 64, 48);
+        const int before = openDescriptors();
+        QList<qint64> workers;
+        {
+            WorkerPool pool(hangingWorker(), 2);
+            pool.submit(1, open(path(QStringLiteral("a.jpg"))),
+                        workerRequest(IconSize::preset(16), {}));
+            pool.submit(2, open(path(QStringLiteral("a.jpg"))),
+                        workerRequest(IconSize::preset(16), {}));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (workers = childProcesses(QCoreApplication::applicationPid())).size() == 2, 30000);
+            pool.abandonAll();
+        }
+        QCOMPARE(openDescriptors(), before);
+        for (qint64 pid : workers)
+            QTRY_VERIFY(!processIsAlive(pid));
+    }
+
+    // A worker that takes its picture and never answers is killed once the pool's own
+    // deadline has passed; its picture fails with a plain reason and the next picture gets a
+    // new worker.
+    void aSilentWorkerIsKilledAtTheDeadline() {
+        makeTestPicture(path(QStringLiteral("a.jpg")), 64, 48);
+        WorkerPool pool(hangingWorker(), 1);
+        pool.setDeadline(300);
+        QSignalSpy answered(&pool, &Converter::answered);
+        pool.submit(1, open(path(QStringLiteral("a.jpg"))),
+                    workerRequest(IconSize::preset(16), {}));
+        QList<qint64> workers;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (workers = childProcesses(QCoreApplication::applicationPid())).size() == 1, 30000);
+
+        QVERIFY(answered.wait(60000));
+
+        QCOMPARE(answered.first().at(0).toInt(), 1);
+        const auto late = answered.first().at(1).value<ConverterAnswer>();
+        QVERIFY(!late.converted);
+        QCOMPARE(late.reason,
+                 QStringLiteral("the converter did not answer in time and was stopped"));
+        QTRY_VERIFY(!processIsAlive(workers.first()));
+        answered.clear();
+        pool.submit(2, open(path(QStringLiteral("a.jpg"))),
+                    workerRequest(IconSize::preset(16), {}));
+        QVERIFY(answered.wait(60000));
+        QCOMPARE(answered.first().at(0).toInt(), 2);
+        QVERIFY(!answered.first().at(1).value<ConverterAnswer>().converted);
+    }
+
+    // A picture that keeps growing while it is read (another program appending to it) is
+    // refused once it is past the largest picture, not read for as long as it grows.
+    void aGrowingPictureIsRefusedAtTheLimit() {
+        makeTestPicture(path(QStringLiteral("a.jpg")), 64, 48);
+        const QByteArray start = fileBytes(path(QStringLiteral("a.jpg")));
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        std::signal(SIGPIPE, SIG_IGN);
+        std::atomic<bool> giveUp{false};
+        // Writes for ever, until the reader closes its end.
+        std::thread grower([&, writeEnd = ends[1]] {
+            const QByteArray more(1 << 16, '\0');
+            bool ok = ::write(writeEnd, start.constData(), size_t(start.size())) > 0;
+            while (ok && !giveUp)
+                ok = ::write(writeEnd, more.constData(), size_t(more.size())) > 0;
+            ::close(writeEnd);
+        });
+        const auto stopGrowing = qScopeGuard([&] {
+            giveUp = true;
+            grower.join();
+        });
+        WorkerPool pool(workerProgram(), 1);
+        QSignalSpy answered(&pool, &Converter::answered);
+        pool.submit(1, {ends[0], 0}, workerRequest(IconSize::preset(16), {}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 120000);
+
+        const auto refused = answered.first().at(1).value<ConverterAnswer>();
+        QVERIFY(!refused.converted);
+        QCOMPARE(refused.reason, QStringLiteral("too large: more than 256 MiB"));
     }
 };
 

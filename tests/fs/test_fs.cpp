@@ -12,10 +12,14 @@
 #include "platform/RuntimeError.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
+#include <climits>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <memory>
 #include <sys/stat.h>
@@ -65,6 +69,36 @@ private slots:
     void cleanup() {
         QCOMPARE(m_dialogs.messages(), QStringList());
         m_tree.reset();
+    }
+
+    // Depth is no limit: a picture 100 folders down, its path far longer than the system's
+    // longest path, is found like any other.
+    void aPictureFarBelowThePathLimitIsFound() {
+        const QByteArray level(46, 'd');
+        const QString top = m_tree->path(QStringLiteral("deep"));
+        QCOMPARE(::mkdir(QFile::encodeName(top).constData(), 0755), 0);
+        const auto removeAll = qScopeGuard([&] {
+            removeEverythingBelow(
+                ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY));
+        });
+        const int start = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(start >= 0);
+        const int folder = makeDeepFolders(start, level, 100);
+        ::close(start);
+        QVERIFY(folder >= 0);
+        QByteArray expected = QFile::encodeName(top);
+        for (int depth = 0; depth < 100; ++depth)
+            expected += '/' + level;
+        const int picture = ::openat(folder, "far.jpg", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ::close(folder);
+        QVERIFY(picture >= 0);
+        QCOMPARE(::write(picture, "x", 1), ssize_t(1));
+        ::close(picture);
+        expected += "/far.jpg";
+        QVERIFY(expected.size() > PATH_MAX);
+
+        QCOMPARE(picturesInTree({top}, QStringLiteral("*.jpg"), m_dialogs),
+                 QStringList{pathFromBytes(expected)});
     }
 
     // ---- the attribute word ------------------------------------------------------------

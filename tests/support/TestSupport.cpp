@@ -14,7 +14,9 @@
 
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,39 @@ QSettings store() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Marrowfen"));
 }
 } // namespace
+
+int makeDeepFolders(int below, const QByteArray& name, int levels) {
+    int folder = ::dup(below);
+    for (int level = 0; folder >= 0 && level < levels; ++level) {
+        const int next = ::mkdirat(folder, name.constData(), 0755) == 0
+                             ? ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY)
+                             : -1;
+        ::close(folder);
+        folder = next;
+    }
+    return folder;
+}
+
+void removeEverythingBelow(int folder) {
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const int sub = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (sub >= 0) {
+            removeEverythingBelow(sub);
+            ::unlinkat(folder, entry->d_name, AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    ::closedir(listing);
+}
 
 void clearSettings() {
     QSettings s = store();

@@ -43,6 +43,13 @@ QByteArray withOrientation(const QByteArray& jpeg, int orientation);
 // every turn and flip puts a different colour in each corner.
 void makeQuartersPicture(const QString& path, int width, int height);
 
+// Makes a chain of folders, levels deep, each named name, below the open folder, however long
+// its path grows; returns the lowest one open (the caller closes it), or -1.
+int makeDeepFolders(int below, const QByteArray& name, int levels);
+// Removes everything below the open folder, however deep, by descriptors (paths that long
+// cannot be named whole), and closes it.
+void removeEverythingBelow(int folder);
+
 // A file's bytes, read through the path's own bytes (any name works); "<missing>" when it cannot
 // be read.
 QByteArray fileBytes(const QString& path);
