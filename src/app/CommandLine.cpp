@@ -471,6 +471,17 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         return 1;
     }
 
+    // A choice given on the command line wins over the stored one, either way.
+    RunOptions options = storedRunOptions(environment);
+    options.size = *size;
+    options.shape.severalSizes = commandLine.severalSizes.value_or(options.shape.severalSizes);
+    options.shape.square = commandLine.square.value_or(options.shape.square);
+    if (commandLine.jobs)
+        options.converters = *commandLine.jobs;
+    // The workers start now, side by side, and are ready by the time the folders are walked.
+    WorkerPool workers(environment.converterWorker, options.converters);
+    workers.startIdleWorkers();
+
     ConsoleProgress searching;
     const QStringList pictures =
         picturesFrom(commandLine.paths, commandLine.extension, dialogs, searching);
@@ -489,21 +500,12 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         }
     }
 
-    // A choice given on the command line wins over the stored one, either way.
-    RunOptions options = storedRunOptions(environment);
-    options.size = *size;
-    options.shape.severalSizes = commandLine.severalSizes.value_or(options.shape.severalSizes);
-    options.shape.square = commandLine.square.value_or(options.shape.square);
-    if (commandLine.jobs)
-        options.converters = *commandLine.jobs;
-
     // Ended by a signal, the program takes its workers and its temporary icons with it.
     endingCleanup::cleanUpOnSignals();
     ListRunInput input(pictures, rule);
     ConsoleProgress progress;
     NoPointer pointer;
     ErrorTrap trap(dialogs, QStringLiteral("in brindlewick --convert "));
-    WorkerPool workers(environment.converterWorker, options.converters);
     ConversionEngine engine(input, workers, options);
     new RunDisplay(engine, trap, progress, pointer);
     QObject::connect(&engine, &ConversionEngine::pictureFinished, [&](const PictureResult& r) {

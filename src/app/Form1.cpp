@@ -681,6 +681,10 @@ Converter& Form1::converterFor(const RunOptions& options) {
     return *m_workers;
 }
 
+QString Form1::converterLibraryVersion() const {
+    return m_workers ? m_workers->libraryVersion() : QString();
+}
+
 QString Form1::currentOrFirstEntry() const {
     const QModelIndex current = m_listView->currentIndex();
     if (current.isValid() && current.row() < m_list->count())

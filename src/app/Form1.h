@@ -64,6 +64,8 @@ public:
     // The converter the runs use instead of the program's own workers (a fake one, in tests);
     // none puts the workers back.
     void useConverter(Converter* converter) { m_converter = converter; }
+    // The ImageMagick version the window's workers greeted it with; "" before the first run.
+    QString converterLibraryVersion() const;
     // What a run started now would be given: the size the options select and the stored choices.
     RunOptions runOptions() const;
     // The entry the user is looking at: the current one of the list, else the first; "" for an

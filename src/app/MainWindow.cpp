@@ -202,6 +202,11 @@ void MainWindow::showAbout() {
     if (m_aboutPending)
         return; // the box is on its way
     m_aboutPending = true;
+    // A worker that has run told its version as it started: no need to start another.
+    if (const QString told = m_form->converterLibraryVersion();
+        m_imageMagickVersion.isEmpty() && !told.isEmpty())
+        m_imageMagickVersion = QStringLiteral("%1 (%2)").arg(versionLine(told.toUtf8()),
+                                                             m_environment.converterWorker);
     if (m_imageMagickVersion.isEmpty())
         probeImageMagickVersion();
     else

@@ -282,6 +282,14 @@ void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& 
     feed(*worker);
 }
 
+void WorkerPool::startIdleWorkers() {
+    if (!unavailableReason().isEmpty())
+        return; // each picture says why, as it comes
+    for (auto& worker : m_workers)
+        if (!worker->process && !worker->retiring)
+            startProcess(*worker);
+}
+
 void WorkerPool::startProcess(Worker& worker) {
     worker.process = std::make_unique<QProcess>();
     worker.reader = {};
@@ -350,9 +358,13 @@ void WorkerPool::readAnswers(Worker& worker) {
         const auto status = worker.reader.next(frame);
         if (status == worker::FrameReader::Status::NeedMore)
             return;
-        // The worker's greeting names its library; About asks the worker itself.
-        if (status == worker::FrameReader::Status::Frame && frame.kind == worker::Kind::Hello)
+        // The worker's greeting names its library, which About and --version tell.
+        if (status == worker::FrameReader::Status::Frame && frame.kind == worker::Kind::Hello) {
+            const auto fields = worker::decodeFields(frame.payload);
+            if (fields && fields->size() == 1)
+                m_libraryVersion = text(fields->front());
             continue;
+        }
         std::optional<ConverterAnswer> result;
         if (status == worker::FrameReader::Status::Frame && worker.ticket >= 0 &&
             (frame.kind == worker::Kind::Icon || frame.kind == worker::Kind::Failure))

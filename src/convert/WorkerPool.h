@@ -27,6 +27,12 @@ public:
     // How long a worker may hold a picture before it is killed and the picture fails.
     void setDeadline(int ms);
     void submit(int ticket, OpenPicture picture, const worker::Request& request) override;
+    // Starts every worker that has no process yet, without waiting for any: ImageMagick starts
+    // in them side by side while the caller goes on (walking folders, say), instead of one after
+    // the other on the first pictures' way.
+    void startIdleWorkers();
+    // The ImageMagick version a worker greeted the pool with; "" until one has.
+    QString libraryVersion() const { return m_libraryVersion; }
     void abandonAll() override;
 
 private:
@@ -45,6 +51,7 @@ private:
     void removeLater(Worker& worker);
 
     QString m_program;
+    QString m_libraryVersion;
     int m_deadlineMs;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };

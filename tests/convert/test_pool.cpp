@@ -72,6 +72,22 @@ private slots:
         QVERIFY(m_dir->isValid());
     }
 
+    // Started before any picture, every worker comes up at once, greets the pool with its
+    // library's version, and then takes its picture without starting again.
+    void idleWorkersStartTogetherAndTellTheirVersion() {
+        makeTestPicture(path(QStringLiteral("cat.jpg")), 300, 200);
+        WorkerPool pool(workerProgram(), 2);
+        QVERIFY(childProcesses(QCoreApplication::applicationPid()).isEmpty());
+        pool.startIdleWorkers();
+        const QList<qint64> started = childProcesses(QCoreApplication::applicationPid());
+        QCOMPARE(started.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(pool.libraryVersion().startsWith(QStringLiteral("ImageMagick ")),
+                                 30000);
+        const ConverterAnswer answer = convert(pool, path(QStringLiteral("cat.jpg")));
+        QVERIFY2(answer.converted, qPrintable(answer.reason));
+        QCOMPARE(childProcesses(QCoreApplication::applicationPid()), started);
+    }
+
     void aPictureBecomesAnIcon() {
         makeTestPicture(path(QStringLiteral("cat.jpg")), 300, 200);
         WorkerPool pool(workerProgram(), 1);
