@@ -7,27 +7,47 @@
 #include "platform/PathBytes.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+namespace {
+// The text's characters, a lone surrogate (an escape) as itself: QString::toUcs4() would give
+// U+FFFD for it.
+std::vector<char32_t> codePoints(const QString& text) {
+    std::vector<char32_t> points;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            points.push_back(QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
+            ++i;
+        } else {
+            points.push_back(unit);
+        }
+    }
+    return points;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = pathFromBytes(bytes);
     fuzzCheck(pathToBytes(text) == bytes, "bytes survive their text");
 
-    const QList<uint> characters = text.toUcs4();
+    const std::vector<char32_t> characters = codePoints(text);
     qsizetype at = 0;
     qsizetype count = 0;
     while (at < bytes.size()) {
         const char32_t c = nextCharacter(bytes.constData(), bytes.size(), at);
-        fuzzCheck(count < characters.size() && characters[count] == c,
+        fuzzCheck(std::size_t(count) < characters.size() && characters[count] == c,
                   "one character at a time reads as the text");
         ++count;
     }
-    fuzzCheck(at == bytes.size() && count == characters.size(), "the same number of characters");
+    fuzzCheck(at == bytes.size() && std::size_t(count) == characters.size(),
+              "the same number of characters");
     (void)displayPath(text);
     (void)hasEscapedBytes(text);
 

@@ -22,7 +22,7 @@
 namespace {
 // ms: a worker that says nothing for this long on a picture this small has hung.
 constexpr int kHang = 10000;
-constexpr int kMutationsPerFormat = 40;
+constexpr int kMutationsPerFormat = 60;
 constexpr int kEndedCleanly = 0; // the worker's status when its input ends between pictures
 constexpr int kGaveUp = 4;       // and when the library failed for good
 
@@ -347,7 +347,8 @@ private:
     worker::FrameReader m_reader;
 };
 
-// Pillow's verdict on each icon: the names of those it cannot open and load.
+// Pillow's verdict on each icon: the names of those it cannot open and load. Debian's own
+// Python, which python3-pil is installed for, whatever other Python comes first on the path.
 QStringList unreadableByPillow(const QStringList& icons) {
     static const char script[] = "import sys\n"
                                  "from PIL import Image\n"
@@ -360,7 +361,7 @@ QStringList unreadableByPillow(const QStringList& icons) {
                                  "    except Exception as e:\n"
                                  "        print(name + ': ' + repr(e))\n";
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    python.start(QStringLiteral("/usr/bin/python3"),
                  QStringList{QStringLiteral("-c"), QString::fromLatin1(script)} + icons);
     if (!python.waitForFinished(120000) || python.exitCode() != 0)
         return {QStringLiteral("python3 with Pillow could not be run: ") +
@@ -521,6 +522,8 @@ void TestMutations::mutatedPicturesAreAnsweredSafely() {
         whatMade.insert(path, label);
     }
 
+    qInfo("%s: %d of %d pictures converted, the rest refused", qPrintable(format),
+          int(converted.size()), int(mutations.size()));
     QVERIFY(!converted.isEmpty() ||
             !worker::coderFor(original.constData(), std::size_t(original.size())));
     for (const QString& icon : converted)
