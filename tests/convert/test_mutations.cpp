@@ -481,10 +481,12 @@ void TestMutations::mutatedPicturesAreAnsweredSafely() {
         if (!worker)
             worker = std::make_unique<Worker>();
         const auto answer = worker->convert(request, m.bytes);
-        QVERIFY2(answer.has_value(), qPrintable(QStringLiteral("%1: no answer within %2 s (%3)")
-                                                    .arg(label)
-                                                    .arg(kHang / 1000)
-                                                    .arg(worker->errors())));
+        QVERIFY2(answer.has_value(),
+                 qPrintable(QStringLiteral(
+                                "%1: no answer (the worker ended, or said nothing for %2 s): %3")
+                                .arg(label)
+                                .arg(kHang / 1000)
+                                .arg(worker->errors())));
         if (k == 0) {
             // Each good picture converts, or is refused as unknown while the worker does not
             // read its format.
