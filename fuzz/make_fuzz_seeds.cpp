@@ -1,0 +1,194 @@
+// Writes each fuzz target's seed corpus under the folder it is given, one folder per target, at
+// build time: a few inputs that reach every branch worth starting from, made with the same
+// encoders the program uses, so that no binary seed is kept in the sources.
+
+#include "convert/WorkerProtocol.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+using Corpus = std::vector<std::string>;
+
+std::string bytes(const char* text, std::size_t size) {
+    return std::string(text, size);
+}
+
+std::string littleEndian(unsigned value, int size) {
+    std::string out;
+    for (int k = 0; k < size; ++k)
+        out.push_back(char((value >> (8 * k)) & 0xFF));
+    return out;
+}
+
+worker::Request sampleRequest(bool several) {
+    worker::Request request;
+    request.coder = "JPEG";
+    request.hintWidth = 128;
+    request.hintHeight = 96;
+    request.transparentBackground = several;
+    request.entries.push_back({"64x64", several ? 64u : 0u});
+    if (several)
+        request.entries.push_back({"16x16", 16});
+    return request;
+}
+
+// A Windows icon of `count` pictures of `pictureSize` bytes each, all within the bytes unless
+// the last one is made to reach past them.
+std::string icon(unsigned count, unsigned pictureSize, bool lastReachesPast = false) {
+    std::string out = littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(count, 2);
+    unsigned offset = 6 + 16 * count;
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned size = pictureSize + (lastReachesPast && k + 1 == count ? 1 : 0);
+        out += std::string{char(16), char(16), 0, 0} + littleEndian(1, 2) + littleEndian(32, 2) +
+               littleEndian(size, 4) + littleEndian(offset, 4);
+        offset += pictureSize;
+    }
+    return out + std::string(std::size_t(count) * pictureSize, '\x7F');
+}
+
+std::map<std::string, Corpus> corpora() {
+    using worker::encodeFields;
+    using worker::encodeFrame;
+    using worker::Kind;
+    std::map<std::string, Corpus> all;
+
+    const std::string conversation =
+        encodeFrame(Kind::Request, worker::encodeRequest(sampleRequest(true))) +
+        encodeFrame(Kind::Chunk, "\xFF\xD8\xFF\xE0 picture bytes") + encodeFrame(Kind::End);
+    const std::string answers =
+        encodeFrame(Kind::Hello, encodeFields({"ImageMagick 6.9.11-60"})) +
+        encodeFrame(Kind::Icon, encodeFields({icon(1, 40), ""})) +
+        encodeFrame(Kind::Failure, worker::encodeFailure(worker::Reason::TooLarge, "40000 x 2")) +
+        encodeFrame(Kind::Icon, encodeFields({icon(1, 8), "Corrupt JPEG data"}));
+    // The frame reader's first byte chooses the size of the pieces the stream arrives in.
+    all["frame_reader"] = {
+        std::string(1, '\0') + conversation,
+        "\x07" + answers,
+        "\x01" + encodeFrame(Kind::End) + "XW" + bytes("R\0\0\0\0\0", 6),
+        "\x03" + encodeFrame(Kind::Chunk, "abc").substr(0, 9),
+        "\x02" + bytes("BWC\0\xFF\xFF\xFF\xFF", 8),
+        "\x05" + bytes("BWZ\0\0\0\0\0", 8),
+    };
+
+    all["worker_request"] = {
+        worker::encodeRequest(sampleRequest(false)),
+        worker::encodeRequest(sampleRequest(true)),
+        encodeFields({"PNG", "0", "0", "0"}),
+        encodeFields({"PNG", "0", "0", "2"}),
+        encodeFields({"GIF", "-1", "0", "1"}),
+        encodeFields({"BMP", "0", "0", "1", "32x32"}),
+        encodeFields({"TIFF", "1234567890", "0", "0"}),
+        encodeFields({"WEBP", "0", "0", "1", "", "16"}),
+        littleEndian(0xFFFFFFFF, 4) + "JPEG",
+    };
+
+    all["program_answers"] = {
+        answers,
+        encodeFields({icon(2, 16), ""}),
+        worker::encodeFailure(worker::Reason::Damaged, "Premature end of JPEG file"),
+        worker::encodeFailure(worker::Reason(200), ""),
+        encodeFields({"", "", ""}),
+        littleEndian(10, 4) + "short",
+    };
+
+    all["coder_for"] = {
+        bytes("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11),
+        bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+        "GIF87a",
+        "GIF89a\x01\0\x01\0",
+        "BM" + std::string(24, '\0'),
+        "BM short",
+        bytes("II*\0\x08\0\0\0", 8),
+        bytes("MM\0*\0\0\0\x08", 8),
+        "RIFF" + littleEndian(100, 4) + "WEBPVP8 ",
+        "RIFF" + littleEndian(100, 4) + "WAVE",
+        bytes("\0\0\0\x18"
+              "ftypheic\0\0\0\0mif1heic",
+              24),
+        bytes("\0\0\0\x1C"
+              "ftypavif\0\0\0\0avifmif1miaf",
+              28),
+        "\xFF\xD8",
+    };
+
+    all["icon_check"] = {
+        icon(1, 40),
+        icon(3, 24),
+        icon(2, 24, true),
+        icon(0, 0),
+        littleEndian(0, 2) + littleEndian(2, 2) + littleEndian(1, 2) + std::string(56, '\0'),
+        icon(1, 40).substr(0, 20),
+        littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(0xFFFF, 2),
+    };
+
+    all["typed_size"] = {
+        "32",
+        " 64x48 ",
+        "256",
+        "257",
+        "0",
+        "1x1",
+        "256x256",
+        "x",
+        "",
+        "12x",
+        "0012",
+        "\xEF\xBC\x91\xEF\xBC\x92", // full-width digits
+        "48\xC2\xA0",               // a no-break space after it
+        "64X64",
+        "64 x 48",
+        "\t16\n",
+    };
+
+    all["path_bytes"] = {
+        "Pictures/holiday 2023/beach.jpg",
+        "caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC.png",
+        "name\xFF\xFE.jpg",
+        "\xED\xA0\x80 a surrogate",
+        "\xF0\x9F\x98\x80\x80 after a four-byte character",
+        "\xC0\xAF overlong",
+        "\xF4\x90\x80\x80 above the last code point",
+        "\xE2\x82",
+        bytes("\x00\xD8\x80\xDC", 4), // as text: a high surrogate, then an escape
+    };
+
+    // Three names, each after a byte giving its length.
+    auto triple = [](const std::string& a, const std::string& b, const std::string& c) {
+        return char(a.size()) + a + char(b.size()) + b + char(c.size()) + c;
+    };
+    all["natural_order"] = {
+        triple("a2", "A10", "b"), triple("IMG_9", "IMG_10", "img_010"),
+        triple("01", "1", "001"), triple("x1y", "x01y", "x1z"),
+        triple("a", "A", "\xFF"), triple("\xC3\x84pfel", "\xC3\xA4pfel", "Apfel"),
+        triple("1a", "1", "1.5"), triple("99999999999999999999", "100000000000000000000", "9"),
+    };
+    return all;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path root(argv[1]);
+    for (const auto& [target, seeds] : corpora()) {
+        const std::filesystem::path folder = root / target;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (std::size_t k = 0; k < seeds.size(); ++k) {
+            std::ofstream out(folder / ("seed-" + std::to_string(k)), std::ios::binary);
+            out.write(seeds[k].data(), std::streamsize(seeds[k].size()));
+            if (!out) {
+                std::fprintf(stderr, "cannot write %s\n", folder.c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
