@@ -126,6 +126,29 @@ std::map<std::string, Corpus> corpora() {
         littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(0xFFFF, 2),
     };
 
+    // The first byte chooses the coder: 0 JPEG, 1 PNG, 2 GIF, 3 BMP, 4 WebP.
+    all["header_size"] = {
+        bytes("\0\xFF\xD8\xFF\xE0\0\x04JF\xFF\xC0\0\x0B\x08\0\x10\0\x20\x01\x01\x11\0", 24),
+        bytes("\0\xFF\xD8\xFF\xC2\0\x0B\x08\xEA\x60\xEA\x60\x03", 14),
+        "\x01" + bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\x01\x86\xA0\0\x01\x86\xA0\x08\x02", 26),
+        "\x02GIF89a" + littleEndian(0xFFFF, 2) + littleEndian(0xFFFF, 2) + bytes("\x80\0\0", 3) +
+            std::string(6, '\0') + "\x21\xF9\x04" + std::string(4, '\0') + std::string(1, '\0') +
+            "\x2C" + littleEndian(0, 4) + littleEndian(4, 2) + littleEndian(4, 2),
+        "\x03"
+        "BM" +
+            std::string(12, '\0') + littleEndian(40, 4) + littleEndian(64, 4) +
+            littleEndian(0xFFFFFFC0u, 4),
+        "\x03"
+        "BM" +
+            std::string(12, '\0') + littleEndian(12, 4) + littleEndian(64, 2) + littleEndian(32, 2),
+        "\x04RIFF" + littleEndian(100, 4) + "WEBPVP8 " + littleEndian(20, 4) +
+            bytes("\0\0\0\x9D\x01\x2A\x40\0\x30\0", 10),
+        "\x04RIFF" + littleEndian(100, 4) + "WEBPVP8L" + littleEndian(20, 4) + "\x2F" +
+            littleEndian(0x3F00F, 4),
+        "\x04RIFF" + littleEndian(100, 4) + "WEBPVP8X" + littleEndian(10, 4) + littleEndian(0, 4) +
+            littleEndian(999, 3) + littleEndian(499, 3),
+    };
+
     all["typed_size"] = {
         "32",
         " 64x48 ",
