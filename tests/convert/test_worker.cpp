@@ -308,27 +308,7 @@ class TestWorker : public QObject {
     // The icon has the reference's frames, as identify lists them ("16x10 24x15 ..."), and each
     // is equal to the reference's pixel for pixel.
     void verifySamePixels(const QByteArray& icon, const QByteArray& reference) {
-        const QString ours = path(QStringLiteral("ours.ico"));
-        const QString theirs = path(QStringLiteral("theirs.ico"));
-        writeFile(ours, icon);
-        writeFile(theirs, reference);
-        const QStringList format{QStringLiteral("-format"), QStringLiteral("%wx%h ")};
-        const Run ourSizes = run(QStringLiteral("identify"), format + QStringList{ours});
-        const Run theirSizes = run(QStringLiteral("identify"), format + QStringList{theirs});
-        QCOMPARE(ourSizes.status, 0);
-        QCOMPARE(ourSizes.out, theirSizes.out);
-        const int frames = int(theirSizes.out.trimmed().split(' ').size());
-        for (int k = 0; k < frames; ++k) {
-            const QString frame = QStringLiteral("[%1]").arg(k);
-            const Run compared = run(QStringLiteral("compare"),
-                                     {QStringLiteral("-metric"), QStringLiteral("AE"),
-                                      theirs + frame, ours + frame, QStringLiteral("null:")});
-            QVERIFY2(compared.status == 0 && compared.err.trimmed() == "0",
-                     qPrintable(QStringLiteral("frame %1 of %2: %3 pixels differ")
-                                    .arg(k)
-                                    .arg(QString::fromLatin1(theirSizes.out),
-                                         QString::fromLocal8Bit(compared.err))));
-        }
+        verifyNearPixels(icon, reference, 0);
     }
 
     // The icon has the reference's frames, and no channel of any pixel differs from the
