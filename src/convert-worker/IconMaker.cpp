@@ -58,6 +58,15 @@ bool refusedForSize(const LibraryReport& report) {
            report.words.find("exceeds user limit") != std::string::npos;
 }
 
+// True when a picture of that size may need more memory for its pixels than ImageMagick may
+// use: it keeps up to five channels of a Quantum for each pixel (the colours, alpha, a palette's
+// index), and while it regrows the pixel cache (for a gray PNG's palette, after decoding has
+// begun) it holds the old one and the new one for a moment.
+bool pixelsMayOutgrowMemory(std::uint64_t width, std::uint64_t height) {
+    const long double bytes = 2.0L * width * height * 5 * sizeof(Quantum);
+    return bytes > static_cast<long double>(MagickGetResourceLimit(MemoryResource));
+}
+
 // What the header says before anything is decoded.
 struct Pinged {
     std::size_t width = 0;
@@ -112,11 +121,10 @@ Refusal readPicture(const worker::Request& request, const std::string& picture,
     if (!read || report.isError()) {
         if (refusedForSize(report))
             return Outcome::failed(Reason::TooLargeForLimits, report.words);
-        // A decoder that finds something wrong says what; one that could not get the memory for
-        // the pixels the header promised says nothing at all. (The pixel cache may need more
-        // than the pixels themselves: ImageMagick grows it for a gray PNG's palette after
-        // decoding has begun, and for a moment holds both.)
-        if (report.words.empty())
+        // A decoder that finds something wrong mostly says what; one denied the memory for the
+        // pixels the header promised says nothing at all, and so does some damage. Only a
+        // picture large enough to need that memory is called too large for it.
+        if (report.words.empty() && pixelsMayOutgrowMemory(pinged.width, pinged.height))
             return Outcome::failed(Reason::TooLargeForLimits,
                                    "its " + dimensions(pinged.width, pinged.height) +
                                        " pixels do not fit in the memory ImageMagick may use");

@@ -497,8 +497,10 @@ void TestMutations::mutatedPicturesAreAnsweredSafely() {
                 QCOMPARE(answer->reason, int(worker::Reason::NotAPicture));
         }
         if (!answer->converted) {
+            // Any reason a picture may have; never that the worker misread the program.
             QVERIFY2(answer->reason >= int(worker::Reason::NotAPicture) &&
-                         answer->reason <= int(worker::Reason::Failed),
+                         answer->reason <= int(worker::Reason::TooLargeForLimits) &&
+                         answer->reason != int(worker::Reason::BadRequest),
                      qPrintable(QStringLiteral("%1: reason %2").arg(label).arg(answer->reason)));
             // After the library's fatal error a worker gives up for good; either way, one
             // that failed in the library ends soundly when asked, and the next picture gets a
