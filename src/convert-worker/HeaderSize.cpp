@@ -78,7 +78,7 @@ std::optional<ClaimedSize> gifSize(Bytes b) {
     const std::uint32_t flags = byteAt(b, 10);
     std::size_t at = 13;
     if (flags & 0x80)
-        at += 3u * (2u << (flags & 0x07)); // the global colour table
+        at += std::size_t{3} * (std::size_t{2} << (flags & 0x07)); // the global colour table
     // Extensions (0x21, a label, then sub-blocks) until the first image descriptor (0x2C).
     while (has(b, at, 1) && byteAt(b, at) == 0x21) {
         at += 2;
