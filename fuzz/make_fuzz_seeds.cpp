@@ -128,8 +128,8 @@ std::map<std::string, Corpus> corpora() {
 
     // The first byte chooses the coder: 0 JPEG, 1 PNG, 2 GIF, 3 BMP, 4 WebP.
     all["header_size"] = {
-        bytes("\0\xFF\xD8\xFF\xE0\0\x04JF\xFF\xC0\0\x0B\x08\0\x10\0\x20\x01\x01\x11\0", 24),
-        bytes("\0\xFF\xD8\xFF\xC2\0\x0B\x08\xEA\x60\xEA\x60\x03", 14),
+        bytes("\0\xFF\xD8\xFF\xE0\0\x04JF\xFF\xC0\0\x0B\x08\0\x10\0\x20\x01\x01\x11\0", 22),
+        bytes("\0\xFF\xD8\xFF\xC2\0\x0B\x08\xEA\x60\xEA\x60\x03", 13),
         "\x01" + bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\x01\x86\xA0\0\x01\x86\xA0\x08\x02", 26),
         "\x02GIF89a" + littleEndian(0xFFFF, 2) + littleEndian(0xFFFF, 2) + bytes("\x80\0\0", 3) +
             std::string(6, '\0') + "\x21\xF9\x04" + std::string(4, '\0') + std::string(1, '\0') +
