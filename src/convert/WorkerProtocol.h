@@ -287,21 +287,22 @@ inline const char* coderFor(const char* bytes, std::size_t size) {
         return "PNG";
     if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6))
         return "GIF";
+    // A bitmap's two letters are too common to stand alone: a file that begins with them is a
+    // bitmap once its header is there, and nothing else before.
+    if (startsWith("BM", 2))
+        return size >= 26 ? "BMP" : nullptr;
+    if (startsWith("II*\0", 4) || startsWith("MM\0*", 4))
+        return "TIFF";
+    if (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8))
+        return "WEBP";
     // A HEIF file names what its pictures are coded in: AV1 (AVIF), else HEVC, which phones
-    // write. A file that is only a movie names neither. (Before the bitmap's test, which asks
-    // for a length: no bitmap has "ftyp" where its size and reserved bytes are.)
+    // write. A file that is only a movie names neither.
     for (const char* brand : {"avif", "avis"})
         if (namesBrand(bytes, size, brand))
             return "AVIF";
     for (const char* brand : {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs"})
         if (namesBrand(bytes, size, brand))
             return "HEIC";
-    if (startsWith("BM", 2) && size >= 26)
-        return "BMP";
-    if (startsWith("II*\0", 4) || startsWith("MM\0*", 4))
-        return "TIFF";
-    if (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8))
-        return "WEBP";
     return nullptr;
 }
 
