@@ -205,7 +205,6 @@ void makeQuartersPicture(const QString& path, int width, int height) {
     QVERIFY2(image.save(path), qPrintable(path));
 }
 
-// A PNG whose IHDR claims another size, its checksum made good so that only the size is wrong.
 QByteArray withClaimedPngSize(QByteArray png, quint32 width, quint32 height) {
     const auto put = [&](int at, quint32 value) {
         for (int k = 0; k < 4; ++k)
@@ -223,7 +222,6 @@ QByteArray withClaimedPngSize(QByteArray png, quint32 width, quint32 height) {
     return png;
 }
 
-// A GIF whose logical screen claims another size; its frames stay as they are.
 QByteArray withClaimedGifScreen(QByteArray gif, int width, int height) {
     gif[6] = char(width & 0xFF);
     gif[7] = char(width >> 8);
