@@ -295,10 +295,6 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
         <source>Please email screenshot of this message to </source>
         <translation>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an </translation>
     </message>
-    <message>
-        <source><byte value="xd"/><byte value="xd"/>Please email screenshot of this message to </source>
-        <translation><byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an </translation>
-    </message>
 </context>
 <context>
     <name>FileListModel</name>
@@ -345,6 +341,76 @@ Mit einer Warnung konvertiert: %2</translation>
 </context>
 <context>
     <name>Form1</name>
+    <message>
+        <source>The icon size &quot;%1&quot; cannot be used. %2</source>
+        <translation>Die Icon-Größe „%1“ ist nicht verwendbar. %2</translation>
+    </message>
+</context>
+<context>
+    <name>IconFile</name>
+    <message>
+        <source>this is a folder, not a picture</source>
+        <translation>das ist ein Ordner, kein Bild</translation>
+    </message>
+    <message>
+        <source>this is a pipe (FIFO), not a picture file</source>
+        <translation>das ist eine Pipe (FIFO), keine Bilddatei</translation>
+    </message>
+    <message>
+        <source>this is a device, not a picture file</source>
+        <translation>das ist ein Gerät, keine Bilddatei</translation>
+    </message>
+    <message>
+        <source>this is a socket, not a picture file</source>
+        <translation>das ist ein Socket, keine Bilddatei</translation>
+    </message>
+    <message>
+        <source>this is not a regular file</source>
+        <translation>das ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the file is not there (any more)</source>
+        <translation>die Datei ist nicht (mehr) da</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: </source>
+        <translation>die Datei kann nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>the file cannot be read: </source>
+        <translation>die Datei kann nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>the icon cannot be written in that folder: </source>
+        <translation>das Icon kann in diesem Ordner nicht geschrieben werden: </translation>
+    </message>
+    <message>
+        <source>the icon could not be written: </source>
+        <translation>das Icon konnte nicht geschrieben werden: </translation>
+    </message>
+    <message>
+        <source>the icon&apos;s path holds a NUL byte, which no file name can hold</source>
+        <translation>der Pfad des Icons enthält ein NUL-Byte, das kein Dateiname enthalten kann</translation>
+    </message>
+    <message>
+        <source>the icon could not be put in place: </source>
+        <translation>das Icon konnte nicht an seinen Platz gebracht werden: </translation>
+    </message>
+    <message>
+        <source>too large: the file holds %1 MB, and a picture may hold at most %2 MB</source>
+        <translation>zu groß: die Datei hat %1 MB, ein Bild darf höchstens %2 MB haben</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanel</name>
+    <message>
+        <source>Invalid picture: %1</source>
+        <translation>Ungültiges Bild: %1</translation>
+    </message>
     <message>
         <source>Save Option</source>
         <translation>Speicheroption</translation>
@@ -422,107 +488,16 @@ Mit einer Warnung konvertiert: %2</translation>
         <translation>Fortschritt</translation>
     </message>
     <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
         <source>JPG File(s)</source>
         <translation>JPG-Datei(en)</translation>
     </message>
     <message>
         <source>Cannot read the skin %1: %2</source>
         <translation>Die Oberfläche %1 kann nicht gelesen werden: %2</translation>
-    </message>
-    <message>
-        <source>Invalid picture: %1</source>
-        <translation>Ungültiges Bild: %1</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Anhalten</translation>
-    </message>
-    <message>
-        <source>The folder %1 does not exist. Create it?</source>
-        <translation>Den Ordner %1 gibt es nicht. Soll er angelegt werden?</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Anlegen</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be created: %2</source>
-        <translation>Der Ordner %1 lässt sich nicht anlegen: %2</translation>
-    </message>
-    <message>
-        <source>The icon size &quot;%1&quot; cannot be used. %2</source>
-        <translation>Die Icon-Größe „%1“ ist nicht verwendbar. %2</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Open Folder</source>
-        <translation>Ordner öffnen</translation>
-    </message>
-</context>
-<context>
-    <name>IconFile</name>
-    <message>
-        <source>this is a folder, not a picture</source>
-        <translation>das ist ein Ordner, kein Bild</translation>
-    </message>
-    <message>
-        <source>this is a pipe (FIFO), not a picture file</source>
-        <translation>das ist eine Pipe (FIFO), keine Bilddatei</translation>
-    </message>
-    <message>
-        <source>this is a device, not a picture file</source>
-        <translation>das ist ein Gerät, keine Bilddatei</translation>
-    </message>
-    <message>
-        <source>this is a socket, not a picture file</source>
-        <translation>das ist ein Socket, keine Bilddatei</translation>
-    </message>
-    <message>
-        <source>this is not a regular file</source>
-        <translation>das ist keine gewöhnliche Datei</translation>
-    </message>
-    <message>
-        <source>the file is not there (any more)</source>
-        <translation>die Datei ist nicht (mehr) da</translation>
-    </message>
-    <message>
-        <source>the file cannot be opened: </source>
-        <translation>die Datei kann nicht geöffnet werden: </translation>
-    </message>
-    <message>
-        <source>the file cannot be read: </source>
-        <translation>die Datei kann nicht gelesen werden: </translation>
-    </message>
-    <message>
-        <source>the file is empty</source>
-        <translation>die Datei ist leer</translation>
-    </message>
-    <message>
-        <source>the icon cannot be written in that folder: </source>
-        <translation>das Icon kann in diesem Ordner nicht geschrieben werden: </translation>
-    </message>
-    <message>
-        <source>the icon could not be written: </source>
-        <translation>das Icon konnte nicht geschrieben werden: </translation>
-    </message>
-    <message>
-        <source>the icon&apos;s path holds a NUL byte, which no file name can hold</source>
-        <translation>der Pfad des Icons enthält ein NUL-Byte, das kein Dateiname enthalten kann</translation>
-    </message>
-    <message>
-        <source>the icon could not be put in place: </source>
-        <translation>das Icon konnte nicht an seinen Platz gebracht werden: </translation>
-    </message>
-    <message>
-        <source>too large: the file holds %1 MB, and a picture may hold at most %2 MB</source>
-        <translation>zu groß: die Datei hat %1 MB, ein Bild darf höchstens %2 MB haben</translation>
     </message>
 </context>
 <context>
@@ -637,7 +612,7 @@ Einstellungsdatei: %3</translation>
     </message>
 </context>
 <context>
-    <name>OptionsPanel</name>
+    <name>OutputFolderChoice</name>
     <message>
         <source>Please select folder:</source>
         <translation>Bitte wählen Sie einen Ordner:</translation>
@@ -648,6 +623,64 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>a file of that name is in the way</source>
         <translation>eine Datei dieses Namens ist im Weg</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewWindow</name>
+    <message>
+        <source>Each size of the icon as it is, then four times larger, on a light and on a dark background.</source>
+        <translation>Jede Größe des Symbols, wie sie ist, dann viermal größer, auf hellem und auf dunklem Hintergrund.</translation>
+    </message>
+    <message>
+        <source>Preview - %1</source>
+        <translation>Vorschau - %1</translation>
+    </message>
+    <message>
+        <source>no picture</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
+        <source>Add a picture to the list to see its icon here.</source>
+        <translation>Fügen Sie der Liste ein Bild hinzu, um hier sein Symbol zu sehen.</translation>
+    </message>
+    <message>
+        <source>on light</source>
+        <translation>auf hell</translation>
+    </message>
+    <message>
+        <source>on dark</source>
+        <translation>auf dunkel</translation>
+    </message>
+    <message>
+        <source>%1 %2, four times larger</source>
+        <translation>%1 %2, viermal größer</translation>
+    </message>
+</context>
+<context>
+    <name>RunController</name>
+    <message>
+        <source>The folder %1 does not exist. Create it?</source>
+        <translation>Den Ordner %1 gibt es nicht. Soll er angelegt werden?</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Anlegen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be created: %2</source>
+        <translation>Der Ordner %1 lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
     </message>
 </context>
 <context>
@@ -708,37 +741,6 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>Invalid procedure call or argument: the desktop folder cannot be found</source>
         <translation>Ungültiger Prozeduraufruf oder ungültiges Argument: Der Schreibtischordner ist nicht zu finden</translation>
-    </message>
-</context>
-<context>
-    <name>PreviewWindow</name>
-    <message>
-        <source>Each size of the icon as it is, then four times larger, on a light and on a dark background.</source>
-        <translation>Jede Größe des Symbols, wie sie ist, dann viermal größer, auf hellem und auf dunklem Hintergrund.</translation>
-    </message>
-    <message>
-        <source>Preview - %1</source>
-        <translation>Vorschau - %1</translation>
-    </message>
-    <message>
-        <source>no picture</source>
-        <translation>kein Bild</translation>
-    </message>
-    <message>
-        <source>Add a picture to the list to see its icon here.</source>
-        <translation>Fügen Sie der Liste ein Bild hinzu, um hier sein Symbol zu sehen.</translation>
-    </message>
-    <message>
-        <source>on light</source>
-        <translation>auf hell</translation>
-    </message>
-    <message>
-        <source>on dark</source>
-        <translation>auf dunkel</translation>
-    </message>
-    <message>
-        <source>%1 %2, four times larger</source>
-        <translation>%1 %2, viermal größer</translation>
     </message>
 </context>
 <context>

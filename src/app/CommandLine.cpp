@@ -6,13 +6,13 @@
 #include "convert/ConversionEngine.h"
 #include "convert/WorkerPool.h"
 #include "filelist/AddFolder.h"
+#include "filelist/BusyState.h"
 #include "fs/FolderWalk.h"
 #include "fs/PathHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/EndingCleanup.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
-#include "platform/MousePointer.h"
 #include "platform/PathBytes.h"
 #include "platform/ProgressDisplay.h"
 #include "platform/RuntimeError.h"
@@ -217,13 +217,14 @@ private:
     QString m_text;
 };
 
-class NoPointer : public MousePointerOwner {
+// A run on the console has no window to show as busy.
+class NoBusyState : public BusyState {
 public:
-    int mousePointer() const override { return m_code; }
-    void setMousePointer(int code) override { m_code = code; }
+    bool isBusy() const override { return m_busy; }
+    void setBusy(bool busy) override { m_busy = busy; }
 
 private:
-    int m_code = PointerCode::Default;
+    bool m_busy = false;
 };
 
 SaveRule saveRuleFrom(const CommandLine& line, const Environment& environment) {
@@ -232,9 +233,9 @@ SaveRule saveRuleFrom(const CommandLine& line, const Environment& environment) {
                                      line.output.value_or(QString()));
     // The window's stored options, with its own default when no folder was ever stored.
     return SaveRule::fromOptions(
-        Settings::getOr(Settings::Keys::Option8, true),
-        Settings::getOr(Settings::Keys::Option9, false),
-        Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(environment, 0)));
+        Settings::getOr(Settings::Keys::SaveToFolder, true),
+        Settings::getOr(Settings::Keys::SaveBeside, false),
+        Settings::read(Settings::Keys::OutputFolder, specialFolderPath(environment, 0)));
 }
 
 // A message of the program's own on standard error, under its name.
@@ -262,7 +263,7 @@ QStringList picturesFrom(const QStringList& paths, const QString& extension, Dia
     };
     QStringList pictures;
     for (const QString& path : paths) {
-        if (!FolderIsPresent(path)) {
+        if (!folderIsPresent(path)) {
             pictures << path;
             continue;
         }
@@ -466,7 +467,7 @@ int runHeadlessConversion(const CommandLine& commandLine) {
         return usageError(QCoreApplication::translate(
             "CommandLine", "no folder for the icons is stored and there is no desktop folder: "
                            "give --output FOLDER or --beside."));
-    if (toFolder && !commandLine.createOutput && !FolderIsPresent(rule.folder)) {
+    if (toFolder && !commandLine.createOutput && !folderIsPresent(rule.folder)) {
         tell(missingFolderText(rule.folder));
         return 1;
     }
@@ -504,7 +505,7 @@ int runHeadlessConversion(const CommandLine& commandLine) {
     endingCleanup::cleanUpOnSignals();
     ListRunInput input(pictures, rule);
     ConsoleProgress progress;
-    NoPointer pointer;
+    NoBusyState pointer;
     ErrorTrap trap(dialogs, QStringLiteral("in brindlewick --convert "));
     ConversionEngine engine(input, workers, options);
     new RunDisplay(engine, trap, progress, pointer);

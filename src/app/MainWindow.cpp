@@ -1,7 +1,10 @@
 #include "MainWindow.h"
 
-#include "Form1.h"
+#include "DesignedNames.h"
+#include "MainPanel.h"
 #include "PreviewWindow.h"
+#include "ReadablePalette.h"
+#include "WindowFlags.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -38,13 +41,10 @@ QString versionLine(const QByteArray& output) {
 MainWindow::MainWindow(Dialogs& dialogs, const Environment& environment, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_environment(environment) {
     setObjectName(QStringLiteral("MainWindow"));
-    // As the client area was designed: a fixed size, minimise but no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(kFixedWindowFlags);
     setPalette(readablePalette());
 
-    m_form = new Form1(dialogs, environment);
+    m_form = new MainPanel(dialogs, environment);
     setCentralWidget(m_form); // from here on a child, no longer a window of its own
     connect(m_form, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     connect(m_form, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
@@ -55,20 +55,18 @@ MainWindow::MainWindow(Dialogs& dialogs, const Environment& environment, QWidget
     buildConvertMenu();
     buildHelpMenu();
 
-    const int menuHeight = menuBar()->heightForWidth(Form1::kClientWidth);
-    setFixedSize(Form1::kClientWidth,
-                 Form1::kClientHeight +
+    const int menuHeight = menuBar()->heightForWidth(MainPanel::kClientWidth);
+    setFixedSize(MainPanel::kClientWidth,
+                 MainPanel::kClientHeight +
                      (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
 }
 
 MainWindow::~MainWindow() = default;
 
-QAction* MainWindow::addButtonAction(QMenu* menu, const QString& text, const char* buttonName) {
-    QAction* action = menu->addAction(text);
-    connect(action, &QAction::triggered, this, [this, buttonName] {
-        if (auto* button = m_form->findChild<QPushButton*>(QString::fromLatin1(buttonName)))
-            button->click();
-    });
+QAction* MainWindow::addCommand(QMenu* menu, const QString& text, MainPanel::Command command) {
+    QAction* action = m_form->action(command);
+    action->setText(text);
+    menu->addAction(action);
     return action;
 }
 
@@ -77,7 +75,8 @@ QAction* MainWindow::addStoredChoice(QMenu* menu, const QString& text, const Sto
     action->setCheckable(true);
     // Stored the moment it changes, like every other choice of the window.
     connect(action, &QAction::triggered, this, [this, choice](bool checked) {
-        runGuarded(m_dialogs, choice.handler, [&] { Settings::set(*choice.key, checked); });
+        runGuarded(m_dialogs, DesignedNames::handlerPlace(choice.handler),
+                   [&] { Settings::set(*choice.key, checked); });
     });
     m_storedChoices.append({action, choice});
     return action;
@@ -92,12 +91,12 @@ QMenu* MainWindow::addMenu(const QString& title) {
 
 void MainWindow::buildFileMenu() {
     QMenu* menu = addMenu(tr("&File"));
-    addButtonAction(menu, tr("&Add JPG File(s)..."), "PushButton1")
+    addCommand(menu, tr("&Add JPG File(s)..."), MainPanel::Command::AddPictures)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    addButtonAction(menu, tr("Add All JPG File(s) In &Folder..."), "PushButton4")
+    addCommand(menu, tr("Add All JPG File(s) In &Folder..."), MainPanel::Command::AddFolder)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    addButtonAction(menu, tr("Load &Sample/Example Files"), "PushButton7");
-    addButtonAction(menu, tr("&Clear List"), "PushButton6");
+    addCommand(menu, tr("Load &Sample/Example Files"), MainPanel::Command::LoadSamples);
+    addCommand(menu, tr("&Clear List"), MainPanel::Command::ClearList);
     menu->addSeparator();
     QAction* quit = menu->addAction(tr("&Quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -116,7 +115,7 @@ void MainWindow::buildIconMenu() {
     preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(preview, &QAction::triggered, this, &MainWindow::showPreview);
     // Space on the list's entry shows its icon, as a file manager's quick look does.
-    if (auto* list = m_form->findChild<QAbstractItemView*>(QStringLiteral("ListView1")))
+    if (auto* list = m_form->findChild<QAbstractItemView*>(DesignedNames::Control::kPictureList))
         connect(
             new QShortcut(QKeySequence(Qt::Key_Space), list, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this, list] {
@@ -139,24 +138,13 @@ void MainWindow::showPreview() {
 
 void MainWindow::buildConvertMenu() {
     QMenu* menu = addMenu(tr("&Convert"));
-    QAction* start = addButtonAction(menu, tr("&Start"), "PushButton2");
-    start->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    // The button reads "Stop" during a run; "Start" (and Ctrl+Return) must not stop it.
-    connect(m_form, &Form1::conversionStarted, start, [start] { start->setEnabled(false); });
-    connect(m_form, &Form1::conversionFinished, start, [start] { start->setEnabled(true); });
-    m_stopAction = menu->addAction(tr("S&top"));
-    m_stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
-    m_stopAction->setEnabled(false); // only while a run or a folder search is going
-    connect(m_stopAction, &QAction::triggered, m_form, &Form1::stopConverting);
-    const auto busy = [this](int change) {
-        m_busyTasks += change;
-        m_stopAction->setEnabled(m_busyTasks > 0);
-    };
-    connect(m_form, &Form1::conversionStarted, m_stopAction, [busy] { busy(+1); });
-    connect(m_form, &Form1::conversionFinished, m_stopAction, [busy] { busy(-1); });
-    connect(m_form, &Form1::folderSearchStarted, m_stopAction, [busy] { busy(+1); });
-    connect(m_form, &Form1::folderSearchFinished, m_stopAction, [busy] { busy(-1); });
+    // Start is disabled during a run, so that Ctrl+Return never stops one; Stop is enabled
+    // while a run or a folder search is going.
+    addCommand(menu, tr("&Start"), MainPanel::Command::Start)
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    addCommand(menu, tr("S&top"), MainPanel::Command::Stop)
+        ->setShortcut(QKeySequence(Qt::Key_Escape));
     menu->addSeparator();
     addStoredChoice(menu, tr("&One picture at a time"),
                     {&Settings::Keys::OneAtATime, QStringLiteral("OneAtATime_Click")});
@@ -169,15 +157,15 @@ void MainWindow::buildHelpMenu() {
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-void MainWindow::Form_Load() {
-    m_form->Form_Load();
+void MainWindow::load() {
+    m_form->load();
     restoreStoredChoices();
 }
 
 void MainWindow::restoreStoredChoices() {
     for (const auto& stored : std::as_const(m_storedChoices)) {
         // A stored text that is no Boolean is reported and leaves the choice off.
-        runGuarded(m_dialogs, QStringLiteral("Form_Load"),
+        runGuarded(m_dialogs, DesignedNames::handlerPlace(DesignedNames::Handler::kLoad),
                    [&] { stored.first->setChecked(Settings::get(*stored.second.key)); });
     }
 }
@@ -189,7 +177,7 @@ void MainWindow::centreOnScreen() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    m_form->Form_Unload();
+    m_form->unload();
 }
 
 QString MainWindow::aboutText(const QString& imageMagickVersion) const {

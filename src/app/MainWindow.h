@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainPanel.h"
 #include "settings/Settings.h"
 
 #include <QMainWindow>
@@ -7,12 +8,11 @@
 
 class Dialogs;
 struct Environment;
-class Form1;
 class PreviewWindow;
 class QAction;
 class QMenu;
 
-// The program's top-level window: a menu bar above the client area, which is Form1 unchanged
+// The program's top-level window: a menu bar above the client area, which is MainPanel unchanged
 // (536 x 503, every control where the design puts it). The menus reach the same handlers as
 // the buttons, hold the icon and conversion choices, and show the About box.
 class MainWindow : public QMainWindow {
@@ -21,10 +21,10 @@ public:
     MainWindow(Dialogs& dialogs, const Environment& environment, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Form1& form() { return *m_form; }
+    MainPanel& form() { return *m_form; }
 
     // Start-up: the client area's own start-up, then the stored menu choices.
-    void Form_Load();
+    void load();
     // Puts the window in the middle of its screen; before start-up, so that a box start-up
     // shows is centred over it too.
     void centreOnScreen();
@@ -56,7 +56,7 @@ private:
     void buildIconMenu();
     void buildConvertMenu();
     void buildHelpMenu();
-    QAction* addButtonAction(QMenu* menu, const QString& text, const char* buttonName);
+    QAction* addCommand(QMenu* menu, const QString& text, MainPanel::Command command);
     QAction* addStoredChoice(QMenu* menu, const QString& text, const StoredChoice& choice);
     void restoreStoredChoices();
     void probeImageMagickVersion();
@@ -64,9 +64,7 @@ private:
 
     Dialogs& m_dialogs;
     const Environment& m_environment;
-    Form1* m_form = nullptr;
-    QAction* m_stopAction = nullptr;
-    int m_busyTasks = 0; // runs and folder searches under way: Stop is enabled while any is
+    MainPanel* m_form = nullptr;
     QList<QPair<QAction*, StoredChoice>> m_storedChoices;
     PreviewWindow* m_preview = nullptr;
     QString m_imageMagickVersion; // empty until the converter has answered

@@ -1,6 +1,6 @@
 #include "PreviewWindow.h"
 
-#include "Form1.h"
+#include "MainPanel.h"
 #include "RunReportText.h"
 #include "convert/ConversionEngine.h"
 #include "convert/ConverterCommand.h"
@@ -61,7 +61,7 @@ QString sizeText(const QSize& size) {
 }
 } // namespace
 
-PreviewWindow::PreviewWindow(Form1& form, const Environment& environment, QWidget* parent)
+PreviewWindow::PreviewWindow(MainPanel& form, const Environment& environment, QWidget* parent)
     : QWidget(parent, Qt::Window), m_form(form),
       m_converter(new WorkerPool(environment.converterWorker, 1, this)),
       m_refreshTimer(new QTimer(this)), m_problem(new QLabel(this)), m_pictures(new QWidget()),
@@ -91,7 +91,7 @@ PreviewWindow::PreviewWindow(Form1& form, const Environment& environment, QWidge
     m_refreshTimer->setInterval(kSettleMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &PreviewWindow::refresh);
     connect(m_converter, &Converter::answered, this, &PreviewWindow::answered);
-    connect(&m_form, &Form1::iconChoicesChanged, this, &PreviewWindow::refreshSoon);
+    connect(&m_form, &MainPanel::iconChoicesChanged, this, &PreviewWindow::refreshSoon);
 }
 
 PreviewWindow::~PreviewWindow() = default;

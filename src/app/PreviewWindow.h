@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class Converter;
-class Form1;
+class MainPanel;
 class QLabel;
 class QScrollArea;
 class QTimer;
@@ -19,7 +19,7 @@ struct Environment;
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
-    PreviewWindow(Form1& form, const Environment& environment, QWidget* parent = nullptr);
+    PreviewWindow(MainPanel& form, const Environment& environment, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
     // Asks for a new icon soon; choices that change in a burst give one request.
@@ -45,7 +45,7 @@ private:
     void restorePlace();
     void storePlace();
 
-    Form1& m_form;
+    MainPanel& m_form;
     Converter* m_converter;
     QTimer* m_refreshTimer;
     QLabel* m_problem;

@@ -1,10 +1,11 @@
 #include "RunDisplay.h"
 
+#include "app/DesignedNames.h"
 #include "app/WaitingDisplay.h"
 #include "convert/ConversionEngine.h"
+#include "filelist/BusyState.h"
 #include "fs/PathHelpers.h"
 #include "platform/ErrorTrap.h"
-#include "platform/MousePointer.h"
 #include "platform/PathBytes.h"
 #include "platform/ProgressDisplay.h"
 #include "platform/RuntimeError.h"
@@ -20,8 +21,8 @@ struct RunDisplay::InHand {
 };
 
 RunDisplay::RunDisplay(ConversionEngine& engine, ErrorTrap& trap, ProgressDisplay& progress,
-                       MousePointerOwner& pointer)
-    : QObject(&engine), m_trap(trap), m_progress(progress), m_pointer(pointer) {
+                       BusyState& busy)
+    : QObject(&engine), m_trap(trap), m_progress(progress), m_busy(busy) {
     connect(&engine, &ConversionEngine::runStarted, this, &RunDisplay::runStarted);
     connect(&engine, &ConversionEngine::pictureReached, this, &RunDisplay::reached);
     connect(&engine, &ConversionEngine::pictureStarted, this,
@@ -30,8 +31,8 @@ RunDisplay::RunDisplay(ConversionEngine& engine, ErrorTrap& trap, ProgressDispla
     connect(&engine, &ConversionEngine::pictureAnswered, this, &RunDisplay::answered);
     connect(&engine, &ConversionEngine::finished, this, &RunDisplay::finished);
     connect(&engine, &ConversionEngine::stepFailed, this,
-            [this](int statement, const std::exception_ptr& error) {
-                m_trap.at(statement, [&] { std::rethrow_exception(error); });
+            [this](RunStep step, const std::exception_ptr& error) {
+                m_trap.at(DesignedNames::statementOf(step), [&] { std::rethrow_exception(error); });
             });
 }
 
@@ -39,15 +40,15 @@ RunDisplay::~RunDisplay() = default;
 
 void RunDisplay::runStarted() {
     m_ran = true;
-    m_trap.at(106, [&] { m_pointer.setMousePointer(PointerCode::Busy); });
+    m_trap.at(106, [&] { m_busy.setBusy(true); });
 }
 
 void RunDisplay::reached(int position, const QString& source, int count) {
-    m_trap.at(144, [&] { m_pointer.setMousePointer(PointerCode::Busy); });
+    m_trap.at(144, [&] { m_busy.setBusy(true); });
     m_trap.at(148, [&] { m_progress.setValue(valueFor(position, count)); });
     m_trap.at(150, [&] {
         m_latestCaption = QCoreApplication::translate("ConversionEngine", "Processing: ") +
-                          displayPath(FileNamePart(source));
+                          displayPath(fileNamePart(source));
         m_progress.setText(m_latestCaption);
     });
 }
@@ -108,8 +109,8 @@ void RunDisplay::answered(int position, int count) {
 void RunDisplay::finished() {
     m_inHand.clear();
     if (!m_ran)
-        return; // ended before it began: the pointer and the bar stay as they were
-    m_trap.at(174, [&] { m_pointer.setMousePointer(PointerCode::Default); });
+        return; // ended before it began: the busy state and the bar stay as they were
+    m_trap.at(174, [&] { m_busy.setBusy(false); });
     m_trap.at(176, [&] { m_progress.setValue(0); });
     m_trap.at(178, [&] { m_progress.setText(kIdleProgressText); });
 }

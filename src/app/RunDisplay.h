@@ -8,7 +8,7 @@
 
 class ConversionEngine;
 class ErrorTrap;
-class MousePointerOwner;
+class BusyState;
 class ProgressDisplay;
 class WaitingIndicator;
 
@@ -21,7 +21,7 @@ class RunDisplay : public QObject {
     Q_OBJECT
 public:
     RunDisplay(ConversionEngine& engine, ErrorTrap& trap, ProgressDisplay& progress,
-               MousePointerOwner& pointer);
+               BusyState& busy);
     ~RunDisplay() override;
 
 private:
@@ -38,7 +38,7 @@ private:
 
     ErrorTrap& m_trap;
     ProgressDisplay& m_progress;
-    MousePointerOwner& m_pointer;
+    BusyState& m_busy;
     QString m_latestCaption;
     std::vector<std::unique_ptr<InHand>> m_inHand; // in the order they started
     bool m_ran = false;

@@ -22,5 +22,5 @@ IconSize iconSizeForOption(int option, const QString& typed) {
 
 IconSize storedIconSize() {
     return iconSizeForOption(Settings::getOr(Settings::Keys::IconSize, 2),
-                             Settings::get(Settings::Keys::Text2));
+                             Settings::get(Settings::Keys::TypedSize));
 }

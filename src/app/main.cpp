@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "app/MainWindow.h"
+#include "app/ReadablePalette.h"
 #include "app/Translations.h"
 #include "platform/Dialogs.h"
 #include "platform/EndingCleanup.h"
@@ -42,7 +43,7 @@ int runWindow(int argc, char* argv[], const QStringList& paths) {
     MainWindow window(dialogs, environment);
     dialogs.setParent(&window);
     window.centreOnScreen();
-    window.Form_Load();
+    window.load();
     window.show();
     // Pictures and folders named on the command line go in as a drop would, once the window
     // is up.

@@ -28,13 +28,13 @@ constexpr int kLeastWriters = 4;
 // The icon that an entry wants, as a key: its folder (by identity when it has one, so that two
 // spellings of one folder are one) and its name.
 QByteArray wantedIconKey(const QString& icon) {
-    const QString folder = FolderPart(icon);
+    const QString folder = folderPart(icon);
     const std::optional<FileIdentity> id =
         identityOf(folder.isEmpty() ? QStringLiteral(".") : folder);
     const QByteArray where =
         id ? QByteArray::number(id->first) + ':' + QByteArray::number(id->second)
            : pathToBytes(QDir::cleanPath(folder));
-    return where + '/' + pathToBytes(FileNamePart(icon));
+    return where + '/' + pathToBytes(fileNamePart(icon));
 }
 
 // A signal that ends the program is handled where the writes cannot be in the middle of naming
@@ -48,7 +48,7 @@ void keepEndingSignalsAway() {
 }
 
 QString iconName(const QString& source) {
-    return StripExtension(FileNamePart(source)) + QStringLiteral(".ico");
+    return withoutExtension(fileNamePart(source)) + QStringLiteral(".ico");
 }
 
 QString shortened(const QString& text) {
@@ -57,16 +57,6 @@ QString shortened(const QString& text) {
     return text.left(kLongestReason) + QStringLiteral("...");
 }
 } // namespace
-
-QString ListRunInput::entry(int position) const {
-    if (position < 1 || position > m_entries.size())
-        raiseError(ErrorNumber::InvalidArgument);
-    return m_entries.at(position - 1);
-}
-
-int convertersAtOnce(bool oneAtATime) {
-    return oneAtATime ? 1 : std::max(1, QThread::idealThreadCount());
-}
 
 struct ConversionEngine::Job {
     PictureResult picture;
@@ -93,19 +83,19 @@ ConversionEngine::~ConversionEngine() {
     m_writers->waitForDone();
 }
 
-bool ConversionEngine::step(int statement, const std::function<void()>& body) {
+bool ConversionEngine::step(RunStep what, const std::function<void()>& body) {
     try {
         body();
         return true;
     } catch (const std::exception&) {
-        emit stepFailed(statement, std::current_exception());
+        emit stepFailed(what, std::current_exception());
         return false;
     }
 }
 
-bool ConversionEngine::test(int statement, const std::function<bool()>& condition) {
+bool ConversionEngine::test(RunStep what, const std::function<bool()>& condition) {
     bool result = true;
-    step(statement, [&] { result = condition(); });
+    step(what, [&] { result = condition(); });
     return result;
 }
 
@@ -147,9 +137,9 @@ void ConversionEngine::begin() {
     // n stays fixed: pictures added during the run wait for the next one.
     int n = 0;
     // The converter is there or says why not, once for the whole run.
-    step(108, [&] { m_converterProblem = m_converter.unavailableReason(); });
+    step(RunStep::AskConverter, [&] { m_converterProblem = m_converter.unavailableReason(); });
     m_report.converterProblem = m_converterProblem;
-    step(142, [&] { n = m_input.entryCount(); });
+    step(RunStep::CountEntries, [&] { n = m_input.entryCount(); });
     m_total = n;
     m_report.total = n;
     emit runStarted(n);
@@ -188,7 +178,7 @@ void ConversionEngine::reach(int i) {
     // The list may have changed since the last picture: its text and count are read afresh. An
     // entry that cannot be read is skipped, never replaced by the one before.
     QString source;
-    if (!step(146, [&] { source = m_input.entry(i); })) {
+    if (!step(RunStep::ReadEntry, [&] { source = m_input.entry(i); })) {
         goOn();
         return;
     }
@@ -246,7 +236,7 @@ bool ConversionEngine::isRepeatedFile(const PictureResult& picture) {
 }
 
 bool ConversionEngine::checkBeforeRun() {
-    if (test(104, [&] { return m_input.entryCount() == 0; })) {
+    if (test(RunStep::CheckEmptyList, [&] { return m_input.entryCount() == 0; })) {
         m_report.end = RunReport::End::NoFiles;
         return false;
     }
@@ -258,9 +248,9 @@ bool ConversionEngine::checkBeforeRun() {
     }
     // The folder is tested even when the icons go beside their pictures; its answer then
     // does not matter.
-    if (!test(106, [&] {
+    if (!test(RunStep::CheckOutputFolder, [&] {
             const SaveRule rule = m_input.saveRule();
-            const bool folderPresent = FolderIsPresent(rule.folder);
+            const bool folderPresent = folderIsPresent(rule.folder);
             return folderPresent || rule.mode == SaveRule::Mode::BesideSource;
         })) {
         m_report.end = RunReport::End::FolderMissing;
@@ -273,8 +263,8 @@ bool ConversionEngine::checkBeforeRun() {
 void ConversionEngine::handOver(int i, const QString& source) {
     if (m_stopping)
         return;
-    step(154, [&] { m_destination = destinationFor(source); });
-    step(162, [&] { m_destination = NormalizeBackslashes(m_destination); });
+    step(RunStep::DecideIconPath, [&] { m_destination = destinationFor(source); });
+    step(RunStep::CollapseSlashes, [&] { m_destination = collapseSlashes(m_destination); });
 
     PictureResult picture;
     picture.position = i;
@@ -300,7 +290,7 @@ void ConversionEngine::handOver(int i, const QString& source) {
     picture.renamed = name.renamed;
 
     SourcePicture opened;
-    step(164, [&] { opened = openSourcePicture(source); });
+    step(RunStep::OpenPicture, [&] { opened = openSourcePicture(source); });
     if (!opened.problem.isEmpty() || opened.picture.fd < 0) {
         picture.reason =
             opened.problem.isEmpty()
@@ -309,7 +299,7 @@ void ConversionEngine::handOver(int i, const QString& source) {
         record(picture);
         return;
     }
-    step(168, [&] { submit(picture, opened.picture); });
+    step(RunStep::HandOver, [&] { submit(picture, opened.picture); });
 }
 
 QString ConversionEngine::destinationFor(const QString& source) {
@@ -321,7 +311,7 @@ QString ConversionEngine::destinationFor(const QString& source) {
     if (rule.mode == SaveRule::Mode::BesideSource) {
         // A bare name ("photo.jpg", from a command line) is in the working folder, and so is
         // its icon: never in the root folder.
-        const QString folder = FolderPart(source);
+        const QString folder = folderPart(source);
         return folder.isEmpty() ? iconName(source) : folder + QLatin1Char('/') + iconName(source);
     }
     return m_destination;

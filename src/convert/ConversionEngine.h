@@ -1,8 +1,8 @@
 #pragma once
 
 #include "convert/Converter.h"
-#include "convert/ConverterCommand.h"
 #include "convert/IconNames.h"
+#include "convert/RunVocabulary.h"
 
 #include <QHash>
 #include <QList>
@@ -19,92 +19,12 @@
 class QThreadPool;
 class QTimer;
 
-// Where the icons go.
-struct SaveRule {
-    enum class Mode { None, OutputFolder, BesideSource };
-    Mode mode = Mode::None;
-    QString folder; // the output folder; tested before the run even when icons go beside
-
-    // The rule the two save options give: the folder when "to this folder" is on, else beside
-    // the pictures when that is on, else none. The folder is kept either way.
-    static SaveRule fromOptions(bool toFolder, bool besideSource, const QString& folder) {
-        const Mode mode =
-            toFolder ? Mode::OutputFolder : (besideSource ? Mode::BesideSource : Mode::None);
-        return {mode, folder};
-    }
-};
-
-// What a run reads afresh for each picture: the list (which may grow during the run) and
-// where icons go (which the user may change during the run).
-class RunInput {
-public:
-    virtual ~RunInput() = default;
-    virtual int entryCount() const = 0;
-    // The entry at a 1-based position; raises when there is none.
-    virtual QString entry(int position) const = 0;
-    virtual SaveRule saveRule() const = 0;
-};
-
-// A run over a list fixed beforehand, with one save rule: what the command line converts.
-class ListRunInput : public RunInput {
-public:
-    ListRunInput(QStringList entries, SaveRule rule)
-        : m_entries(std::move(entries)), m_rule(std::move(rule)) {}
-    int entryCount() const override { return int(m_entries.size()); }
-    QString entry(int position) const override;
-    SaveRule saveRule() const override { return m_rule; }
-
-private:
-    QStringList m_entries;
-    SaveRule m_rule;
-};
-
-struct RunOptions {
-    IconSize size;
-    IconShape shape;
-    int converters = 1; // how many pictures convert at once
-    int pollIntervalMs = 100;
-    // How long a Stop waits for the pictures in hand before it abandons them.
-    int stopGraceMs = 5000;
-};
-
-// Every core, or one converter when the user asked for one picture at a time.
-int convertersAtOnce(bool oneAtATime);
-
-// What became of one picture.
-struct PictureResult {
-    int position = 0; // in the list, 1-based
-    QString source;
-    QString icon; // where the icon went, or was meant to go
-    bool converted = false;
-    QString reason;       // why not
-    QString warning;      // converted, but the picture had something wrong with it
-    bool renamed = false; // its name was taken by another picture of the run, or by a file
-                          // that is no icon
-};
-
-struct RunReport {
-    enum class End { NoFiles, BadSize, FolderMissing, Ran };
-    End end = End::Ran;
-    QString badSize;  // the size text refused before the run
-    int total = 0;    // the entries the run set out to convert
-    int pictures = 0; // the pictures the run went through
-    int converted = 0;
-    bool stopped = false;
-    QString converterProblem; // why no converter could run, told once
-    QList<PictureResult> failures;
-    QList<PictureResult> warnings; // converted with a warning
-    QList<PictureResult> renamed;
-
-    bool allConverted() const { return converted == pictures && !stopped; }
-};
-
 // The conversion engine: hands the pictures to the converter in list order, as many at once as
 // the converter takes, and puts each icon in place whole. It knows no window: it reads the run's
 // input afresh where the list or the save rule may have changed, goes one step per turn of the
 // event loop, and tells what happens through its signals, so that any handler may run between
-// two steps. Its statements carry the numbers of the window's handler; a statement that raises
-// is told through stepFailed() and the run goes on with the next one.
+// two steps. A step that raises is told through stepFailed(), by what it was doing, and the run
+// goes on with the next one.
 class ConversionEngine : public QObject {
     Q_OBJECT
 public:
@@ -134,17 +54,17 @@ signals:
     // entries are listed now.
     void pictureAnswered(int position, int count);
     void pictureFinished(const PictureResult& result);
-    // The statement of that number raised; the run went on without it.
-    void stepFailed(int statement, const std::exception_ptr& error);
+    // That step raised; the run went on without it.
+    void stepFailed(RunStep step, const std::exception_ptr& error);
     void finished(const RunReport& report);
 
 private:
     struct Job;
 
-    // Runs one statement; false when it raised.
-    bool step(int statement, const std::function<void()>& body);
+    // Runs one step; false when it raised.
+    bool step(RunStep what, const std::function<void()>& body);
     // A test whose error counts as true.
-    bool test(int statement, const std::function<bool()>& condition);
+    bool test(RunStep what, const std::function<bool()>& condition);
     void begin();
     bool checkBeforeRun();
     // Lets the run go on, on the next turn, when it can.

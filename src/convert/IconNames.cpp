@@ -43,9 +43,9 @@ std::optional<FileIdentity> identityOf(const QString& path) {
 }
 
 IconNames::Decision IconNames::claim(const QString& wanted) {
-    const QString folder = FolderPart(wanted);
-    const QString name = FileNamePart(wanted);
-    const QString stem = StripExtension(name);
+    const QString folder = folderPart(wanted);
+    const QString name = fileNamePart(wanted);
+    const QString stem = withoutExtension(name);
     const QByteArray key = folderKey(folder);
     // The system reads such a path only up to the NUL byte: every name would look taken by
     // what lies above it. Writing it fails with its own reason.

@@ -32,7 +32,7 @@ QString moreFilters() {
 // the user's pictures folder.
 QString startFolder() {
     QString last = Settings::get(Settings::Keys::LastFilesFolder);
-    if (FolderIsPresent(last))
+    if (folderIsPresent(last))
         return last;
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }
@@ -54,7 +54,7 @@ QString tooManyFilesText() {
 }
 } // namespace
 
-void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list) {
+void addPicturesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list) {
     ErrorTrap trap(dialogs, tag);
     // A selection the dialog cannot hand over is no program fault: point the user at the
     // folder button instead and add nothing of it.
@@ -87,8 +87,8 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
     if (trap.test(118, [&] { return pieces.size() - 1 == 0; })) {
         QString path;
         trap.at(120, [&] { path = pieces.at(0); });
-        trap.at(122, [&] { list.AppendPath(path); });
-        QString folder = FolderPart(path);
+        trap.at(122, [&] { list.appendPath(path); });
+        QString folder = folderPart(path);
         if (folder.size() > 1)
             folder.chop(1);
         rememberFolder(folder);
@@ -105,8 +105,8 @@ void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& lis
         QString path;
         trap.at(136, [&] { path = pieces.at(0) + separator() + pieces.at(index); });
         // A folder given as the root ends with its separator; the join doubles it.
-        trap.at(138, [&] { path = NormalizeBackslashes(path); });
-        trap.at(140, [&] { list.AppendPath(path); });
+        trap.at(138, [&] { path = collapseSlashes(path); });
+        trap.at(140, [&] { list.appendPath(path); });
     }
     rememberFolder(pieces.at(0));
 }

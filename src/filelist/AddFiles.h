@@ -11,4 +11,4 @@ class FileListModel;
 // folder pictures were last picked from (the user's pictures folder the first time).
 // A selection too long for the dialog's 30000-character result sends the user to "Add All";
 // other errors show the box with tag.
-void AddFilesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list);
+void addPicturesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list);

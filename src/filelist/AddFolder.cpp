@@ -1,11 +1,12 @@
 #include "AddFolder.h"
 
+#include "BusyState.h"
+
 #include "FileListModel.h"
 #include "fs/FolderWalk.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/FolderBrowser.h"
-#include "platform/MousePointer.h"
 #include "platform/ProgressDisplay.h"
 #include "settings/Settings.h"
 
@@ -79,15 +80,15 @@ QString pickerTitle() {
 
 // A search under way: what its end needs.
 struct Search {
-    Search(Dialogs& shownTo, const QString& handlerTag, MousePointerOwner& owner,
-           FileListModel& into, ProgressDisplay* display, std::function<void()> whenDone)
-        : dialogs(shownTo), tag(handlerTag), pointer(owner), list(into), shown(display),
+    Search(Dialogs& shownTo, const QString& handlerTag, BusyState& owner, FileListModel& into,
+           ProgressDisplay* display, std::function<void()> whenDone)
+        : dialogs(shownTo), tag(handlerTag), busy(owner), list(into), shown(display),
           finished(std::move(whenDone)) {}
     Dialogs& dialogs;
     const QString tag;
-    MousePointerOwner& pointer;
+    BusyState& busy;
     FileListModel& list;
-    int pointerBefore = PointerCode::Default;
+    bool busyBefore = false;
     SearchProgress shown;
     QStringList pictures;
     const std::function<void()> finished;
@@ -99,7 +100,7 @@ void endSearch(Search& search) {
     search.shown.restore();
     ErrorTrap trap(search.dialogs, search.tag);
     trap.at(132, [&] { search.list.appendPaths(search.pictures); });
-    trap.at(136, [&] { search.pointer.setMousePointer(search.pointerBefore); });
+    trap.at(136, [&] { search.busy.setBusy(search.busyBefore); });
     if (search.finished)
         search.finished();
 }
@@ -130,9 +131,9 @@ QString searchProgressText(int foldersRead, int picturesFound) {
         .arg(picturesFound);
 }
 
-void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner& pointer,
-                         FileListModel& list, ProgressDisplay* progress,
-                         const std::function<void()>& finished, const PictureSearch& search) {
+void addAllPicturesInFolder(Dialogs& dialogs, const QString& tag, BusyState& busy,
+                            FileListModel& list, ProgressDisplay* progress,
+                            const std::function<void()>& finished, const PictureSearch& search) {
     const PictureSearch makeWalk =
         search ? search
                : PictureSearch([](const QStringList& starts, const QString& pattern,
@@ -158,17 +159,17 @@ void AddAllFilesInFolder(Dialogs& dialogs, const QString& tag, MousePointerOwner
 
     QString chosen;
     trap.at(104, [&] {
-        chosen = BrowseForFolder(dialogs, pickerTitle(), Settings::get(Settings::Keys::LastFolder));
+        chosen = browseForFolder(dialogs, pickerTitle(), Settings::get(Settings::Keys::LastFolder));
     });
     if (trap.test(106, [&] { return chosen.isEmpty(); }))
         return done();
     trap.at(334, [&] { Settings::set(Settings::Keys::LastFolder, chosen); });
 
-    auto state = std::make_shared<Search>(dialogs, tag, pointer, list, progress, finished);
-    // The pointer may be busy already (a conversion waiting for its converter): it is put back
+    auto state = std::make_shared<Search>(dialogs, tag, busy, list, progress, finished);
+    // The window may be busy already (a conversion waiting for its converter): it is put back
     // as it was found, so that the conversion stays busy after this.
-    state->pointerBefore = pointer.mousePointer();
-    trap.at(112, [&] { pointer.setMousePointer(PointerCode::Busy); });
+    state->busyBefore = busy.isBusy();
+    trap.at(112, [&] { busy.setBusy(true); });
     // The walk lists each folder's files as it reads the folder, from the event loop; the list may
     // change meanwhile, and the pictures are appended at its end.
     FolderWalk* walk = nullptr;

@@ -2,11 +2,11 @@
 
 #include "FileListModel.h"
 
+#include "BusyState.h"
 #include "platform/ErrorTrap.h"
-#include "platform/MousePointer.h"
 
-void ClearList(Dialogs& dialogs, const QString& tag, FileListModel& list,
-               const MousePointerOwner& window) {
+void clearEntries(Dialogs& dialogs, const QString& tag, FileListModel& list,
+                  const BusyState& window) {
     ErrorTrap trap(dialogs, tag);
     if (trap.test(100, [&] { return window.isBusy(); }))
         return;

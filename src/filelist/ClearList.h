@@ -4,9 +4,9 @@
 
 class Dialogs;
 class FileListModel;
-class MousePointerOwner;
+class BusyState;
 
 // "Clear List": removes every entry, unless the window is busy (a conversion or a folder walk
 // is reading the list while it yields). Errors show the box with tag.
-void ClearList(Dialogs& dialogs, const QString& tag, FileListModel& list,
-               const MousePointerOwner& window);
+void clearEntries(Dialogs& dialogs, const QString& tag, FileListModel& list,
+                  const BusyState& window);

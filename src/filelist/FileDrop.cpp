@@ -70,11 +70,11 @@ namespace {
 // or this many paths were looked at, and the list hears of the slice's rows in one insertion.
 constexpr qint64 kSliceMs = 10;
 constexpr int kSlicePaths = 2000;
-const QString kDropHandler = QStringLiteral("ListView1_OLEDragDrop");
 } // namespace
 
-void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs) {
-    DropQueue::of(list).add(paths, dialogs);
+void addDroppedPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs,
+                     const QString& place) {
+    DropQueue::of(list).add(paths, dialogs, place);
 }
 
 DropQueue& DropQueue::of(FileListModel& list) {
@@ -91,9 +91,9 @@ DropQueue::DropQueue(FileListModel& list) : QObject(&list), m_list(list) {
     connect(&m_steps, &QTimer::timeout, this, &DropQueue::step);
 }
 
-void DropQueue::add(const QStringList& paths, Dialogs& dialogs) {
+void DropQueue::add(const QStringList& paths, Dialogs& dialogs, const QString& place) {
     const bool wasIdle = !isAdding();
-    m_drops.push_back({paths, &dialogs, folderWalkCancelCheck()});
+    m_drops.push_back({paths, &dialogs, place, folderWalkCancelCheck()});
     if (!wasIdle)
         return; // the drop under way adds this one after its own
     m_steps.start();
@@ -105,7 +105,7 @@ void DropQueue::step() {
         return;
     Drop& drop = m_drops.front();
     bool failed = true;
-    runGuarded(*drop.dialogs, kDropHandler, [&] {
+    runGuarded(*drop.dialogs, drop.place, [&] {
         addSlice(drop);
         failed = false;
     });
@@ -158,14 +158,14 @@ void DropQueue::walkFolder(const QString& folder, Dialogs& dialogs) {
     walk->start();
 }
 
-FileDrop::FileDrop(FileListModel& list, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), m_list(list), m_dialogs(dialogs) {}
+FileDrop::FileDrop(FileListModel& list, Dialogs& dialogs, ListEventPlaces places, QObject* parent)
+    : QObject(parent), m_list(list), m_dialogs(dialogs), m_places(std::move(places)) {}
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
-        runGuarded(m_dialogs, QStringLiteral("ListView1_OLEDragOver"),
+        runGuarded(m_dialogs, m_places.dragOver,
                    [&] { acceptIfFiles(static_cast<QDropEvent*>(event)); });
         return true;
     case QEvent::DragLeave:
@@ -178,7 +178,8 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         drop->acceptProposedAction();
-        runGuarded(m_dialogs, kDropHandler, [&] { DropPaths(paths, m_list, m_dialogs); });
+        runGuarded(m_dialogs, m_places.drop,
+                   [&] { addDroppedPaths(paths, m_list, m_dialogs, m_places.drop); });
         return true;
     }
     default:
@@ -186,10 +187,11 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void installFileDrop(QAbstractItemView* view, FileListModel& list, Dialogs& dialogs) {
+void installFileDrop(QAbstractItemView* view, FileListModel& list, Dialogs& dialogs,
+                     const ListEventPlaces& places) {
     // The list takes drops but never starts a drag of its own to the outside.
     view->setDragDropMode(QAbstractItemView::DropOnly);
     view->setAcceptDrops(true);
     view->viewport()->setAcceptDrops(true);
-    view->viewport()->installEventFilter(new FileDrop(list, dialogs, view->viewport()));
+    view->viewport()->installEventFilter(new FileDrop(list, dialogs, places, view->viewport()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListEventPlaces.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,8 +17,10 @@ class QAbstractItemView;
 class QMimeData;
 
 // Makes the list view a drop target for files and folders from the file manager. Drops that
-// carry no local files are refused while they are dragged over the list.
-void installFileDrop(QAbstractItemView* view, FileListModel& list, Dialogs& dialogs);
+// carry no local files are refused while they are dragged over the list. An error while one is
+// dragged over or dropped names its place from places.
+void installFileDrop(QAbstractItemView* view, FileListModel& list, Dialogs& dialogs,
+                     const ListEventPlaces& places);
 
 // The local files and folders a drop carries, in the order the source put them: the "file:"
 // addresses of its text/uri-list, percent-decoded from their bytes, so that a name that is not
@@ -26,8 +30,9 @@ QStringList droppedLocalPaths(const QMimeData* data);
 // Appends the dropped paths in order: a file as it is; a folder by every file in it and in all
 // folders below it (as a FolderWalk finds them), each folder of the drop walked on its own.
 // Also how the paths named on the command line reach the window's list. Returns at once: the
-// list's DropQueue adds them from the event loop.
-void DropPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs);
+// list's DropQueue adds them from the event loop. An error names place.
+void addDroppedPaths(const QStringList& paths, FileListModel& list, Dialogs& dialogs,
+                     const QString& place);
 
 // The drops on one list that are still being added, each after the one before it, so that every
 // drop's entries stay together and in their order. A drop of many paths never holds the window
@@ -41,7 +46,7 @@ public:
     // The list's queue, made with the first drop.
     static DropQueue& of(FileListModel& list);
 
-    void add(const QStringList& paths, Dialogs& dialogs);
+    void add(const QStringList& paths, Dialogs& dialogs, const QString& place);
     // True while a drop is waiting or being added.
     bool isAdding() const { return !m_drops.empty(); }
 
@@ -55,6 +60,7 @@ private:
     struct Drop {
         QStringList paths;
         Dialogs* dialogs;
+        QString place; // where an error while adding it is said to have happened
         std::function<bool()> cancelled;
         qsizetype next = 0; // the first path not looked at yet
     };
@@ -76,7 +82,7 @@ private:
 class FileDrop : public QObject {
     Q_OBJECT
 public:
-    FileDrop(FileListModel& list, Dialogs& dialogs, QObject* parent);
+    FileDrop(FileListModel& list, Dialogs& dialogs, ListEventPlaces places, QObject* parent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,4 +90,5 @@ protected:
 private:
     FileListModel& m_list;
     Dialogs& m_dialogs;
+    ListEventPlaces m_places;
 };

@@ -20,7 +20,7 @@ QIcon markIcon(FileListModel::Outcome outcome) {
 }
 } // namespace
 
-void FileListModel::AppendPath(const QString& path) {
+void FileListModel::appendPath(const QString& path) {
     m_entries.append(path);
     scheduleAnnouncement();
 }
@@ -205,6 +205,6 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-bool ListContainsPath(const FileListModel& list, const QString& path) {
+bool listContainsPath(const FileListModel& list, const QString& path) {
     return list.entries().contains(path);
 }

@@ -8,9 +8,9 @@
 // Positions are 1-based in the program's own calls, as the list's users count them.
 //
 // Appending is the hot path (a folder walk may add 100,000 pictures, yielding now and then), so
-// AppendPath only stores the text: the views learn about the new rows in one insertion when the
+// appendPath only stores the text: the views learn about the new rows in one insertion when the
 // event loop next runs, or before any other change of the list. count(), text() and
-// ListContainsPath always see every entry; rowCount() is what the views have been told.
+// listContainsPath always see every entry; rowCount() is what the views have been told.
 //
 // After a run each entry may carry a mark: converted, or failed with the reason. Marks are kept
 // only for the entries that have one, so a long list that was never converted costs nothing
@@ -23,7 +23,7 @@ public:
 
     explicit FileListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
-    void AppendPath(const QString& path);
+    void appendPath(const QString& path);
     // Tells the views about entries appended since the last time. Runs by itself from the event
     // loop; call it where a view must be up to date at once.
     void announcePending();
@@ -71,4 +71,4 @@ private:
 };
 
 // True when some entry equals path exactly (case-sensitive); looks at every entry.
-bool ListContainsPath(const FileListModel& list, const QString& path);
+bool listContainsPath(const FileListModel& list, const QString& path);

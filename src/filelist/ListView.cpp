@@ -1,11 +1,11 @@
 #include "ListView.h"
 
+#include "BusyState.h"
 #include "FileListModel.h"
 
 #include "platform/DataFiles.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
-#include "platform/MousePointer.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,8 +17,8 @@
 namespace {
 // List events have no trap of their own and must never let an error out into Qt's event loop:
 // the error box names the event, and the list stays as the failing step left it.
-template <typename Body> void atEventEdge(Dialogs& dialogs, const char* handler, Body&& body) {
-    runGuarded(dialogs, QStringLiteral("ListView1_") + QLatin1String(handler), body);
+template <typename Body> void atEventEdge(Dialogs& dialogs, const QString& place, Body&& body) {
+    runGuarded(dialogs, place, body);
 }
 
 bool isMouseEvent(QEvent::Type type) {
@@ -56,10 +56,10 @@ int ListView::draggedPosition() const {
 }
 
 bool ListView::isWindowBusy() const {
-    return m_pointerOwner && m_pointerOwner->isBusy();
+    return m_busy && m_busy->isBusy();
 }
 
-void ListView::RemoveSelectedEntry() {
+void ListView::removeSelectedEntry() {
     // A conversion reads the list while it yields; the list must not shrink under it.
     if (isWindowBusy())
         return;
@@ -86,7 +86,7 @@ void ListView::keyPressEvent(QKeyEvent* event) {
         list->announcePending();
     if (event->key() == Qt::Key_Delete) {
         // Shift, Ctrl and Alt make no difference.
-        atEventEdge(m_dialogs, "KeyDown", [this] { RemoveSelectedEntry(); });
+        atEventEdge(m_dialogs, m_places.keyDown, [this] { removeSelectedEntry(); });
         event->accept();
         return;
     }
@@ -95,7 +95,7 @@ void ListView::keyPressEvent(QKeyEvent* event) {
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The first click of the pair already selected the entry; the second one removes it.
-    atEventEdge(m_dialogs, "DblClick", [this] { RemoveSelectedEntry(); });
+    atEventEdge(m_dialogs, m_places.doubleClick, [this] { removeSelectedEntry(); });
     event->accept();
 }
 
@@ -103,7 +103,7 @@ void ListView::mousePressEvent(QMouseEvent* event) {
     m_listMouseDown = true;
     QTreeView::mousePressEvent(event); // selects the entry under the pointer
     if (event->button() == Qt::LeftButton && entryAt(event->position().toPoint()).isValid())
-        atEventEdge(m_dialogs, "ItemClick", [this] { itemClick(); });
+        atEventEdge(m_dialogs, m_places.itemClick, [this] { itemClick(); });
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -129,9 +129,8 @@ void ListView::itemClick() {
 }
 
 void ListView::mouseMoveEvent(QMouseEvent* event) {
-    atEventEdge(m_dialogs, "MouseMove", [&] {
-        if (m_pointerOwner && !isWindowBusy())
-            m_pointerOwner->setMousePointer(PointerCode::Default);
+    atEventEdge(m_dialogs, m_places.mouseMove, [&] {
+        emit hovered();
         if (m_listMouseDown)
             dragOver(event->position().toPoint());
     });

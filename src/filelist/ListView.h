@@ -4,8 +4,10 @@
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
+#include "ListEventPlaces.h"
+
 class FileListModel;
-class MousePointerOwner;
+class BusyState;
 
 // The file list on screen: one column of plain path texts, smooth with 100,000 entries.
 //
@@ -27,12 +29,13 @@ public:
 
     FileListModel* fileList() const;
 
-    // The window whose pointer says whether it is busy, and which moving over the list sets
-    // back to the default pointer.
-    void setPointerOwner(MousePointerOwner* owner) { m_pointerOwner = owner; }
+    // Whether the window is busy, which holds the list still.
+    void setBusyState(const BusyState* busy) { m_busy = busy; }
+    // Where an error in one of the list's events is said to have happened.
+    void setEventPlaces(ListEventPlaces places) { m_places = std::move(places); }
 
     // Removes the selected entry, unless the window is busy; nothing when none is selected.
-    void RemoveSelectedEntry();
+    void removeSelectedEntry();
 
     bool listMouseDown() const { return m_listMouseDown; }
     // 1-based position of the entry being dragged, 0 when there is none.
@@ -42,6 +45,10 @@ public:
     // The screen rows above and below which a drag scrolls the neighbouring entry into view.
     static constexpr int kScrollUpBelowY = 305;
     static constexpr int kScrollDownFromY = 365;
+
+signals:
+    // The pointer moved over the list.
+    void hovered();
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -65,7 +72,8 @@ private:
 
     const Environment& m_environment;
     Dialogs& m_dialogs;
-    MousePointerOwner* m_pointerOwner = nullptr;
+    const BusyState* m_busy = nullptr;
+    ListEventPlaces m_places;
     bool m_listMouseDown = false;
     // The entry being dragged. It follows its row when entries above it are removed and
     // becomes invalid when that entry itself is removed or the list is cleared, which ends the

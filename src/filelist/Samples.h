@@ -15,15 +15,15 @@ QString sampleFolder(const Environment& environment);
 
 // Records the pictures of the sample folder, joined with "|" and scrambled, in the "Snapshot"
 // setting (the empty text when there are none).
-void BuildSampleList(const QString& sampleFolder);
+void buildSampleList(const QString& sampleFolder);
 
 // Appends the recorded samples that still exist and are not listed yet, then offers to open the
 // sample folder in the file manager. A record that names pictures which are gone (the program
 // was moved, installed, or its build folder removed) is built afresh from the sample folder
 // first, so the button keeps working.
-void LoadSampleFiles(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder);
+void loadSampleFiles(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder);
 
-// The "Load Sample/Example Files" button: LoadSampleFiles under the handler's error trap.
+// The "Load Sample/Example Files" button: loadSampleFiles under the handler's error trap.
 void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder,
                         const QString& tag);
 
@@ -33,5 +33,5 @@ void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& sa
 // microseconds, so neither gives the event loop a turn.
 QByteArray scrambleBytes(const QByteArray& bytes, const QByteArray& key);
 QByteArray unscrambleBytes(const QByteArray& bytes, const QByteArray& key);
-QString ScrambleText(const QString& text, const QString& key);
-QString UnscrambleText(const QString& text, const QString& key);
+QString scrambleText(const QString& text, const QString& key);
+QString unscrambleText(const QString& text, const QString& key);

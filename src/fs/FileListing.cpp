@@ -79,7 +79,7 @@ bool WildcardPattern::matches(QByteArrayView name) const {
     return p == patternSize;
 }
 
-QStringList GetFilesInFolder(const QString& folder, const QString& pattern) {
+QStringList filesInFolder(const QString& folder, const QString& pattern) {
     const QByteArray bytes = pathToBytes(folder);
     FolderReader reader(bytes);
     if (reader.openError() != 0) {

@@ -11,7 +11,7 @@
 // in the order the folder lists them (no sorting). Folders are never listed; hidden files
 // are, and only existing regular files (after following links) count. A folder that is missing,
 // not a folder, or cannot be read gives no names; any other failure of the listing raises 75.
-QStringList GetFilesInFolder(const QString& folder, const QString& pattern);
+QStringList filesInFolder(const QString& folder, const QString& pattern);
 
 // A wildcard pattern prepared once for matching many names. Names are matched as the bytes the
 // folder gives, character by character, without building any text for them.

@@ -27,32 +27,32 @@ QChar separator(PathSyntax syntax) {
     return syntax == PathSyntax::Windows ? QLatin1Char('\\') : QLatin1Char('/');
 }
 
-bool FileIsPresent(const QString& path) {
+bool fileIsPresent(const QString& path) {
     struct stat info {};
     return !path.isEmpty() && ::stat(pathToBytes(path).constData(), &info) == 0;
 }
 
-bool FolderIsPresent(const QString& path) {
+bool folderIsPresent(const QString& path) {
     // A NUL byte ends the path for the system, which would look at a folder above it.
     struct stat info {};
     return !path.isEmpty() && !path.contains(QChar(0)) &&
            ::stat(pathToBytes(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-QString FileNamePart(const QString& path, PathSyntax syntax) {
+QString fileNamePart(const QString& path, PathSyntax syntax) {
     return path.mid(path.lastIndexOf(separator(syntax)) + 1);
 }
 
-QString FolderPart(const QString& path, PathSyntax syntax) {
+QString folderPart(const QString& path, PathSyntax syntax) {
     return path.left(path.lastIndexOf(separator(syntax)) + 1);
 }
 
-QString StripExtension(const QString& name) {
+QString withoutExtension(const QString& name) {
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));
     return dot >= 1 ? name.left(dot) : name;
 }
 
-QString NormalizeBackslashes(const QString& path, PathSyntax syntax) {
+QString collapseSlashes(const QString& path, PathSyntax syntax) {
     const QChar sep = separator(syntax);
     if (!path.startsWith(sep))
         return collapsePairs(path, sep);
@@ -72,7 +72,7 @@ QString makeFolderWithParents(const QString& folder) {
         if (at < 0)
             break;
     }
-    return FolderIsPresent(folder)
+    return folderIsPresent(folder)
                ? QString()
                : QCoreApplication::translate("PathHelpers", "a file of that name is in the way");
 }

@@ -9,20 +9,20 @@ enum class PathSyntax { Native, Windows };
 QChar separator(PathSyntax syntax = PathSyntax::Native);
 
 // True when the path names an existing file-system entry (file or folder); never throws.
-bool FileIsPresent(const QString& path);
+bool fileIsPresent(const QString& path);
 // True only for an existing folder (after following links); never throws.
-bool FolderIsPresent(const QString& path);
+bool folderIsPresent(const QString& path);
 // Makes the folder and every missing folder above it, through the path's own bytes (so a name
 // that is not UTF-8 is made as it is). "" when the folder is there afterwards, else why not.
 QString makeFolderWithParents(const QString& folder);
 
 // The text after the last separator (the whole text when there is none).
-QString FileNamePart(const QString& path, PathSyntax syntax = PathSyntax::Native);
+QString fileNamePart(const QString& path, PathSyntax syntax = PathSyntax::Native);
 // The text up to and including the last separator ("" when there is none).
-QString FolderPart(const QString& path, PathSyntax syntax = PathSyntax::Native);
+QString folderPart(const QString& path, PathSyntax syntax = PathSyntax::Native);
 // Drops the last extension of a bare file name: "my.cat.jpg" -> "my.cat"; ".jpg" and "photo"
 // stay as they are.
-QString StripExtension(const QString& name);
+QString withoutExtension(const QString& name);
 // Collapses doubled separators pair by pair. A leading run becomes exactly two separators with
 // the Windows syntax (network paths keep their prefix) and exactly one with the native syntax.
-QString NormalizeBackslashes(const QString& path, PathSyntax syntax = PathSyntax::Native);
+QString collapseSlashes(const QString& path, PathSyntax syntax = PathSyntax::Native);

@@ -20,10 +20,8 @@ RuntimeError asRuntimeError(const std::exception& e) {
 }
 } // namespace
 
-QString errorBoxText(const QString& description, const QString& tag, int line) {
-    return description + QStringLiteral("\r\n") + tag +
-           QCoreApplication::translate("ErrorTrap", "at line ") + QString::number(line) +
-           QStringLiteral("\r\r") +
+QString errorBoxText(const QString& description, const QString& place) {
+    return description + QStringLiteral("\r\n") + place + QStringLiteral("\r\r") +
            QCoreApplication::translate("ErrorTrap", "Please email screenshot of this message to ") +
            kSupportAddress;
 }
@@ -54,19 +52,17 @@ void ErrorTrap::report(const RuntimeError& error) {
         m_stopped = true;
         return;
     }
-    m_dialogs.messageBox(errorBoxText(error.description(), m_tag, m_line), errorTitle(),
+    const QString place =
+        m_tag + QCoreApplication::translate("ErrorTrap", "at line ") + QString::number(m_line);
+    m_dialogs.messageBox(errorBoxText(error.description(), place), errorTitle(),
                          Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
 }
 
-void runGuarded(Dialogs& dialogs, const QString& handler, const std::function<void()>& body) {
+void runGuarded(Dialogs& dialogs, const QString& place, const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        const RuntimeError error = asRuntimeError(e);
-        dialogs.messageBox(error.description() + QStringLiteral("\r\nin Form1.") + handler +
-                               QCoreApplication::translate(
-                                   "ErrorTrap", "\r\rPlease email screenshot of this message to ") +
-                               kSupportAddress,
-                           errorTitle(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        dialogs.messageBox(errorBoxText(asRuntimeError(e).description(), place), errorTitle(),
+                           Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
     }
 }

@@ -10,8 +10,9 @@ class RuntimeError;
 // Where the error box asks the user to send a screenshot.
 inline const QString kSupportAddress = QStringLiteral("support@brindlewick.org");
 
-// The "Application Error" box text: description, CR LF, tag, "at line N", CR CR, the request.
-QString errorBoxText(const QString& description, const QString& tag, int line);
+// The "Application Error" box text: description, CR LF, where it happened, CR CR, the request.
+// Where is a trap's tag followed by "at line N", or the place a guarded body names.
+QString errorBoxText(const QString& description, const QString& place);
 
 // The numbered-statement trap of a handler. Each statement runs through at() or test(); an
 // error shows the "Application Error" box naming the tag and the statement's line, and the
@@ -43,5 +44,6 @@ private:
 };
 
 // For handlers without a trap of their own (option clicks, text changes, list events, drops):
-// an error is reported in the same box, naming the handler, and the program carries on.
-void runGuarded(Dialogs& dialogs, const QString& handler, const std::function<void()>& body);
+// an error is reported in the same box, naming the place the caller gives (the handler), and
+// the program carries on.
+void runGuarded(Dialogs& dialogs, const QString& place, const std::function<void()>& body);

@@ -5,12 +5,12 @@
 
 #include <QCoreApplication>
 
-QString GetSpecialFolderPath(const Environment& environment, int folderId) {
+QString specialFolderPath(const Environment& environment, int folderId) {
     return folderId == 0 && environment.desktopFolder ? environment.desktopFolder() : QString();
 }
 
-QString DesktopFolderPath(const Environment& environment) {
-    const QString desktop = GetSpecialFolderPath(environment, 0);
+QString desktopFolderPath(const Environment& environment) {
+    const QString desktop = specialFolderPath(environment, 0);
     if (desktop.isEmpty())
         raiseError(ErrorNumber::InvalidArgument,
                    QCoreApplication::translate("ShellFolders",

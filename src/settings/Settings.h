@@ -25,15 +25,15 @@ namespace Keys {
 // The number of the selected size option, 1 to 7.
 inline const Key<int> IconSize{{QStringLiteral("Icon Size"), QStringLiteral("2")}};
 // The user-defined size as typed.
-inline const Key<QString> Text2{{QStringLiteral("Text2"), QStringLiteral("32")}};
+inline const Key<QString> TypedSize{{QStringLiteral("Text2"), QStringLiteral("32")}};
 // The output folder; when missing, the caller's default (the desktop folder) applies.
-inline const Key<QString> Text1{{QStringLiteral("Text1"), QString()}};
+inline const Key<QString> OutputFolder{{QStringLiteral("Text1"), QString()}};
 // "Save results to this folder:" is selected.
-inline const Key<bool> Option8{{QStringLiteral("Option8"), QStringLiteral("1")}};
+inline const Key<bool> SaveToFolder{{QStringLiteral("Option8"), QStringLiteral("1")}};
 // "Save results in folder of original file" is selected.
-inline const Key<bool> Option9{{QStringLiteral("Option9"), QStringLiteral("0")}};
+inline const Key<bool> SaveBeside{{QStringLiteral("Option9"), QStringLiteral("0")}};
 // The last output folder chosen with "...".
-inline const Key<QString> LastFolderDot{{QStringLiteral("LastFolderDot"), QString()}};
+inline const Key<QString> LastOutputFolder{{QStringLiteral("LastFolderDot"), QString()}};
 // The last folder chosen for adding all its pictures.
 inline const Key<QString> LastFolder{{QStringLiteral("LastFolder"), QString()}};
 // The folder pictures were last picked from with "Add JPG File(s)", where the dialog opens next.

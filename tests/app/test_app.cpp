@@ -3,14 +3,16 @@
 #include "FakeConverter.h"
 #include "FakeDialogs.h"
 #include "RunSupport.h"
-#include "app/Form1.h"
+#include "app/DesignedNames.h"
+#include "app/MainPanel.h"
+#include "app/OutputFolderChoice.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellFolders.h"
-#include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
+#include "settings/StoredChoices.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,11 +35,11 @@ class TestApp : public QObject {
     Q_OBJECT
 
     FakeDialogs m_dialogs;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainPanel> m_form;
 
-    Form1& loadForm() {
-        m_form = std::make_unique<Form1>(m_dialogs, testEnv());
-        m_form->Form_Load();
+    MainPanel& loadForm() {
+        m_form = std::make_unique<MainPanel>(m_dialogs, testEnv());
+        m_form->load();
         return *m_form;
     }
     QRadioButton* option(int n) {
@@ -66,6 +68,7 @@ private slots:
     void cleanup() {
         m_form.reset();
         testEnv().programFolder = testEnvironment().programFolder;
+        testEnv().exitProgram = testEnvironment().exitProgram;
     }
 
     void layoutMatchesTheDesign_data() {
@@ -99,7 +102,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
         QFETCH(QString, caption);
-        Form1& form = loadForm();
+        MainPanel& form = loadForm();
         QCOMPARE(form.size(), QSize(536, 503));
         QWidget* w = form.findChild<QWidget*>(name);
         QVERIFY2(w, qPrintable(name));
@@ -111,7 +114,7 @@ private slots:
     }
 
     void windowCaptionColumnAndTooltip() {
-        Form1& form = loadForm();
+        MainPanel& form = loadForm();
         QCOMPARE(form.windowTitle(), QStringLiteral("Brindlewick"));
         QCOMPARE(Dialogs::applicationTitle(), QStringLiteral("Brindlewick"));
         auto* list = form.findChild<QTreeView*>(QStringLiteral("ListView1"));
@@ -141,8 +144,8 @@ private slots:
     }
 
     void storedTextsComeBack() {
-        Settings::write(Settings::Keys::Text1, QStringLiteral("/srv/icons/"));
-        Settings::write(Settings::Keys::Text2, QString());
+        Settings::write(Settings::Keys::OutputFolder, QStringLiteral("/srv/icons/"));
+        Settings::write(Settings::Keys::TypedSize, QString());
         loadForm();
         QCOMPARE(text(1)->text(), QStringLiteral("/srv/icons/"));
         QCOMPARE(text(2)->text(), QString());
@@ -218,8 +221,8 @@ private slots:
         QFETCH(bool, checked8);
         QFETCH(bool, checked9);
         QFETCH(int, errorLine);
-        Settings::write(Settings::Keys::Option8, option8);
-        Settings::write(Settings::Keys::Option9, option9);
+        Settings::write(Settings::Keys::SaveToFolder, option8);
+        Settings::write(Settings::Keys::SaveBeside, option9);
         loadForm();
         QCOMPARE(option(8)->isChecked(), checked8);
         QCOMPARE(option(9)->isChecked(), checked9);
@@ -246,7 +249,7 @@ private slots:
 
     // A click is stored at once; typing once it pauses, or when the field is left.
     void optionClicksStoreAtOnceAndTypingOnItsPause() {
-        Form1& form = loadForm();
+        MainPanel& form = loadForm();
         form.show();
         QTest::mouseClick(option(6), Qt::LeftButton);
         QCOMPARE(storedSetting(QStringLiteral("Icon Size")), QStringLiteral("6"));
@@ -280,7 +283,7 @@ private slots:
         const QString out = work.filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(out));
         FakeConverter converter;
-        Form1& form = loadForm();
+        MainPanel& form = loadForm();
         form.useConverter(&converter);
         form.show();
         form.fileList().appendPaths({picture});
@@ -320,28 +323,29 @@ private slots:
 
         makeWritable();
         writableAgain.dismiss();
-        QVERIFY(OptionsPanel::storeTypedChoicesNow());
+        QVERIFY(StoredChoices::storeTypedChoicesNow());
         QCOMPARE(storedSetting(QStringLiteral("Text2")), typed);
         QCOMPARE(m_dialogs.messages().size(), 2);
     }
 
     void pointerScheme() {
-        Form1& form = loadForm();
-        form.setMousePointer(0);
+        MainPanel& form = loadForm();
+        form.setBusy(false);
         auto* start = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
         QTest::mouseMove(start);
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), start->mapToGlobal(QPointF(5, 5)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(start, &move);
-        QCOMPARE(form.mousePointer(), 99);
+        QCOMPARE(form.cursor().shape(), Qt::PointingHandCursor); // no hand file: Qt's own
         QMouseEvent overText(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(text(1), &overText);
-        QCOMPARE(form.mousePointer(), 0);
-        form.setMousePointer(11);
+        QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+        form.setBusy(true);
         QCoreApplication::sendEvent(start, &move);
         QCoreApplication::sendEvent(text(1), &overText);
-        QCOMPARE(form.mousePointer(), 11);
+        QVERIFY(form.isBusy());
+        QCOMPARE(form.cursor().shape(), Qt::WaitCursor); // hovering leaves the busy pointer
     }
 
     // The optional files beside the program: a hand pointer, a broken one, a skin, none.
@@ -382,9 +386,15 @@ private slots:
         }
         testEnv().programFolder = dir.path(); // put back by cleanup(), also when this fails
 
-        Form1& form = loadForm();
+        MainPanel& form = loadForm();
 
-        QCOMPARE(form.hasCustomPointer(), customPointer);
+        // The hand shows over a button: the file's picture when it has one, else Qt's hand.
+        form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->setFocus();
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.findChild<QPushButton*>(QStringLiteral("PushButton2")),
+                                    &move);
+        QCOMPARE(form.cursor().shape() == Qt::BitmapCursor, customPointer);
         QCOMPARE(form.styleSheet(), styleSheet);
         // A skin recolours the window; without one it stays white.
         QCOMPARE(form.palette().color(QPalette::Window) == QColor(Qt::white), styleSheet.isEmpty());
@@ -397,13 +407,28 @@ private slots:
         }
     }
 
+    // A handler without numbered statements names itself in the box, and the window goes on.
     void aHandlerWithoutATrapShowsTheBox() {
+        MainPanel& form = loadForm();
+        form.show();
+        QTemporaryDir work;
+        QFile inTheWay(work.filePath(QStringLiteral("config")));
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, inTheWay.fileName());
+        auto writableAgain = qScopeGuard([] {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               qEnvironmentVariable("XDG_CONFIG_HOME"));
+        });
+        QTest::mouseClick(option(9), Qt::LeftButton);
+        QVERIFY(option(9)->isChecked());
+        QCOMPARE(m_dialogs.messages().size(), 1);
+        QVERIFY2(m_dialogs.messages().first().contains(
+                     QStringLiteral("\r\nin Form1.Option9_Click\r\rPlease ")),
+                 qPrintable(m_dialogs.messages().first()));
+
         FakeDialogs dialogs;
-        bool after = false;
-        runGuarded(dialogs, QStringLiteral("Option8_Click"),
+        runGuarded(dialogs, DesignedNames::handlerPlace(DesignedNames::Handler::kSaveToFolder),
                    [] { raiseError(ErrorNumber::TypeMismatch); });
-        after = true;
-        QVERIFY(after);
         QCOMPARE(dialogs.messages(),
                  QStringList{QStringLiteral("Type mismatch\r\nin Form1.Option8_Click\r\rPlease "
                                             "email screenshot of this message to "
@@ -451,11 +476,41 @@ private slots:
     void closingEndsTheProgram() {
         bool ended = false;
         testEnv().exitProgram = [&] { ended = true; };
-        Form1& form = loadForm();
+        MainPanel& form = loadForm();
         form.show();
         form.close();
         QVERIFY(ended);
-        testEnv().exitProgram = testEnvironment().exitProgram;
+    }
+
+    // The output folder's "..." button: the folder picked, shown with a trailing "/".
+    void browse_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("text1");
+        QTest::addColumn<QString>("lastFolderDot");
+        QTest::newRow("root") << "/"
+                              << "/"
+                              << "/";
+        QTest::newRow("folder") << "/srv/icons"
+                                << "/srv/icons/"
+                                << "/srv/icons";
+        QTest::newRow("cancel") << ""
+                                << "<unchanged>"
+                                << "/earlier";
+    }
+    void browse() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, text1);
+        QFETCH(QString, lastFolderDot);
+        Settings::write(Settings::Keys::LastOutputFolder, QStringLiteral("/earlier"));
+        FakeDialogs dialogs;
+        dialogs.browseResults << chosen;
+        const std::optional<QString> shown = browseOutputFolder(
+            dialogs, QStringLiteral("in Quillon2021/08/31.Form1.PushButton9_Click "));
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown.first().title, QStringLiteral("Please select folder:"));
+        QCOMPARE(dialogs.shown.first().preselect, QStringLiteral("/earlier"));
+        QCOMPARE(shown.value_or(QStringLiteral("<unchanged>")), text1);
+        QCOMPARE(storedSetting(QStringLiteral("LastFolderDot")), lastFolderDot);
     }
 };
 

@@ -241,7 +241,7 @@ private slots:
         run.kill();
         run.waitForFinished();
 
-        QStringList paths = UnscrambleText(record, kSampleKey).split(QLatin1Char('|'));
+        QStringList paths = unscrambleText(record, kSampleKey).split(QLatin1Char('|'));
         paths.sort();
         QStringList expected;
         for (const QString& name : filesIn(installedSamples()))
@@ -287,7 +287,7 @@ private slots:
             for (const QString& name : filesIn(m_buildSamples))
                 QVERIFY(QFile::copy(m_buildSamples + QLatin1Char('/') + name,
                                     oldSamples + QLatin1Char('/') + name));
-            BuildSampleList(oldSamples);
+            buildSampleList(oldSamples);
         }
         QVERIFY(!Settings::read(Settings::Keys::Snapshot).isEmpty());
 
@@ -297,7 +297,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::Yes;
         FileListModel list;
-        LoadSampleFiles(list, dialogs, sampleFolder(environment));
+        loadSampleFiles(list, dialogs, sampleFolder(environment));
 
         QStringList listed = list.entries();
         listed.sort();

@@ -4,8 +4,9 @@
 #include "FakeConverter.h"
 #include "FakeDialogs.h"
 #include "RunSupport.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "app/MainWindow.h"
+#include "app/ReadablePalette.h"
 #include "convert/ConverterCommand.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
@@ -33,7 +34,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 QString withoutMnemonic(QString text) {
@@ -136,14 +139,14 @@ class TestMainWindow : public QObject {
 
     MainWindow& startWindow() {
         m_window = std::make_unique<MainWindow>(m_dialogs, testEnv());
-        m_window->Form_Load();
+        m_window->load();
         m_window->show();
         m_window->activateWindow();
         if (!QTest::qWaitForWindowActive(m_window.get()))
             qFatal("the window did not become active");
         return *m_window;
     }
-    Form1& form() { return m_window->form(); }
+    MainPanel& form() { return m_window->form(); }
     void prepareRun(const QStringList& paths, const QString& outputFolder) {
         QVERIFY(QDir().mkpath(outputFolder));
         form().fileList().appendPaths(paths);
@@ -193,47 +196,68 @@ private slots:
         QVERIFY(qAbs(window.geometry().center().y() - screen.center().y()) <= 1);
     }
 
-    void menuItemsPressTheirButtons_data() {
+    // A menu item and the button beside the list share one action: the command is the same,
+    // however it is asked for.
+    void menuItemsAndButtonsShareTheirCommand_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QKeySequence>("shortcut"); // pressed with the output folder focused
         QTest::addColumn<QString>("button");
-        QTest::newRow("Ctrl+O") << ""
-                                << "" << QKeySequence("Ctrl+O") << "PushButton1";
-        QTest::newRow("Ctrl+Return") << ""
-                                     << "" << QKeySequence("Ctrl+Return") << "PushButton2";
-        QTest::newRow("add files") << "File"
-                                   << "Add JPG File(s)..." << QKeySequence() << "PushButton1";
-        QTest::newRow("add a folder")
-            << "File"
-            << "Add All JPG File(s) In Folder..." << QKeySequence() << "PushButton4";
-        QTest::newRow("samples") << "File"
-                                 << "Load Sample/Example Files" << QKeySequence() << "PushButton7";
-        QTest::newRow("clear") << "File"
-                               << "Clear List" << QKeySequence() << "PushButton6";
-        QTest::newRow("start") << "Convert"
-                               << "Start" << QKeySequence() << "PushButton2";
+        QTest::addColumn<int>("command");
+        const auto row = [](const char* name, const char* menu, const char* item,
+                            QKeySequence shortcut, const char* button, MainPanel::Command command) {
+            QTest::newRow(name) << QString::fromLatin1(menu) << QString::fromLatin1(item)
+                                << shortcut << QString::fromLatin1(button) << int(command);
+        };
+        using C = MainPanel::Command;
+        row("Ctrl+O", "", "", QKeySequence("Ctrl+O"), "PushButton1", C::AddPictures);
+        row("Ctrl+Return", "", "", QKeySequence("Ctrl+Return"), "PushButton2", C::Start);
+        row("add files", "File", "Add JPG File(s)...", {}, "PushButton1", C::AddPictures);
+        row("add a folder", "File", "Add All JPG File(s) In Folder...", {}, "PushButton4",
+            C::AddFolder);
+        row("samples", "File", "Load Sample/Example Files", {}, "PushButton7", C::LoadSamples);
+        row("clear", "File", "Clear List", {}, "PushButton6", C::ClearList);
+        row("start", "Convert", "Start", {}, "PushButton2", C::Start);
     }
-    void menuItemsPressTheirButtons() {
+    void menuItemsAndButtonsShareTheirCommand() {
         QFETCH(QString, menu);
         QFETCH(QString, item);
         QFETCH(QKeySequence, shortcut);
         QFETCH(QString, button);
+        QFETCH(int, command);
         startWindow();
-        QSignalSpy clicked(this->button(qPrintable(button)), &QPushButton::clicked);
-        QSignalSpy otherClicks(
-            this->button(button == "PushButton1" ? "PushButton2" : "PushButton1"),
-            &QPushButton::clicked);
-        if (shortcut.isEmpty()) {
-            menuAction(menu, item)->trigger();
-        } else {
+        const auto commands = {MainPanel::Command::AddPictures, MainPanel::Command::AddFolder,
+                               MainPanel::Command::LoadSamples, MainPanel::Command::ClearList,
+                               MainPanel::Command::Start,       MainPanel::Command::Stop};
+        const auto triggeredNow = [&](const std::function<void()>& ask) {
+            std::vector<std::unique_ptr<QSignalSpy>> spies;
+            for (auto c : commands)
+                spies.push_back(
+                    std::make_unique<QSignalSpy>(form().action(c), &QAction::triggered));
+            ask();
+            QList<int> triggered;
+            for (std::size_t i = 0; i < spies.size(); ++i)
+                if (spies.at(i)->count() > 0)
+                    triggered << int(*(commands.begin() + i));
+            return triggered;
+        };
+        const QList<int> byMenu = triggeredNow([&] {
+            if (shortcut.isEmpty()) {
+                menuAction(menu, item)->trigger();
+                return;
+            }
             auto* text1 = form().findChild<QLineEdit*>(QStringLiteral("Text1"));
             text1->setFocus();
             QTRY_VERIFY(text1->hasFocus());
             QTest::keySequence(QApplication::focusWidget(), shortcut);
-        }
-        QCOMPARE(clicked.count(), 1);
-        QCOMPARE(otherClicks.count(), 0);
+        });
+        QCOMPARE(byMenu, QList<int>{command});
+        // The start button starts or stops by itself; every other button triggers the action.
+        if (command == int(MainPanel::Command::Start))
+            return;
+        const QList<int> byButton =
+            triggeredNow([&] { this->button(qPrintable(button))->click(); });
+        QCOMPARE(byButton, QList<int>{command});
     }
 
     void quitEndsTheProgramAsClosingDoes() {
@@ -315,7 +339,7 @@ private slots:
         Settings::set(Settings::Keys::OneAtATime, true);
         startWindow();
         prepareRun(paths, work.filePath(QStringLiteral("out")));
-        connect(&form(), &Form1::pictureStarted, this, [](int position) {
+        connect(&form(), &MainPanel::pictureStarted, this, [](int position) {
             if (position == 3)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
@@ -351,7 +375,7 @@ private slots:
 
         // The next run starts from clean marks.
         QList<FileListModel::Outcome> atFirstStart;
-        connect(&form(), &Form1::pictureStarted, this, [&] {
+        connect(&form(), &MainPanel::pictureStarted, this, [&] {
             if (atFirstStart.isEmpty())
                 for (int i = 1; i <= list.count(); ++i)
                     atFirstStart << list.outcome(i);
@@ -501,7 +525,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, clears);
         startWindow();
-        form().fileList().AppendPath(QStringLiteral("/p/a.jpg"));
+        form().fileList().appendPath(QStringLiteral("/p/a.jpg"));
         QPushButton* clear = button("PushButton6");
         clear->setFocus();
         QTRY_VERIFY(clear->hasFocus());

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "filelist/FileListModel.h"
@@ -36,7 +36,7 @@ class TestPreview : public QObject {
     QString outputFolder() const { return m_watched.filePath(QStringLiteral("out")); }
     QString temporaryFolder() const { return m_watched.filePath(QStringLiteral("tmp")); }
 
-    Form1& form() { return m_window->form(); }
+    MainPanel& form() { return m_window->form(); }
     QRadioButton* option(int n) {
         return form().findChild<QRadioButton*>(QStringLiteral("Option%1").arg(n));
     }
@@ -83,7 +83,7 @@ private slots:
         clearSettings();
         m_dialogs = FakeDialogs();
         m_window = std::make_unique<MainWindow>(m_dialogs, testEnv());
-        m_window->Form_Load();
+        m_window->load();
         form().findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(outputFolder());
         form().fileList().appendPaths({picture(QStringLiteral("wide.jpg")),
                                        picture(QStringLiteral("tall.jpg")),

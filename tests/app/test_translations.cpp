@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "app/MainWindow.h"
 #include "app/RunReportText.h"
 #include "app/Translations.h"
@@ -44,7 +44,7 @@ class TestTranslations : public QObject {
     FakeDialogs m_dialogs;
 
     QString startButtonText() {
-        Form1 form(m_dialogs, testEnv());
+        MainPanel form(m_dialogs, testEnv());
         return form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->text();
     }
 
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QLocale, locale);
         QLocale::setDefault(locale);
         const Translations translations;
-        Form1 form(m_dialogs, testEnv());
+        MainPanel form(m_dialogs, testEnv());
         int checked = 0;
         for (QWidget* w : form.findChildren<QWidget*>()) {
             auto* button = qobject_cast<QAbstractButton*>(w);

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "convert/ConverterCommand.h"
 #include "filelist/FileListModel.h"
 #include "fs/PathHelpers.h"
@@ -129,7 +129,7 @@ class TestConversion : public QObject {
     QTemporaryDir m_base;
     std::unique_ptr<QTemporaryDir> m_work;
     FakeDialogs m_dialogs;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainPanel> m_form;
 
     QString work(const QString& relative) const { return m_work->filePath(relative); }
     QString source(const QString& name) const { return work(QStringLiteral("src/") + name); }
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(m_work->isValid());
         for (const char* folder : {"src", "out"})
             QVERIFY(QDir(m_work->path()).mkdir(QString::fromLatin1(folder)));
-        m_form = std::make_unique<Form1>(m_dialogs, testEnv());
+        m_form = std::make_unique<MainPanel>(m_dialogs, testEnv());
     }
     void cleanup() {
         m_form.reset();
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(iconPictures(output(QStringLiteral("p1.ico"))), QList<QSize>{icon});
         QCOMPARE(iconPictures(output(QStringLiteral("p2.ico"))), QList<QSize>{icon});
         // Back to idle before the box.
-        QCOMPARE(m_form->mousePointer(), 0);
+        QVERIFY(!m_form->isBusy());
         QCOMPARE(bar()->realValue(), 0.0);
         QCOMPARE(bar()->text(), QStringLiteral("Progress Bar"));
     }
@@ -368,7 +368,7 @@ private slots:
     void everyNameRoundTrips() {
         QFETCH(QString, picture);
         QFETCH(QString, icon);
-        const QString folder = FolderPart(source(picture));
+        const QString folder = folderPart(source(picture));
         QCOMPARE(::mkdir(pathToBytes(folder).constData(), 0755) == 0 || errno == EEXIST, true);
         makePictureAt(source(picture), 128, 96);
         // Another picture whose name a converter expanding "%d" would collide with.
@@ -392,7 +392,7 @@ private slots:
         QVERIFY(QFile::link(work(QStringLiteral("precious.txt")),
                             source(QStringLiteral("holiday.ico"))));
         makeTestPicture(source(QStringLiteral("holiday.jpg")), 128, 96);
-        m_form->fileList().AppendPath(source(QStringLiteral("holiday.jpg")));
+        m_form->fileList().appendPath(source(QStringLiteral("holiday.jpg")));
         chooseSize(3);
         saveBesideSource();
 
@@ -458,7 +458,7 @@ private slots:
 
     void emptyList() {
         setText(1, work(QStringLiteral("out")));
-        m_form->setMousePointer(99);
+        m_form->setBusy(false);
 
         startConverting();
 
@@ -466,7 +466,7 @@ private slots:
                  QStringList{QStringLiteral("No files added.")});
         QCOMPARE(m_dialogs.shown.first().title, Dialogs::applicationTitle());
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::None);
-        QCOMPARE(m_form->mousePointer(), 99);
+        QVERIFY(!m_form->isBusy()); // a run that ended before it began leaves it as it was
     }
 
     void missingOutputFolder_data() {
@@ -493,7 +493,7 @@ private slots:
             box = box.arg(work(text1));
         QCOMPARE(m_dialogs.messages(), QStringList{box});
         QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::None);
-        QCOMPARE(m_form->mousePointer(), 0);
+        QVERIFY(!m_form->isBusy());
         QCOMPARE(bar()->text(), QStringLiteral("as before"));
         QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList());
         // The guard is down again: the next click runs.
@@ -590,7 +590,7 @@ private slots:
                                                "Brindlewick's converter")),
                  qPrintable(box));
         QVERIFY(!box.contains(QStringLiteral("p1.jpg")));
-        QCOMPARE(m_form->mousePointer(), 0);
+        QVERIFY(!m_form->isBusy());
         QCOMPARE(bar()->text(), QStringLiteral("Progress Bar"));
         QCOMPARE(namesIn(work(QStringLiteral("out"))), QStringList());
     }
@@ -652,7 +652,7 @@ private slots:
         prepare(list);
         QStringList shownAtStart;
         QList<int> started;
-        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
+        connect(m_form.get(), &MainPanel::pictureStarted, this, [&](int position) {
             started << position;
             shownAtStart << bar()->text();
         });
@@ -690,14 +690,14 @@ private slots:
         QStringList duringRun;
         // The first picture is answered once the folder's search has ended and the user has
         // tried to clear and delete.
-        connect(m_form.get(), &Form1::folderSearchFinished, this, [&] {
+        connect(m_form.get(), &MainPanel::folderSearchFinished, this, [&] {
             m_form->findChild<QPushButton*>(QStringLiteral("PushButton6"))->click();
             view->setCurrentIndex(view->model()->index(0, 0));
             QTest::keyClick(view, Qt::Key_Delete);
             duringRun = m_form->fileList().entries();
             QTimer::singleShot(0, &converter, [&] { converter.answerAll(); });
         });
-        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
+        connect(m_form.get(), &MainPanel::pictureStarted, this, [&](int position) {
             if (position == 1)
                 m_form->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
             else
@@ -727,7 +727,7 @@ private slots:
         QFETCH(bool, oneAtATime);
         setFlag(QStringLiteral("One At A Time"), oneAtATime);
         prepare(pictures(6));
-        connect(m_form.get(), &Form1::pictureStarted, this, [&](int position) {
+        connect(m_form.get(), &MainPanel::pictureStarted, this, [&](int position) {
             if (position == 3)
                 m_form->stopConverting();
         });
@@ -740,7 +740,7 @@ private slots:
         QCOMPARE(iconPictures(output(QStringLiteral("p3.ico"))), QList<QSize>{QSize(32, 24)});
         QCOMPARE(withoutCounts(m_dialogs.messages()),
                  QStringList{QStringLiteral("Stopped: 3 of 6 files were converted.")});
-        QCOMPARE(m_form->mousePointer(), 0);
+        QVERIFY(!m_form->isBusy());
         QVERIFY(!m_form->isConverting());
     }
 
@@ -769,7 +769,7 @@ private slots:
 
 void TestConversion::checkUnwritableOutputFolder(const QString& folder) {
     const QString cat = folder + QStringLiteral("/src/cat.jpg");
-    m_form->fileList().AppendPath(cat);
+    m_form->fileList().appendPath(cat);
     setText(1, folder + QStringLiteral("/out"));
     chooseSize(3);
 
@@ -790,16 +790,16 @@ void TestConversion::checkUnwritableOutputFolder(const QString& folder) {
 static int closeDuringRun(const QString& folder) {
     FakeDialogs dialogs;
     testEnv().exitProgram = Environment::real().exitProgram;
-    Form1 form(dialogs, testEnv());
+    MainPanel form(dialogs, testEnv());
     for (int k = 1; k <= 4; ++k) {
         const QString big = folder + QStringLiteral("/src/big%1.jpg").arg(k);
         makeTestPicture(big, 3000, 2000);
-        form.fileList().AppendPath(big);
+        form.fileList().appendPath(big);
     }
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(folder + QStringLiteral("/out"));
     form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option3")), true);
     form.show();
-    QObject::connect(&form, &Form1::pictureStarted, &form, [&](int position) {
+    QObject::connect(&form, &MainPanel::pictureStarted, &form, [&](int position) {
         if (position != 2)
             return;
         QFile closing(folder + QStringLiteral("/closing"));

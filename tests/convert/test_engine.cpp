@@ -216,10 +216,10 @@ private slots:
         options.size = IconSize::preset(16);
         FakeConverter converter;
         ConversionEngine engine(input, converter, options);
-        QList<int> failed;
+        QList<RunStep> failed;
         connect(&engine, &ConversionEngine::stepFailed, this,
-                [&](int statement, const std::exception_ptr& error) {
-                    failed << statement;
+                [&](RunStep step, const std::exception_ptr& error) {
+                    failed << step;
                     try {
                         std::rethrow_exception(error);
                     } catch (const RuntimeError& e) {
@@ -231,7 +231,7 @@ private slots:
 
         const RunReport report = runToEnd(engine);
 
-        QCOMPARE(failed, QList<int>{146});
+        QCOMPARE(failed, QList<RunStep>{RunStep::ReadEntry});
         QCOMPARE(report.converted, 2);
         QCOMPARE(converter.submissions().size(), 2);
         QVERIFY(QFile::exists(path(QStringLiteral("out/c.ico"))));

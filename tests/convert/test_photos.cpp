@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "settings/Settings.h"
@@ -86,7 +86,7 @@ class TestPhotos : public QObject {
         m_dialogs = FakeDialogs();
         Settings::set(Settings::Keys::SeveralSizes, several);
         Settings::set(Settings::Keys::SquareIcons, square);
-        Form1 form(m_dialogs, testEnv());
+        MainPanel form(m_dialogs, testEnv());
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(output());
         form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option4")), true);
         form.fileList().appendPaths({picture});

@@ -3,13 +3,13 @@
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "app/RunDisplay.h"
 #include "app/WaitingDisplay.h"
+#include "filelist/BusyState.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
-#include "platform/MousePointer.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
 
@@ -25,7 +25,7 @@
 #include <optional>
 
 // The waiting display of a conversion that takes long, a run's display on the bar and the
-// pointer, and a run held open by a converter that has not answered yet.
+// busy state, and a run held open by a converter that has not answered yet.
 
 namespace {
 // Remembers every text and value it was given.
@@ -39,11 +39,11 @@ public:
     QString text() const override { return texts.isEmpty() ? QString() : texts.last(); }
 };
 
-class Pointer : public MousePointerOwner {
+class Busy : public BusyState {
 public:
-    QList<int> codes;
-    int mousePointer() const override { return codes.isEmpty() ? 0 : codes.last(); }
-    void setMousePointer(int code) override { codes << code; }
+    QList<bool> changes;
+    bool isBusy() const override { return !changes.isEmpty() && changes.last(); }
+    void setBusy(bool busy) override { changes << busy; }
 };
 
 // A list whose second entry cannot be read.
@@ -62,10 +62,10 @@ struct ShownRun {
     FakeDialogs dialogs;
     ErrorTrap trap{dialogs, QStringLiteral("in test ")};
     Progress progress;
-    Pointer pointer;
+    Busy busy;
     ConversionEngine engine;
     ShownRun(RunInput& input, Converter& converter) : engine(input, converter, options()) {
-        new RunDisplay(engine, trap, progress, pointer);
+        new RunDisplay(engine, trap, progress, busy);
     }
     static RunOptions options() {
         RunOptions o;
@@ -213,7 +213,7 @@ private slots:
 
         QVERIFY(run.dialogs.shown.isEmpty()); // the final box is the window's
         if (!runs) {
-            QVERIFY(run.pointer.codes.isEmpty());
+            QVERIFY(run.busy.changes.isEmpty());
             QVERIFY(run.progress.texts.isEmpty());
             QVERIFY(run.progress.values.isEmpty());
             return;
@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(run.progress.texts.last(), QStringLiteral("Progress Bar"));
         QVERIFY(run.progress.values.contains(50.0)); // the first of two pictures
         QCOMPARE(run.progress.values.last(), 0.0);
-        QCOMPARE(run.pointer.codes.first(), int(PointerCode::Busy));
-        QCOMPARE(run.pointer.codes.last(), int(PointerCode::Default));
+        QCOMPARE(run.busy.changes.first(), true);
+        QCOMPARE(run.busy.changes.last(), false);
     }
 
     // A statement of the run that raises shows the handler's box with its number, and the run
@@ -299,25 +299,25 @@ private slots:
         converter.holdAnswers(true);
         QDir(m_dir.path()).mkdir(QStringLiteral("out"));
         FakeDialogs dialogs;
-        Form1 form(dialogs, testEnv());
+        MainPanel form(dialogs, testEnv());
         form.useConverter(&converter);
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(path(QStringLiteral("out")));
         makeTestPicture(path(QStringLiteral("a.jpg")), 8, 8);
         makeTestPicture(path(QStringLiteral("b.jpg")), 8, 8);
         form.fileList().appendPaths({path(QStringLiteral("a.jpg")), path(QStringLiteral("b.jpg"))});
         auto* start = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
-        int pointerDuringRun = -1;
+        bool busyDuringRun = false;
         int boxesDuringRun = -1;
-        connect(&form, &Form1::pictureStarted, this, [&](int) {
+        connect(&form, &MainPanel::pictureStarted, this, [&](int) {
             start->click();
-            pointerDuringRun = form.mousePointer();
+            busyDuringRun = form.isBusy();
             boxesDuringRun = int(dialogs.shown.size());
             QTimer::singleShot(0, &converter, [&] { converter.answerAll(); });
         });
 
         startConvertingAndWait(form);
 
-        QCOMPARE(pointerDuringRun, 11);
+        QVERIFY(busyDuringRun);
         QCOMPARE(boxesDuringRun, 0);
         QCOMPARE(converter.submissions().size(), 1);
         QCOMPARE(dialogs.messages(),

@@ -3,8 +3,9 @@
 // first argument.
 
 #include "DarkPalette.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "app/MainWindow.h"
+#include "app/ReadablePalette.h"
 #include "app/Translations.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -26,7 +27,7 @@ int main(int argc, char* argv[]) {
     MainWindow window(dialogs, environment);
     dialogs.setParent(&window);
     window.centreOnScreen();
-    window.Form_Load();
+    window.load();
     window.show();
     return QApplication::exec();
 }

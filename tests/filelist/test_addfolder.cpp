@@ -3,7 +3,7 @@
 #include "TreeBuilder.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "filelist/AddFolder.h"
 #include "filelist/FileListModel.h"
 #include "fs/FolderWalk.h"
@@ -28,18 +28,18 @@ const QString kPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)");
 
-// The window's pointer as the handler sets it, with every change remembered.
-class RecordingPointer : public MousePointerOwner {
+// The window's busy state as the handler sets it, with every change remembered.
+class RecordingBusyState : public BusyState {
 public:
-    int mousePointer() const override { return m_code; }
-    void setMousePointer(int code) override {
-        m_code = code;
-        changes << code;
+    bool isBusy() const override { return m_busy; }
+    void setBusy(bool busy) override {
+        m_busy = busy;
+        changes << busy;
     }
-    QList<int> changes;
+    QList<bool> changes;
 
 private:
-    int m_code = PointerCode::Default;
+    bool m_busy = false;
 };
 
 // Folders breadth first, eight children each, until there are `folders` of them (the root
@@ -69,7 +69,7 @@ class TestAddFolder : public QObject {
 
     std::unique_ptr<ScratchTree> m_tree;
     FakeDialogs m_dialogs;
-    RecordingPointer m_pointer;
+    RecordingBusyState m_busy;
     std::unique_ptr<FileListModel> m_list;
 
     // Answers the prompt and the picker, then runs the handler to its end.
@@ -78,13 +78,13 @@ class TestAddFolder : public QObject {
         m_dialogs.inputAnswers << extension;
         m_dialogs.browseResults << folder;
         bool ended = false;
-        AddAllFilesInFolder(
-            m_dialogs, kTag, m_pointer, *m_list, nullptr, [&] { ended = true; }, search);
+        addAllPicturesInFolder(
+            m_dialogs, kTag, m_busy, *m_list, nullptr, [&] { ended = true; }, search);
         QTRY_VERIFY(ended);
     }
     // Clicks the window's button and waits for the search to end.
-    static void clickAddAll(Form1& form) {
-        QSignalSpy ended(&form, &Form1::folderSearchFinished);
+    static void clickAddAll(MainPanel& form) {
+        QSignalSpy ended(&form, &MainPanel::folderSearchFinished);
         form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
         QTRY_COMPARE(ended.size(), 1);
     }
@@ -115,7 +115,7 @@ private slots:
     void init() {
         clearSettings();
         m_dialogs = FakeDialogs();
-        m_pointer = RecordingPointer();
+        m_busy = RecordingBusyState();
         m_list = std::make_unique<FileListModel>();
         m_tree = std::make_unique<ScratchTree>();
         QVERIFY(m_tree->built());
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(storedSetting(QStringLiteral("Extension")), QStringLiteral("png"));
         QCOMPARE(storedSetting(QStringLiteral("LastFolder")), m_tree->path(QStringLiteral("top")));
         QCOMPARE(entries(), QStringList{m_tree->path(QStringLiteral("top/a.png"))});
-        QCOMPARE(m_pointer.changes, (QList<int>{PointerCode::Busy, PointerCode::Default}));
+        QCOMPARE(m_busy.changes, (QList<bool>{true, false}));
 
         // The next click offers what was stored.
         addFolder(QString(), QString());
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(storedSetting(QStringLiteral("Extension")), QStringLiteral("gif"));
         QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("<missing>"));
         QCOMPARE(m_list->count(), 0);
-        QVERIFY(m_pointer.changes.isEmpty());
+        QVERIFY(m_busy.changes.isEmpty());
     }
 
     void cancelAtThePickerKeepsTheTypedExtension() {
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(storedSetting(QStringLiteral("Extension")), QStringLiteral("txt"));
         QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("/kept"));
         QCOMPARE(m_list->count(), 0);
-        QVERIFY(m_pointer.changes.isEmpty());
+        QVERIFY(m_busy.changes.isEmpty());
     }
 
     void extensionDecidesWhatIsAdded_data() {
@@ -242,15 +242,15 @@ private slots:
             return new FolderWalk({m_tree->path(QStringLiteral("stand-in"))}, pattern, dialogs,
                                   parent);
         };
-        QList<int> pointerWhenListed;
+        QList<bool> busyWhenListed;
         connect(m_list.get(), &QAbstractItemModel::rowsInserted, this,
-                [&] { pointerWhenListed << m_pointer.mousePointer(); });
+                [&] { busyWhenListed << m_busy.isBusy(); });
         addFolder(QStringLiteral("brindlewick-test"), QStringLiteral("/"), rootSearch);
         QCOMPARE(searchedFrom, QStringList{QStringLiteral("/")});
         QCOMPARE(searchedFor, QStringLiteral("*.brindlewick-test"));
         QCOMPARE(storedSetting(QStringLiteral("LastFolder")), QStringLiteral("/"));
         QCOMPARE(entries(), QStringList{standIn});
-        QCOMPARE(pointerWhenListed, QList<int>{PointerCode::Busy});
+        QCOMPARE(busyWhenListed, QList<bool>{true});
     }
 
     void failingWalkShowsTheBoxAndTheHandlerGoesOn() {
@@ -272,24 +272,23 @@ private slots:
                 "\r\nin Harrowmere2021/08/31.AddFolder.GetSubDirectories2016 at line 118\r\r")),
             qPrintable(messages.first()));
         QCOMPARE(m_list->count(), 0);
-        QCOMPARE(m_pointer.changes, (QList<int>{PointerCode::Busy, PointerCode::Default}));
+        QCOMPARE(m_busy.changes, (QList<bool>{true, false}));
     }
 
-    // Whatever yields while a conversion waits must leave its busy pointer as it was.
-    void pointerIsPutBackAsItWasFound_data() {
-        QTest::addColumn<int>("before");
-        QTest::newRow("arrow") << PointerCode::Default;
-        QTest::newRow("hand") << PointerCode::Custom;
-        QTest::newRow("busy") << PointerCode::Busy;
+    // Whatever yields while a conversion waits must leave its busy state as it was.
+    void busyStateIsPutBackAsItWasFound_data() {
+        QTest::addColumn<bool>("before");
+        QTest::newRow("idle") << false;
+        QTest::newRow("busy") << true;
     }
-    void pointerIsPutBackAsItWasFound() {
-        QFETCH(int, before);
+    void busyStateIsPutBackAsItWasFound() {
+        QFETCH(bool, before);
         m_tree->file(QStringLiteral("top/a.jpg"));
-        m_pointer.setMousePointer(before);
-        m_pointer.changes.clear();
+        m_busy.setBusy(before);
+        m_busy.changes.clear();
         addFolder(QStringLiteral("jpg"), m_tree->path(QStringLiteral("top")));
         QCOMPARE(m_list->count(), 1);
-        QCOMPARE(m_pointer.changes, (QList<int>{PointerCode::Busy, before}));
+        QCOMPARE(m_busy.changes, (QList<bool>{true, before}));
     }
 
     void windowStaysBusyForAWaitingConversion() {
@@ -297,10 +296,10 @@ private slots:
         FakeDialogs dialogs;
         dialogs.inputAnswers << QStringLiteral("jpg");
         dialogs.browseResults << m_tree->path(QStringLiteral("top"));
-        Form1 form(dialogs, testEnv());
-        form.setMousePointer(PointerCode::Busy); // as a conversion's wait leaves it
+        MainPanel form(dialogs, testEnv());
+        form.setBusy(true); // as a conversion's wait leaves it
         clickAddAll(form);
-        QCOMPARE(form.mousePointer(), PointerCode::Busy);
+        QVERIFY(form.isBusy());
         form.findChild<QPushButton*>(QStringLiteral("PushButton6"))->click();
         QCOMPARE(form.fileList().entries(), QStringList{m_tree->path(QStringLiteral("top/a.jpg"))});
         QVERIFY(dialogs.messages().isEmpty());
@@ -363,14 +362,14 @@ private slots:
         FakeDialogs dialogs;
         dialogs.inputAnswers << QStringLiteral("jpg");
         dialogs.browseResults << top;
-        Form1 form(dialogs, testEnv());
+        MainPanel form(dialogs, testEnv());
         auto* bar = form.findChild<ProgressBar*>(QStringLiteral("ProgressBar1"));
         QVERIFY(bar);
         const QString idle = bar->text();
 
         // Each folder's report takes 50 microseconds, as on a slow disk, so the search takes long
         // enough to show its count however fast the disk is.
-        QSignalSpy ended(&form, &Form1::folderSearchFinished);
+        QSignalSpy ended(&form, &MainPanel::folderSearchFinished);
         form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
         auto* walk = form.fileList().findChild<FolderWalk*>();
         QVERIFY(walk);
@@ -393,7 +392,7 @@ private slots:
             cancelFolderWalks();
         });
         qint64 afterCancelMs = -1;
-        connect(&form, &Form1::folderSearchFinished, this, [&] {
+        connect(&form, &MainPanel::folderSearchFinished, this, [&] {
             if (sinceCancel.isValid())
                 afterCancelMs = sinceCancel.elapsed();
         });
@@ -427,29 +426,29 @@ private slots:
         FakeDialogs dialogs;
         dialogs.inputAnswers << QStringLiteral("jpg");
         dialogs.browseResults << m_tree->path(QStringLiteral("top"));
-        Form1 form(dialogs, testEnv());
-        QSignalSpy started(&form, &Form1::folderSearchStarted);
+        MainPanel form(dialogs, testEnv());
+        QSignalSpy started(&form, &MainPanel::folderSearchStarted);
         QStringList listedAtTheEnd;
-        connect(&form, &Form1::folderSearchFinished, this,
+        connect(&form, &MainPanel::folderSearchFinished, this,
                 [&] { listedAtTheEnd = form.fileList().entries(); });
-        QSignalSpy ended(&form, &Form1::folderSearchFinished);
+        QSignalSpy ended(&form, &MainPanel::folderSearchFinished);
         form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
         QCOMPARE(started.size(), 1);
         QCOMPARE(ended.size(), 0);
         QCOMPARE(form.fileList().count(), 0);
-        QCOMPARE(form.mousePointer(), PointerCode::Busy);
+        QVERIFY(form.isBusy());
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(listedAtTheEnd, QStringList{m_tree->path(QStringLiteral("top/a.jpg"))});
         QCOMPARE(form.fileList().entries(), listedAtTheEnd);
-        QCOMPARE(form.mousePointer(), PointerCode::Default);
+        QVERIFY(!form.isBusy());
     }
 
     // A question answered with nothing ends the search at once.
     void aCancelledQuestionEndsTheSearchAtOnce() {
         FakeDialogs dialogs;
         dialogs.inputAnswers << QString();
-        Form1 form(dialogs, testEnv());
-        QSignalSpy ended(&form, &Form1::folderSearchFinished);
+        MainPanel form(dialogs, testEnv());
+        QSignalSpy ended(&form, &MainPanel::folderSearchFinished);
         form.findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
         QCOMPARE(ended.size(), 1);
     }

@@ -3,7 +3,7 @@
 #include "TreeBuilder.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "filelist/AddFolder.h"
 #include "filelist/FileDrop.h"
 #include "filelist/FileListModel.h"
@@ -20,6 +20,10 @@
 #include <memory>
 
 namespace {
+// Where the list's events say they happened; the window gives its handlers' names.
+const ListEventPlaces kPlaces{
+    {}, {}, {}, {}, QStringLiteral("in drag over"), QStringLiteral("in drop")};
+
 std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
     auto data = std::make_unique<QMimeData>();
     QList<QUrl> urls;
@@ -98,7 +102,7 @@ private slots:
         m_list = std::make_unique<FileListModel>();
         m_view = std::make_unique<ListView>(testEnv(), m_dialogs);
         m_view->setModel(m_list.get());
-        installFileDrop(m_view.get(), *m_list, m_dialogs);
+        installFileDrop(m_view.get(), *m_list, m_dialogs, kPlaces);
         m_tree = std::make_unique<ScratchTree>();
         QVERIFY(m_tree->built());
     }
@@ -136,7 +140,7 @@ private slots:
 
     void droppedFilesAreAppendedUnchangedInDropOrder() {
         const QString listed = m_tree->file(QStringLiteral("c.txt"));
-        m_list->AppendPath(listed);
+        m_list->appendPath(listed);
         const QStringList dropped{listed, m_tree->file(QStringLiteral("b.PNG")),
                                   QStringLiteral("/no/such/folder/ghost.jpg")};
         dropPaths(dropped);
@@ -269,7 +273,7 @@ private slots:
     void windowListTakesDrops() {
         const QString file = m_tree->file(QStringLiteral("a.jpg"));
         FakeDialogs dialogs;
-        Form1 form(dialogs, testEnv());
+        MainPanel form(dialogs, testEnv());
         auto* view = form.findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
         QVERIFY(view->viewport()->acceptDrops());
         const auto data = filesData({file});
@@ -294,10 +298,10 @@ private slots:
         QList<int> insertions;
         connect(m_list.get(), &QAbstractItemModel::rowsInserted, this,
                 [&](const QModelIndex&, int first, int last) { insertions << last - first + 1; });
-        DropPaths(many, *m_list, m_dialogs);
-        DropPaths({m_tree->path(QStringLiteral("A")), QStringLiteral("/x.jpg")}, *m_list,
-                  m_dialogs);
-        DropPaths({QStringLiteral("/y.jpg")}, *m_list, m_dialogs);
+        addDroppedPaths(many, *m_list, m_dialogs, kPlaces.drop);
+        addDroppedPaths({m_tree->path(QStringLiteral("A")), QStringLiteral("/x.jpg")}, *m_list,
+                        m_dialogs, kPlaces.drop);
+        addDroppedPaths({QStringLiteral("/y.jpg")}, *m_list, m_dialogs, kPlaces.drop);
         QCOMPARE(m_list->count(), 0);
         QSignalSpy allAdded(&DropQueue::of(*m_list), &DropQueue::allAdded);
         QVERIFY(allAdded.wait());
@@ -318,13 +322,13 @@ private slots:
         for (int i = 0; i < 4500; ++i)
             many << QStringLiteral("/nowhere/p%1.jpg").arg(i);
         m_tree->file(QStringLiteral("A/a.jpg"));
-        DropPaths(many, *m_list, m_dialogs);
-        DropPaths({m_tree->path(QStringLiteral("A"))}, *m_list, m_dialogs);
+        addDroppedPaths(many, *m_list, m_dialogs, kPlaces.drop);
+        addDroppedPaths({m_tree->path(QStringLiteral("A"))}, *m_list, m_dialogs, kPlaces.drop);
         int listedAtTheCancel = 0;
         atFirstRows([&] {
             listedAtTheCancel = m_list->count();
             cancelFolderWalks();
-            DropPaths({QStringLiteral("/after.jpg")}, *m_list, m_dialogs);
+            addDroppedPaths({QStringLiteral("/after.jpg")}, *m_list, m_dialogs, kPlaces.drop);
         });
         QTRY_VERIFY(!DropQueue::of(*m_list).isAdding());
         QVERIFY(listedAtTheCancel > 0 && listedAtTheCancel <= 2000);

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "filelist/AddFiles.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
@@ -52,17 +52,17 @@ class TestFileList : public QObject {
     Q_OBJECT
 
     FakeDialogs m_dialogs;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainPanel> m_form;
     int m_screenRow = kQuietScreenRow;
 
-    Form1& showForm(const QStringList& entries = {}) {
-        m_form = std::make_unique<Form1>(m_dialogs, testEnv());
-        m_form->Form_Load();
+    MainPanel& showForm(const QStringList& entries = {}) {
+        m_form = std::make_unique<MainPanel>(m_dialogs, testEnv());
+        m_form->load();
         m_form->show();
         if (!QTest::qWaitForWindowExposed(m_form.get()))
             qFatal("the window was not shown");
         for (const QString& entry : entries)
-            m_form->fileList().AppendPath(entry);
+            m_form->fileList().appendPath(entry);
         QCoreApplication::processEvents();
         return *m_form;
     }
@@ -122,12 +122,12 @@ private slots:
     // ---- the list itself ----
 
     void appendKeepsOrderAndDuplicates() {
-        Form1& form = showForm();
+        MainPanel& form = showForm();
         FileListModel& l = form.fileList();
-        l.AppendPath("/p/b.jpg");
-        l.AppendPath("/p/a.jpg");
-        l.AppendPath("/p/b.jpg");
-        l.AppendPath("not even a path");
+        l.appendPath("/p/b.jpg");
+        l.appendPath("/p/a.jpg");
+        l.appendPath("/p/b.jpg");
+        l.appendPath("not even a path");
         const QStringList expected{"/p/b.jpg", "/p/a.jpg", "/p/b.jpg", "not even a path"};
         QCOMPARE(l.count(), 4);
         for (int i = 1; i <= 4; ++i)
@@ -155,8 +155,8 @@ private slots:
     void positionsOutsideTheListRaiseError5() {
         QFETCH(int, position);
         FileListModel l;
-        l.AppendPath("a");
-        l.AppendPath("b");
+        l.appendPath("a");
+        l.appendPath("b");
         try {
             l.text(position);
             QFAIL("no error");
@@ -175,27 +175,27 @@ private slots:
         v.setModel(&l);
         v.show();
         for (const QString& p : pictures(5))
-            l.AppendPath(p);
+            l.appendPath(p);
         l.setText(5, "five"); // before the views heard of any of them
-        l.AppendPath("six");
+        l.appendPath("six");
         l.removeAt(2);
         QCOMPARE(l.entries(), QStringList({"/home/ann/Pictures/p1.jpg", "/home/ann/Pictures/p3.jpg",
                                            "/home/ann/Pictures/p4.jpg", "five", "six"}));
-        l.AppendPath("seven");
+        l.appendPath("seven");
         l.appendPaths({"eight", "nine"});
         QCOMPARE(l.rowCount(), 8);
         QCOMPARE(l.index(7).data().toString(), QStringLiteral("nine"));
-        l.AppendPath("ten");
+        l.appendPath("ten");
         QCoreApplication::processEvents();
         QCOMPARE(l.rowCount(), 9);
-        l.AppendPath("eleven");
+        l.appendPath("eleven");
         l.clear();
         QCoreApplication::processEvents();
         QCOMPARE(l.rowCount(), 0);
         QCOMPARE(l.count(), 0);
     }
 
-    void listContainsPath_data() {
+    void containsPath_data() {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("contained");
@@ -208,14 +208,14 @@ private slots:
         QTest::newRow("empty list") << QStringList() << "/p/a.jpg" << false;
         QTest::newRow("empty text in an empty list") << QStringList() << "" << false;
     }
-    void listContainsPath() {
+    void containsPath() {
         QFETCH(QStringList, entries);
         QFETCH(QString, path);
         QFETCH(bool, contained);
         FileListModel l;
         for (const QString& e : entries)
-            l.AppendPath(e);
-        QCOMPARE(ListContainsPath(l, path), contained);
+            l.appendPath(e);
+        QCOMPARE(listContainsPath(l, path), contained);
     }
 
     // ---- removal ----
@@ -250,13 +250,13 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, busy);
         QFETCH(QStringList, expected);
-        Form1& form = showForm(pictures(count));
+        MainPanel& form = showForm(pictures(count));
         view()->setFocus();
         if (selected > 0)
             clickEntry(selected);
         QCOMPARE(selectedPosition(), selected);
         if (busy)
-            form.setMousePointer(PointerCode::Busy);
+            form.setBusy(true);
 
         if (how == "double-click")
             doubleClickEntry(selected > 0 ? selected : 1);
@@ -282,15 +282,15 @@ private slots:
         QFETCH(int, count);
         QFETCH(bool, busy);
         QFETCH(int, countAfter);
-        Form1& form = showForm(pictures(count));
+        MainPanel& form = showForm(pictures(count));
         if (busy)
-            form.setMousePointer(PointerCode::Busy);
+            form.setBusy(true);
         QTest::mouseClick(button("PushButton6"), Qt::LeftButton);
         QCOMPARE(list().count(), countAfter);
         QCOMPARE(view()->model()->rowCount(), countAfter);
         QVERIFY(m_dialogs.shown.isEmpty());
         if (busy)
-            QCOMPARE(form.mousePointer(), PointerCode::Busy);
+            QVERIFY(form.isBusy());
     }
 
     // ---- drag reordering ----
@@ -377,8 +377,8 @@ private slots:
 
     // A conversion reads the list while it yields: dragging must not reorder it under it.
     void dragIsRefusedWhileBusy() {
-        Form1& form = showForm(pictures(3));
-        form.setMousePointer(PointerCode::Busy);
+        MainPanel& form = showForm(pictures(3));
+        form.setBusy(true);
         auto drag = [this] {
             clickEntry(1);
             QTest::mousePress(viewport(), Qt::LeftButton, {}, entryRect(1).center());
@@ -387,8 +387,8 @@ private slots:
         };
         drag();
         QCOMPARE(entries(), pictures(3));
-        QCOMPARE(form.mousePointer(), PointerCode::Busy);
-        form.setMousePointer(PointerCode::Default);
+        QVERIFY(form.isBusy());
+        form.setBusy(false);
         drag(); // the same drag once the window is idle again
         QCOMPARE(entries().at(1), pictures(3).at(0));
     }
@@ -485,7 +485,7 @@ private slots:
         QAbstractItemModelTester tester(&l, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QStringList p = pictures(5);
         for (const QString& path : p)
-            l.AppendPath(path); // marks may come before the views heard of the entries
+            l.appendPath(path); // marks may come before the views heard of the entries
         l.setOutcome(2, O::Failed, "r2");
         l.setOutcome(4, O::Converted);
         auto outcomes = [&] {
@@ -503,11 +503,11 @@ private slots:
         l.removeAt(2);
         QCOMPARE(outcomes(), QList<O>({O::None, O::Converted, O::None}));
         l.setText(2, "another picture");
-        l.AppendPath("new");
+        l.appendPath("new");
         QCOMPARE(outcomes(), QList<O>({O::None, O::None, O::None, O::None}));
         l.setOutcome(4, O::Failed, "r4");
         l.clear();
-        l.AppendPath("after the clear");
+        l.appendPath("after the clear");
         QCOMPARE(outcomes(), QList<O>({O::None}));
     }
 
@@ -551,20 +551,26 @@ private slots:
     // ---- pointers ----
 
     void movingOverTheListResetsTheWindowPointer_data() {
-        QTest::addColumn<int>("before");
-        QTest::addColumn<int>("after");
-        QTest::newRow("hand") << int(PointerCode::Custom) << int(PointerCode::Default);
-        QTest::newRow("busy") << int(PointerCode::Busy) << int(PointerCode::Busy);
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<Qt::CursorShape>("after");
+        QTest::newRow("hand") << false << Qt::ArrowCursor;
+        QTest::newRow("busy") << true << Qt::WaitCursor;
     }
     void movingOverTheListResetsTheWindowPointer() {
-        QFETCH(int, before);
-        QFETCH(int, after);
-        Form1& form = showForm(pictures(3));
-        form.setMousePointer(before);
+        QFETCH(bool, busy);
+        QFETCH(Qt::CursorShape, after);
+        MainPanel& form = showForm(pictures(3));
+        form.setBusy(busy);
+        auto* start = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
+        QMouseEvent overButton(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                               Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(start, &overButton);
+        QCOMPARE(form.cursor().shape(), busy ? Qt::WaitCursor : Qt::PointingHandCursor);
         hoverOver(pointOn(2));
-        QCOMPARE(form.mousePointer(), after);
+        QCOMPARE(form.cursor().shape(), after);
         hoverOver(emptySpaceBelowEntries());
-        QCOMPARE(form.mousePointer(), after);
+        QCOMPARE(form.cursor().shape(), after);
+        QCOMPARE(form.isBusy(), busy);
     }
 
     void theListPointerDuringADrag_data() {
@@ -664,9 +670,9 @@ private slots:
         QFETCH(bool, busy);
         QFETCH(QStringList, expected);
         QFETCH(QStringList, messages);
-        Form1& form = showForm(before);
+        MainPanel& form = showForm(before);
         if (busy)
-            form.setMousePointer(PointerCode::Busy);
+            form.setBusy(true);
         m_dialogs.openResults << dialogResult;
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
 
@@ -769,7 +775,8 @@ private slots:
         FakeDialogs dialogs;
         dialogs.openResults << joined;
         FileListModel list;
-        AddFilesFromDialog(dialogs, handlerTag(QStringLiteral("PushButton1_Click")), list);
+        addPicturesFromDialog(
+            dialogs, QStringLiteral("in Quillon2021/08/31.Form1.PushButton1_Click "), list);
         QCOMPARE(list.entries(), files);
     }
 };

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "filelist/FileListModel.h"
 #include "filelist/Samples.h"
 #include "platform/DataFiles.h"
@@ -71,7 +71,7 @@ private slots:
         const QByteArray zeros(10, '\x01');
         // 1 + each key letter, and the key starts again at the ninth byte.
         QCOMPARE(scrambleBytes(zeros, "marigold"), QByteArray("nbsjhpme") + "nb");
-        QCOMPARE(ScrambleText(QString(), kSampleKey), QString());
+        QCOMPARE(scrambleText(QString(), kSampleKey), QString());
     }
 
     void roundTrips_data() {
@@ -91,32 +91,32 @@ private slots:
     }
     void roundTrips() {
         QFETCH(QString, text);
-        const QString scrambled = ScrambleText(text, kSampleKey);
+        const QString scrambled = scrambleText(text, kSampleKey);
         QCOMPARE(scrambled.size(), text.toUtf8().size());
-        QCOMPARE(UnscrambleText(scrambled, kSampleKey), text);
+        QCOMPARE(unscrambleText(scrambled, kSampleKey), text);
         // The record also survives the settings file.
         Settings::write(Settings::Keys::Snapshot, scrambled);
-        QCOMPARE(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey), text);
+        QCOMPARE(unscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey), text);
     }
 
     void startUpRecordsTheSamplesOnce() {
         makeSamples({QStringLiteral("a.jpg"), QStringLiteral("b c.jpg")});
         FakeDialogs dialogs;
         {
-            Form1 form(dialogs, testEnv());
-            form.Form_Load();
+            MainPanel form(dialogs, testEnv());
+            form.load();
         }
         const QStringList recorded =
-            UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey)
+            unscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey)
                 .split(QLatin1Char('|'));
         QCOMPARE(
             QSet<QString>(recorded.begin(), recorded.end()),
             QSet<QString>({sample(QStringLiteral("a.jpg")), sample(QStringLiteral("b c.jpg"))}));
         // A picture added later is not recorded: the record is kept while it holds something.
         touch(sample(QStringLiteral("later.jpg")));
-        Form1 again(dialogs, testEnv());
-        again.Form_Load();
-        QCOMPARE(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).count('|'),
+        MainPanel again(dialogs, testEnv());
+        again.load();
+        QCOMPARE(unscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).count('|'),
                  1);
         QVERIFY(dialogs.messages().isEmpty());
     }
@@ -133,11 +133,11 @@ private slots:
             QVERIFY(QDir(m_program.filePath(QStringLiteral("Samples"))).removeRecursively());
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No;
-        Form1 form(dialogs, testEnv());
-        form.Form_Load();
+        MainPanel form(dialogs, testEnv());
+        form.load();
         QVERIFY(Settings::contains(Settings::Keys::Snapshot));
         QCOMPARE(Settings::read(Settings::Keys::Snapshot), QString());
-        form.PushButton7_Click();
+        form.loadSamples();
         QCOMPARE(form.fileList().count(), 0);
         QCOMPARE(dialogs.messages(), QStringList{kQuestion});
         QCOMPARE(dialogs.shown.last().buttons, Dialogs::Buttons::YesNo);
@@ -149,11 +149,11 @@ private slots:
             {QStringLiteral("one.jpg"), QStringLiteral("two.jpg"), QStringLiteral("gone.jpg")});
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No << Dialogs::Answer::No;
-        Form1 form(dialogs, testEnv());
-        form.Form_Load();
+        MainPanel form(dialogs, testEnv());
+        form.load();
         QVERIFY(QFile::remove(sample(QStringLiteral("gone.jpg"))));
-        form.PushButton7_Click();
-        form.PushButton7_Click();
+        form.loadSamples();
+        form.loadSamples();
         QStringList listed = form.fileList().entries();
         listed.sort();
         QCOMPARE(listed, QStringList({sample(QStringLiteral("one.jpg")),
@@ -166,12 +166,12 @@ private slots:
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::Yes << Dialogs::Answer::No;
         FileListModel list;
-        BuildSampleList(sampleFolder(testEnv()));
-        LoadSampleFiles(list, dialogs, sampleFolder(testEnv()));
+        buildSampleList(sampleFolder(testEnv()));
+        loadSampleFiles(list, dialogs, sampleFolder(testEnv()));
         QCOMPARE(dialogs.shown.last().kind, QStringLiteral("openFolder"));
         QCOMPARE(dialogs.shown.last().text, m_program.path() + QStringLiteral("/Samples/"));
         const int shownBefore = dialogs.shown.size();
-        LoadSampleFiles(list, dialogs, sampleFolder(testEnv()));
+        loadSampleFiles(list, dialogs, sampleFolder(testEnv()));
         QCOMPARE(dialogs.shown.size(), shownBefore + 1);
         QCOMPARE(dialogs.shown.last().kind, QStringLiteral("message"));
     }
@@ -225,24 +225,24 @@ private slots:
         QVERIFY(QDir().mkpath(oldBuild.filePath(QStringLiteral("Samples"))));
         touch(oldBuild.filePath(QStringLiteral("Samples/Flower.jpg")));
         touch(oldBuild.filePath(QStringLiteral("Samples/Sunset.jpg")));
-        BuildSampleList(oldBuild.filePath(QStringLiteral("Samples")));
-        QVERIFY(UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey)
+        buildSampleList(oldBuild.filePath(QStringLiteral("Samples")));
+        QVERIFY(unscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey)
                     .startsWith(oldBuild.path()));
         oldBuild.remove();
 
         makeSamples({QStringLiteral("Flower.jpg"), QStringLiteral("Sunset.jpg")});
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No;
-        Form1 form(dialogs, testEnv());
-        form.Form_Load();
-        form.PushButton7_Click();
+        MainPanel form(dialogs, testEnv());
+        form.load();
+        form.loadSamples();
         QStringList listed = form.fileList().entries();
         listed.sort();
         const QStringList expected{sample(QStringLiteral("Flower.jpg")),
                                    sample(QStringLiteral("Sunset.jpg"))};
         QCOMPARE(listed, expected);
         QStringList recorded =
-            UnscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).split('|');
+            unscrambleText(Settings::read(Settings::Keys::Snapshot), kSampleKey).split('|');
         recorded.sort();
         QCOMPARE(recorded, expected);
         QCOMPARE(dialogs.messages(), QStringList{kQuestion});
@@ -253,7 +253,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.messageAnswers << Dialogs::Answer::No;
         FileListModel list;
-        LoadSampleFiles(list, dialogs, sampleFolder(testEnv()));
+        loadSampleFiles(list, dialogs, sampleFolder(testEnv()));
         QCOMPARE(list.count(), 0);
         QCOMPARE(dialogs.messages(), QStringList{kQuestion});
     }

@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(WildcardPattern(pattern).matches(QByteArrayView(pathToBytes(name))), matches);
     }
 
-    void filesInFolder_data() {
+    void listingAFolder_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("expected");
         const QStringList pictures{QStringLiteral("a.jpg"),           QStringLiteral("B.JPG"),
@@ -219,7 +219,7 @@ private slots:
         QTest::newRow("*.txt") << "*.txt" << QStringList{QStringLiteral("c.txt")};
         QTest::newRow("nothing matches") << "*.doc" << QStringList();
     }
-    void filesInFolder() {
+    void listingAFolder() {
         QFETCH(QString, pattern);
         QFETCH(QStringList, expected);
         for (const char* name : {"a.jpg", "B.JPG", ".hidden.jpg", "with space.jpg", "ünïcödé.jpg",
@@ -233,7 +233,7 @@ private slots:
         m_tree->link(QStringLiteral("folderlink.jpg"), QStringLiteral("sub.jpg"));
         m_tree->fifo(QStringLiteral("fifo.jpg"));
 
-        const QStringList names = GetFilesInFolder(m_tree->root(), pattern);
+        const QStringList names = filesInFolder(m_tree->root(), pattern);
         QCOMPARE(asSet(names), asSet(expected));
         QCOMPARE(names.size(), expected.size());
         // In the order the folder lists them, not sorted.
@@ -243,7 +243,7 @@ private slots:
         listed.removeIf([&](const QString& n) { return !expected.contains(n); });
         QCOMPARE(names, listed);
         // With or without the trailing separator.
-        QCOMPARE(GetFilesInFolder(m_tree->root() + QLatin1Char('/'), pattern), names);
+        QCOMPARE(filesInFolder(m_tree->root() + QLatin1Char('/'), pattern), names);
     }
 
     void foldersWithoutFilesListNothing_data() {
@@ -256,7 +256,7 @@ private slots:
         QFETCH(QString, folder);
         m_tree->folder(QStringLiteral("empty"));
         m_tree->file(QStringLiteral("file.jpg"));
-        QCOMPARE(GetFilesInFolder(m_tree->path(folder), QStringLiteral("*.*")), QStringList());
+        QCOMPARE(filesInFolder(m_tree->path(folder), QStringLiteral("*.*")), QStringList());
     }
 
     void unreadableFolderListsNothing() {
@@ -264,11 +264,11 @@ private slots:
             return;
         const QString closed = m_tree->folder(QStringLiteral("closed"));
         m_tree->file(QStringLiteral("closed/a.jpg"));
-        QCOMPARE(GetFilesInFolder(closed, QStringLiteral("*.*")), QStringList{"a.jpg"});
+        QCOMPARE(filesInFolder(closed, QStringLiteral("*.*")), QStringList{"a.jpg"});
         m_tree->setMode(closed, 0);
         // Only a folder this user really cannot read proves anything.
         QVERIFY(::access(pathToBytes(closed).constData(), R_OK) != 0);
-        const QStringList names = GetFilesInFolder(closed, QStringLiteral("*.*"));
+        const QStringList names = filesInFolder(closed, QStringLiteral("*.*"));
         m_tree->setMode(closed, 0755);
         QCOMPARE(names, QStringList());
     }
@@ -556,7 +556,7 @@ private slots:
         m_tree->file(QStringLiteral("a.jpg"));
         const NoFileDescriptorsLeft exhausted;
         QVERIFY_THROWS_EXCEPTION(RuntimeError,
-                                 GetFilesInFolder(m_tree->root(), QStringLiteral("*.*")));
+                                 filesInFolder(m_tree->root(), QStringLiteral("*.*")));
     }
 
     // A folder that is gone by the time the walk reads it is left out, and the walk goes on.
@@ -675,7 +675,7 @@ private slots:
         QCOMPARE(asSet(found), asSet(expected));
         QCOMPARE(found.size(), expected.size());
         // The folder's own files in name order, then the sub-folders' files.
-        QStringList listed = GetFilesInFolder(m_tree->path(QStringLiteral("A")), pattern);
+        QStringList listed = filesInFolder(m_tree->path(QStringLiteral("A")), pattern);
         listed.removeIf([&](const QString& n) { return !expected.contains("A/" + n); });
         std::sort(listed.begin(), listed.end(), [](const QString& a, const QString& b) {
             return naturalNameLess(a.toUtf8(), b.toUtf8());
@@ -738,7 +738,7 @@ private slots:
                      qPrintable(displayPath(entry)));
         }
         QCOMPARE(pathToBytes(found.first()), pathToBytes(m_tree->root()) + "/A/caf\xe9.jpg");
-        QCOMPARE(GetFilesInFolder(m_tree->path(QStringLiteral("A")), QStringLiteral("*.jpg")),
+        QCOMPARE(filesInFolder(m_tree->path(QStringLiteral("A")), QStringLiteral("*.jpg")),
                  QStringList{"caf" + strayByte + ".jpg"});
         QVERIFY(lookUpPath(file).isRegularFile);
         QCOMPARE(lookUpPath(file).attributes, int(FileAttribute::Archive));

@@ -36,7 +36,7 @@ class TestPathHelpers : public QObject {
 private slots:
     void init() { clearSettings(); }
 
-    void fileNamePart_data() {
+    void fileName_data() {
         addTextColumns();
         QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)"
                                         << "cat.jpg";
@@ -63,14 +63,14 @@ private slots:
         QTest::newRow("empty") << N << ""
                                << "";
     }
-    void fileNamePart() {
+    void fileName() {
         QFETCH(PathSyntax, syntax);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(FileNamePart(input, syntax), expected);
+        QCOMPARE(fileNamePart(input, syntax), expected);
     }
 
-    void folderPart_data() {
+    void folder_data() {
         addTextColumns();
         QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)"
                                         << R"(D:\Pictures\)";
@@ -97,11 +97,11 @@ private slots:
         QTest::newRow("empty") << N << ""
                                << "";
     }
-    void folderPart() {
+    void folder() {
         QFETCH(PathSyntax, syntax);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(FolderPart(input, syntax), expected);
+        QCOMPARE(folderPart(input, syntax), expected);
     }
 
     // Works on a bare name, so the path syntax plays no part.
@@ -128,7 +128,7 @@ private slots:
     void stripExtension() {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(StripExtension(input), expected);
+        QCOMPARE(withoutExtension(input), expected);
     }
 
     void normalizeBackslashes_data() {
@@ -182,13 +182,13 @@ private slots:
         QFETCH(PathSyntax, syntax);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(NormalizeBackslashes(input, syntax), expected);
+        QCOMPARE(collapseSlashes(input, syntax), expected);
     }
 
     void textHelpersDefaultToTheNativeSyntax() {
-        QCOMPARE(FileNamePart(R"(/a\b/c.jpg)"), QStringLiteral("c.jpg"));
-        QCOMPARE(FolderPart(R"(/a\b/c.jpg)"), QStringLiteral(R"(/a\b/)"));
-        QCOMPARE(NormalizeBackslashes("//x//y"), QStringLiteral("/x/y"));
+        QCOMPARE(fileNamePart(R"(/a\b/c.jpg)"), QStringLiteral("c.jpg"));
+        QCOMPARE(folderPart(R"(/a\b/c.jpg)"), QStringLiteral(R"(/a\b/)"));
+        QCOMPARE(collapseSlashes("//x//y"), QStringLiteral("/x/y"));
     }
 
     void presence_data() {
@@ -218,13 +218,13 @@ private slots:
         QVERIFY(QFile::link(dir.filePath("pic.jpg"), dir.filePath("link-to-pic")));
         QVERIFY(QFile::link(dir.filePath("sub"), dir.filePath("link-to-sub")));
         QVERIFY(QFile::link(dir.filePath("gone.jpg"), dir.filePath("dangling")));
-        QCOMPARE(FileIsPresent(dir.filePath(entry)), file);
-        QCOMPARE(FolderIsPresent(dir.filePath(entry)), folder);
+        QCOMPARE(fileIsPresent(dir.filePath(entry)), file);
+        QCOMPARE(folderIsPresent(dir.filePath(entry)), folder);
     }
 
     void emptyTextIsNeitherFileNorFolder() {
-        QVERIFY(!FileIsPresent(QString()));
-        QVERIFY(!FolderIsPresent(QString()));
+        QVERIFY(!fileIsPresent(QString()));
+        QVERIFY(!folderIsPresent(QString()));
     }
 
     // An entry in a folder the user may not enter cannot be asked about: it counts as absent.
@@ -232,20 +232,20 @@ private slots:
         const QString unreachable = qEnvironmentVariable(kUnreachableFolderVariable);
         if (!unreachable.isEmpty()) { // the unprivileged copy of this program
             QVERIFY(getuid() != 0);
-            QVERIFY(!FileIsPresent(unreachable + "/pic.jpg"));
-            QVERIFY(!FolderIsPresent(unreachable + "/sub"));
+            QVERIFY(!fileIsPresent(unreachable + "/pic.jpg"));
+            QVERIFY(!folderIsPresent(unreachable + "/sub"));
             return;
         }
         QTemporaryDir dir; // mode 0700, owned by whoever runs the tests
         QVERIFY(dir.isValid());
         touch(dir.filePath("pic.jpg"));
         QVERIFY(QDir(dir.path()).mkdir("sub"));
-        QVERIFY(FileIsPresent(dir.filePath("pic.jpg")));
-        QVERIFY(FolderIsPresent(dir.filePath("sub")));
+        QVERIFY(fileIsPresent(dir.filePath("pic.jpg")));
+        QVERIFY(folderIsPresent(dir.filePath("sub")));
         if (getuid() != 0) {
             QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions()));
-            const bool file = FileIsPresent(dir.filePath("pic.jpg"));
-            const bool folder = FolderIsPresent(dir.filePath("sub"));
+            const bool file = fileIsPresent(dir.filePath("pic.jpg"));
+            const bool folder = folderIsPresent(dir.filePath("sub"));
             QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner);
             QVERIFY(!file);

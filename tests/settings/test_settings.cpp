@@ -4,8 +4,8 @@
 #include "FakeDialogs.h"
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
-#include "settings/OptionsPanel.h"
 #include "settings/Settings.h"
+#include "settings/StoredChoices.h"
 
 #include <QDir>
 #include <QSettings>
@@ -62,13 +62,13 @@ private slots:
         using namespace Settings;
         const QByteArray before = storeFileBytes();
         QCOMPARE(get(Keys::IconSize), 2);
-        QCOMPARE(get(Keys::Text2), QStringLiteral("32"));
-        QCOMPARE(read(Keys::Text1, QStringLiteral("/desk/")), QStringLiteral("/desk/"));
-        QCOMPARE(get(Keys::Option8), true);
-        QCOMPARE(get(Keys::Option9), false);
+        QCOMPARE(get(Keys::TypedSize), QStringLiteral("32"));
+        QCOMPARE(read(Keys::OutputFolder, QStringLiteral("/desk/")), QStringLiteral("/desk/"));
+        QCOMPARE(get(Keys::SaveToFolder), true);
+        QCOMPARE(get(Keys::SaveBeside), false);
         QCOMPARE(get(Keys::Extension), QStringLiteral("jpg"));
         for (const auto* key :
-             {&Keys::LastFolderDot, &Keys::LastFolder, &Keys::LastFilesFolder, &Keys::Snapshot})
+             {&Keys::LastOutputFolder, &Keys::LastFolder, &Keys::LastFilesFolder, &Keys::Snapshot})
             QCOMPARE(get(*key), QString());
         for (const auto* key : {&Keys::SeveralSizes, &Keys::SquareIcons, &Keys::OneAtATime})
             QCOMPARE(get(*key), false);
@@ -108,11 +108,11 @@ private slots:
         using namespace Settings;
         const QHash<QString, std::function<void()>> setters{
             {"Icon Size", [] { set(Keys::IconSize, 7); }},
-            {"Text2", [] { set(Keys::Text2, QStringLiteral("48x48")); }},
-            {"Text1", [] { set(Keys::Text1, QStringLiteral("/srv/icons/")); }},
-            {"Option8", [] { set(Keys::Option8, false); }},
-            {"Option9", [] { set(Keys::Option9, true); }},
-            {"LastFolderDot", [] { set(Keys::LastFolderDot, QStringLiteral("/srv")); }},
+            {"Text2", [] { set(Keys::TypedSize, QStringLiteral("48x48")); }},
+            {"Text1", [] { set(Keys::OutputFolder, QStringLiteral("/srv/icons/")); }},
+            {"Option8", [] { set(Keys::SaveToFolder, false); }},
+            {"Option9", [] { set(Keys::SaveBeside, true); }},
+            {"LastFolderDot", [] { set(Keys::LastOutputFolder, QStringLiteral("/srv")); }},
             {"LastFolder", [] { set(Keys::LastFolder, QStringLiteral("/home/ann/Pictures")); }},
             {"Extension", [] { set(Keys::Extension, QStringLiteral("png")); }},
             {"Several Sizes", [] { set(Keys::SeveralSizes, true); }},
@@ -138,14 +138,14 @@ private slots:
     void foldersRoundTripThroughTheFile() {
         QFETCH(QByteArray, folder);
         QFETCH(QByteArray, storedLine);
-        Settings::set(Settings::Keys::Text1, pathFromBytes(folder));
+        Settings::set(Settings::Keys::OutputFolder, pathFromBytes(folder));
         QVERIFY2(storeFileBytes().contains(storedLine), storeFileBytes().constData());
         // A fresh process reads only the file: so does a store pointed at a copy of it.
         QTemporaryDir copy;
         QVERIFY(QFile::copy(Settings::fileName(), copy.filePath(QStringLiteral("Marrowfen.conf"))));
         const StoreFolder elsewhere(copy.path());
         QCOMPARE(Settings::fileName(), copy.filePath(QStringLiteral("Marrowfen.conf")));
-        QCOMPARE(pathToBytes(Settings::read(Settings::Keys::Text1, QString())), folder);
+        QCOMPARE(pathToBytes(Settings::read(Settings::Keys::OutputFolder, QString())), folder);
     }
 
     void failedWriteRaises70() {
@@ -171,10 +171,11 @@ private slots:
     }
 
     void emptyTextIsStoredNotTheDefault() {
-        Settings::write(Settings::Keys::Text2, QString());
-        QCOMPARE(Settings::read(Settings::Keys::Text2), QString());
-        Settings::write(Settings::Keys::Text1, QStringLiteral("/tmp/a, b \"c\"/ä/"));
-        QCOMPARE(Settings::read(Settings::Keys::Text1), QStringLiteral("/tmp/a, b \"c\"/ä/"));
+        Settings::write(Settings::Keys::TypedSize, QString());
+        QCOMPARE(Settings::read(Settings::Keys::TypedSize), QString());
+        Settings::write(Settings::Keys::OutputFolder, QStringLiteral("/tmp/a, b \"c\"/ä/"));
+        QCOMPARE(Settings::read(Settings::Keys::OutputFolder),
+                 QStringLiteral("/tmp/a, b \"c\"/ä/"));
     }
 
     void toInteger_data() {
@@ -229,53 +230,25 @@ private slots:
         }
     }
 
-    void optionHandlersStoreAndEnable() {
-        OptionsPanel::sizeOptionClicked(6);
+    // Each choice lands under the key text a stored file already uses.
+    void choicesAreStoredUnderTheirKeys() {
+        FakeDialogs dialogs;
+        StoredChoices::storeSizeOption(6);
         QCOMPARE(storedSetting(QStringLiteral("Icon Size")), QStringLiteral("6"));
-        OptionsPanel::sizeOptionClicked(7);
+        StoredChoices::storeSizeOption(7);
         QCOMPARE(storedSetting(QStringLiteral("Icon Size")), QStringLiteral("7"));
 
-        QVERIFY(!OptionsPanel::saveOptionClicked(false, true));
+        StoredChoices::storeSaveOptions(false, true);
         QCOMPARE(storedSetting(QStringLiteral("Option8")), QStringLiteral("False"));
         QCOMPARE(storedSetting(QStringLiteral("Option9")), QStringLiteral("True"));
-        QVERIFY(OptionsPanel::saveOptionClicked(true, false));
+        StoredChoices::storeSaveOptions(true, false);
         QCOMPARE(storedSetting(QStringLiteral("Option8")), QStringLiteral("True"));
         QCOMPARE(storedSetting(QStringLiteral("Option9")), QStringLiteral("False"));
 
-        OptionsPanel::outputFolderChanged(QStringLiteral("/out/"));
+        StoredChoices::storeOutputFolder(QStringLiteral("/out/"), false, dialogs, QString());
         QCOMPARE(storedSetting(QStringLiteral("Text1")), QStringLiteral("/out/"));
-        OptionsPanel::userSizeChanged(QString());
+        StoredChoices::storeTypedSize(QString(), false, dialogs, QString());
         QCOMPARE(storedSetting(QStringLiteral("Text2")), QString());
-    }
-
-    void browse_data() {
-        QTest::addColumn<QString>("chosen");
-        QTest::addColumn<QString>("text1");
-        QTest::addColumn<QString>("lastFolderDot");
-        QTest::newRow("root") << "/"
-                              << "/"
-                              << "/";
-        QTest::newRow("folder") << "/srv/icons"
-                                << "/srv/icons/"
-                                << "/srv/icons";
-        QTest::newRow("cancel") << ""
-                                << "<unchanged>"
-                                << "/earlier";
-    }
-    void browse() {
-        QFETCH(QString, chosen);
-        QFETCH(QString, text1);
-        QFETCH(QString, lastFolderDot);
-        Settings::write(Settings::Keys::LastFolderDot, QStringLiteral("/earlier"));
-        FakeDialogs dialogs;
-        dialogs.browseResults << chosen;
-        const std::optional<QString> shown = OptionsPanel::browseOutputFolder(
-            dialogs, QStringLiteral("in Quillon2021/08/31.Form1.PushButton9_Click "));
-        QCOMPARE(dialogs.shown.size(), 1);
-        QCOMPARE(dialogs.shown.first().title, QStringLiteral("Please select folder:"));
-        QCOMPARE(dialogs.shown.first().preselect, QStringLiteral("/earlier"));
-        QCOMPARE(shown.value_or(QStringLiteral("<unchanged>")), text1);
-        QCOMPARE(storedSetting(QStringLiteral("LastFolderDot")), lastFolderDot);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "RunSupport.h"
 
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -26,13 +26,13 @@ RunReport runToEnd(ConversionEngine& engine) {
     return report;
 }
 
-void runAndWait(Form1& form, const std::function<void()>& start) {
-    QSignalSpy ended(&form, &Form1::conversionFinished);
+void runAndWait(MainPanel& form, const std::function<void()>& start) {
+    QSignalSpy ended(&form, &MainPanel::conversionFinished);
     start();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), kLongestRunMs);
 }
 
-void startConvertingAndWait(Form1& form) {
+void startConvertingAndWait(MainPanel& form) {
     runAndWait(form,
                [&form] { form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click(); });
 }

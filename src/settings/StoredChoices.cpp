@@ -1,8 +1,7 @@
-#include "OptionsPanel.h"
+#include "StoredChoices.h"
 
 #include "Settings.h"
 #include "platform/ErrorTrap.h"
-#include "platform/FolderBrowser.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -11,12 +10,12 @@
 
 #include <array>
 
-namespace OptionsPanel {
+namespace StoredChoices {
 namespace {
 // A typed text waiting for the pause, with what reports it should storing it fail.
 struct Waiting {
     const Settings::Key<QString>* key = nullptr;
-    QString handler; // the window's handler for that box, named in the error box
+    QString place; // where the error box says a failing store happened
     QString text;
     Dialogs* dialogs = nullptr;
     bool waiting = false;
@@ -30,16 +29,17 @@ public:
         m_pause.setSingleShot(true);
         m_pause.setInterval(kTypingPauseMs);
         connect(&m_pause, &QTimer::timeout, this, [this] { storeNow(); });
-        m_boxes[kOutputFolder] = {&Settings::Keys::Text1, QStringLiteral("Text1_Change")};
-        m_boxes[kUserSize] = {&Settings::Keys::Text2, QStringLiteral("Text2_Change")};
+        m_boxes[kOutputFolder].key = &Settings::Keys::OutputFolder;
+        m_boxes[kTypedSize].key = &Settings::Keys::TypedSize;
     }
 
     static constexpr int kOutputFolder = 0;
-    static constexpr int kUserSize = 1;
+    static constexpr int kTypedSize = 1;
 
-    void typed(int box, const QString& text, Dialogs& dialogs) {
+    void typed(int box, const QString& text, Dialogs& dialogs, const QString& place) {
         Waiting& w = m_boxes.at(box);
         w.text = text;
+        w.place = place;
         w.dialogs = &dialogs;
         w.waiting = true;
         m_pause.start(); // restarts: the pause counts from the last keystroke
@@ -80,7 +80,7 @@ private:
             return;
         m_failing = true;
         // The same box as any other failing handler of the window shows.
-        runGuarded(*w.dialogs, w.handler, [&] {
+        runGuarded(*w.dialogs, w.place, [&] {
             if (const auto* error = dynamic_cast<const RuntimeError*>(&e))
                 throw *error;
             throw RuntimeError(ErrorNumber::ApplicationDefined, QString::fromLocal8Bit(e.what()));
@@ -107,58 +107,33 @@ template <typename Store> void storeClicked(Store&& store) {
 }
 } // namespace
 
-void sizeOptionClicked(int option) {
+void storeSizeOption(int option) {
     storeClicked([option] { Settings::set(Settings::Keys::IconSize, option); });
 }
 
-bool saveOptionClicked(bool saveToFolder, bool saveBesideSource) {
+void storeSaveOptions(bool saveToFolder, bool saveBeside) {
     storeClicked([=] {
-        Settings::set(Settings::Keys::Option8, saveToFolder);
-        Settings::set(Settings::Keys::Option9, saveBesideSource);
+        Settings::set(Settings::Keys::SaveToFolder, saveToFolder);
+        Settings::set(Settings::Keys::SaveBeside, saveBeside);
     });
-    return saveToFolder;
 }
 
-void outputFolderChanged(const QString& text, bool typed, Dialogs& dialogs) {
+void storeOutputFolder(const QString& text, bool typed, Dialogs& dialogs, const QString& place) {
     if (typed)
-        typedChoices().typed(TypedChoices::kOutputFolder, text, dialogs);
+        typedChoices().typed(TypedChoices::kOutputFolder, text, dialogs, place);
     else
         typedChoices().setAtOnce(TypedChoices::kOutputFolder, text);
 }
 
-void userSizeChanged(const QString& text, bool typed, Dialogs& dialogs) {
+void storeTypedSize(const QString& text, bool typed, Dialogs& dialogs, const QString& place) {
     if (typed)
-        typedChoices().typed(TypedChoices::kUserSize, text, dialogs);
+        typedChoices().typed(TypedChoices::kTypedSize, text, dialogs, place);
     else
-        typedChoices().setAtOnce(TypedChoices::kUserSize, text);
-}
-
-void outputFolderChanged(const QString& text) {
-    typedChoices().setAtOnce(TypedChoices::kOutputFolder, text);
-}
-
-void userSizeChanged(const QString& text) {
-    typedChoices().setAtOnce(TypedChoices::kUserSize, text);
+        typedChoices().setAtOnce(TypedChoices::kTypedSize, text);
 }
 
 bool storeTypedChoicesNow() {
     return typedChoices().storeNow();
 }
 
-std::optional<QString> browseOutputFolder(Dialogs& dialogs, const QString& tag) {
-    ErrorTrap trap(dialogs, tag);
-    QString chosen;
-    trap.at(100, [&] {
-        chosen = BrowseForFolder(
-            dialogs, QCoreApplication::translate("OptionsPanel", "Please select folder:"),
-            Settings::get(Settings::Keys::LastFolderDot));
-    });
-    if (trap.test(102, [&] { return chosen.isEmpty(); }))
-        return std::nullopt;
-    trap.at(104, [&] { Settings::set(Settings::Keys::LastFolderDot, chosen); });
-    if (trap.test(104, [&] { return !chosen.endsWith(QLatin1Char('/')); }))
-        return chosen + QLatin1Char('/');
-    return chosen;
-}
-
-} // namespace OptionsPanel
+} // namespace StoredChoices

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "convert/RunVocabulary.h"
+
+#include <QString>
+
+// The names the window's controls and handlers were designed with, and the numbers of the
+// handlers' statements. They are data, not code: anything that finds a control by its object
+// name, and every error box (which names the handler and the statement that failed), sees
+// exactly these, whatever the code calls the same things. This file is the one place they live.
+namespace DesignedNames {
+
+// The controls' object names.
+namespace Control {
+inline const QString kWindow = QStringLiteral("Form1");
+inline const QString kPictureList = QStringLiteral("ListView1");
+inline const QString kProgressBar = QStringLiteral("ProgressBar1");
+inline const QString kSizeBox = QStringLiteral("Frame1");
+inline const QString kOutputFolderBox = QStringLiteral("Frame3");
+inline const QString kSaveBox = QStringLiteral("Frame5");
+inline const QString kOutputFolder = QStringLiteral("Text1");
+inline const QString kTypedSize = QStringLiteral("Text2");
+inline const QString kAddPictures = QStringLiteral("PushButton1");
+inline const QString kStart = QStringLiteral("PushButton2");
+inline const QString kAddFolder = QStringLiteral("PushButton4");
+inline const QString kClearList = QStringLiteral("PushButton6");
+inline const QString kLoadSamples = QStringLiteral("PushButton7");
+inline const QString kBrowseOutputFolder = QStringLiteral("PushButton9");
+inline const QString kSaveToFolder = QStringLiteral("Option8");
+inline const QString kSaveBeside = QStringLiteral("Option9");
+// The size options, 1 to 6 the preset sizes and 7 "User-Defined:".
+QString sizeOption(int number);
+} // namespace Control
+
+// The handlers, as the error boxes name them.
+namespace Handler {
+inline const QString kLoad = QStringLiteral("Form_Load");
+inline const QString kAddPictures = QStringLiteral("PushButton1_Click");
+inline const QString kStartOrStop = QStringLiteral("PushButton2_Click");
+inline const QString kAddFolder = QStringLiteral("PushButton4_Click");
+inline const QString kClearList = QStringLiteral("PushButton6_Click");
+inline const QString kLoadSamples = QStringLiteral("PushButton7_Click");
+inline const QString kBrowseOutputFolder = QStringLiteral("PushButton9_Click");
+inline const QString kSaveToFolder = QStringLiteral("Option8_Click");
+inline const QString kSaveBeside = QStringLiteral("Option9_Click");
+inline const QString kOutputFolderEdited = QStringLiteral("Text1_Change");
+inline const QString kTypedSizeEdited = QStringLiteral("Text2_Change");
+// The picture list's events.
+inline const QString kListKeyDown = QStringLiteral("ListView1_KeyDown");
+inline const QString kListDoubleClick = QStringLiteral("ListView1_DblClick");
+inline const QString kListItemClick = QStringLiteral("ListView1_ItemClick");
+inline const QString kListMouseMove = QStringLiteral("ListView1_MouseMove");
+inline const QString kListDragOver = QStringLiteral("ListView1_OLEDragOver");
+inline const QString kListDrop = QStringLiteral("ListView1_OLEDragDrop");
+// A size option's click, 1 to 7.
+QString sizeOption(int number);
+} // namespace Handler
+
+// The tag of a handler's numbered statements: "in Quillon2021/08/31.Form1.<handler> ", which the
+// error box follows with "at line N".
+QString handlerTag(const QString& handler);
+// Where an error in a handler without numbered statements happened: "in Form1.<handler>".
+QString handlerPlace(const QString& handler);
+
+// The statement of the start button's handler that each step of a run stands for.
+int statementOf(RunStep step);
+
+} // namespace DesignedNames

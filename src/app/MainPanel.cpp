@@ -1,0 +1,613 @@
+#include "MainPanel.h"
+
+#include "ApplicationTitle.h"
+#include "DesignedNames.h"
+#include "HandPointer.h"
+#include "OutputFolderChoice.h"
+#include "ReadablePalette.h"
+#include "RunController.h"
+#include "StoredRunOptions.h"
+#include "WindowFlags.h"
+#include "convert/ConversionEngine.h"
+#include "filelist/AddFiles.h"
+#include "filelist/AddFolder.h"
+#include "filelist/ClearList.h"
+#include "filelist/FileDrop.h"
+#include "filelist/FileListModel.h"
+#include "filelist/ListView.h"
+#include "filelist/Samples.h"
+#include "fs/PathHelpers.h"
+#include "platform/DataFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/Environment.h"
+#include "platform/ErrorTrap.h"
+#include "platform/ProgressBar.h"
+#include "platform/RuntimeError.h"
+#include "platform/ShellFolders.h"
+#include "settings/Settings.h"
+#include "settings/StoredChoices.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+// The pictures compiled into the program; the library is static, so they are registered here.
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+using namespace DesignedNames;
+
+namespace {
+const QString kProductName = QStringLiteral("Brindlewick");
+constexpr int kTwipsPerPixel = 15;
+
+// What a run reads afresh for each picture: the list, the save options and the output folder.
+class WindowRunInput : public RunInput {
+public:
+    WindowRunInput(const FileListModel& list, const QRadioButton& toFolder,
+                   const QRadioButton& beside, const QLineEdit& folder)
+        : m_list(list), m_toFolder(toFolder), m_beside(beside), m_folder(folder) {}
+    int entryCount() const override { return m_list.count(); }
+    QString entry(int position) const override { return m_list.text(position); }
+    SaveRule saveRule() const override {
+        return SaveRule::fromOptions(m_toFolder.isChecked(), m_beside.isChecked(), m_folder.text());
+    }
+
+private:
+    const FileListModel& m_list;
+    const QRadioButton& m_toFolder;
+    const QRadioButton& m_beside;
+    const QLineEdit& m_folder;
+};
+
+// Places a control from its designed position in twips.
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(qRound(left / double(kTwipsPerPixel)), qRound(top / double(kTwipsPerPixel)),
+                   qRound(width / double(kTwipsPerPixel)), qRound(height / double(kTwipsPerPixel)));
+}
+
+QFont controlFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9);
+    f.setBold(true);
+    return f;
+}
+
+QFont buttonFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(11.25);
+    f.setBold(true);
+    return f;
+}
+} // namespace
+
+MainPanel::MainPanel(Dialogs& dialogs, const Environment& environment, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_environment(environment) {
+    initResources();
+    setObjectName(Control::kWindow);
+    setWindowFlags(kFixedWindowFlags);
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(controlFont());
+    setPalette(readablePalette());
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    buildControls();
+    buildActions();
+    nameControlsForScreenReaders();
+    setTabOrder();
+    connectHandlers();
+}
+
+MainPanel::~MainPanel() = default;
+
+void MainPanel::buildControls() {
+    m_saveBox = new QGroupBox(tr("Save Option"), this);
+    m_saveBox->setObjectName(Control::kSaveBox);
+    place(m_saveBox, 120, 4560, 7800, 1815);
+    m_outputFolderBox = new QGroupBox(m_saveBox);
+    m_outputFolderBox->setObjectName(Control::kOutputFolderBox);
+    place(m_outputFolderBox, 480, 510, 6840, 810);
+    m_outputFolder = new QLineEdit(m_outputFolderBox);
+    m_outputFolder->setObjectName(Control::kOutputFolder);
+    place(m_outputFolder, 240, 300, 5670, 345);
+    m_browseButton = new QPushButton(QStringLiteral("..."), m_outputFolderBox);
+    m_browseButton->setObjectName(Control::kBrowseOutputFolder);
+    place(m_browseButton, 6000, 300, 600, 345);
+    m_saveToFolderOption = new QRadioButton(tr("Save results to this folder:"), m_saveBox);
+    m_saveToFolderOption->setObjectName(Control::kSaveToFolder);
+    place(m_saveToFolderOption, 240, 300, 3615, 255);
+    m_saveBesideOption = new QRadioButton(tr("Save results in folder of original file"), m_saveBox);
+    m_saveBesideOption->setObjectName(Control::kSaveBeside);
+    place(m_saveBesideOption, 240, 1410, 3615, 255);
+    m_saveToFolderOption->setChecked(true);
+
+    m_sizeBox = new QGroupBox(tr("Maximum Pixel Size (For Icon Output File)"), this);
+    m_sizeBox->setObjectName(Control::kSizeBox);
+    place(m_sizeBox, 120, 3730, 7800, 765);
+    for (int i = 0; i < int(m_presetSizeOptions.size()); ++i) {
+        auto* option = new QRadioButton(QString::number(kPresetSizes[i]), m_sizeBox);
+        option->setObjectName(Control::sizeOption(i + 1));
+        place(option, 240 + i * 600, 300, 600, 255);
+        m_presetSizeOptions.at(i) = option;
+    }
+    m_typedSizeOption = new QRadioButton(tr("User-Defined:"), m_sizeBox);
+    m_typedSizeOption->setObjectName(Control::sizeOption(kTypedSizeOption));
+    place(m_typedSizeOption, 3960, 300, 1455, 255);
+    m_presetSizeOptions.at(1)->setChecked(true);
+    m_typedSize = new QLineEdit(m_sizeBox);
+    m_typedSize->setObjectName(Control::kTypedSize);
+    m_typedSize->setEnabled(false); // editable only while "User-Defined:" is chosen
+    place(m_typedSize, 5520, 250, 2055, 345);
+
+    m_list = new FileListModel(this);
+    m_listView = new ListView(m_environment, m_dialogs, this);
+    m_listView->setObjectName(Control::kPictureList);
+    m_listView->setModel(m_list);
+    m_listView->setBusyState(this);
+    m_listView->setEventPlaces(
+        {handlerPlace(Handler::kListKeyDown), handlerPlace(Handler::kListDoubleClick),
+         handlerPlace(Handler::kListItemClick), handlerPlace(Handler::kListMouseMove),
+         handlerPlace(Handler::kListDragOver), handlerPlace(Handler::kListDrop)});
+    m_listView->setToolTip(tr("Drag and drop files here. Double-click item to remove it. Move | "
+                              "line to right and out of window to reveal full names."));
+    place(m_listView, 120, 120, 7800, 2535);
+
+    m_progressBar = new ProgressBar(this);
+    m_progressBar->setObjectName(Control::kProgressBar);
+    m_progressBar->setText(kIdleProgressText);
+    place(m_progressBar, 120, 7020, 7800, 405);
+
+    auto button = [this](const QString& name, const QString& caption, int l, int t, int w, int h) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        place(b, l, t, w, h);
+        return b;
+    };
+    m_addPicturesButton =
+        button(Control::kAddPictures, tr("Add JPG File(s)"), 120, 2740, 3840, 405);
+    m_addFolderButton =
+        button(Control::kAddFolder, tr("Add All JPG File(s) In Folder"), 4080, 2740, 3840, 405);
+    m_startButton = button(Control::kStart, tr("Start Converting"), 120, 6500, 7800, 405);
+    m_clearButton = button(Control::kClearList, tr("Clear List"), 120, 3250, 3840, 405);
+    m_samplesButton =
+        button(Control::kLoadSamples, tr("Load Sample/Example Files"), 4080, 3250, 3840, 405);
+
+    for (QPushButton* b : {m_addPicturesButton, m_startButton, m_addFolderButton, m_clearButton,
+                           m_samplesButton, m_browseButton}) {
+        b->setFont(buttonFont());
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
+    }
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_sizeBox, m_outputFolderBox, m_saveBox, m_outputFolder}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+
+    m_run = new RunController(
+        m_dialogs, m_environment, *m_list,
+        *new WindowRunInput(*m_list, *m_saveToFolderOption, *m_saveBesideOption, *m_outputFolder),
+        *m_progressBar, *this, [this] { return runOptions(); }, this);
+}
+
+void MainPanel::buildActions() {
+    // The menus give the actions their texts and shortcuts; the buttons trigger them.
+    const auto make = [this](Command command, auto slot) {
+        auto* action = new QAction(this);
+        connect(action, &QAction::triggered, this, slot);
+        m_actions.at(std::size_t(command)) = action;
+        return action;
+    };
+    make(Command::AddPictures, &MainPanel::addPictures);
+    make(Command::AddFolder, &MainPanel::addFolder);
+    make(Command::LoadSamples, &MainPanel::loadSamples);
+    make(Command::ClearList, &MainPanel::clearList);
+    // "Start" must not stop a run: the button reads "Stop" meanwhile, and Stop has its own.
+    make(Command::Start, &MainPanel::startOrStop);
+    make(Command::Stop, &MainPanel::stopConverting)->setEnabled(false);
+}
+
+void MainPanel::nameControlsForScreenReaders() {
+    // Controls without a caption of their own get a name a screen reader can say; the progress
+    // bar's changing text is its description (kept up to date by the bar itself).
+    m_outputFolder->setAccessibleName(tr("Output folder"));
+    m_outputFolder->setAccessibleDescription(tr("The folder the icons are saved to"));
+    m_typedSize->setAccessibleName(tr("User-defined size"));
+    m_typedSize->setAccessibleDescription(allowedSizeForms());
+    m_browseButton->setAccessibleName(tr("Choose output folder"));
+    m_browseButton->setAccessibleDescription(tr("Picks the folder the icons are saved to"));
+    m_outputFolderBox->setAccessibleName(tr("Folder to save to"));
+    m_listView->setAccessibleName(tr("Pictures to convert"));
+    m_listView->setAccessibleDescription(m_listView->toolTip());
+    m_progressBar->setAccessibleName(tr("Progress"));
+}
+
+void MainPanel::setTabOrder() {
+    // Keyboard order is reading order, as the controls are placed: top to bottom, and left to
+    // right along a row.
+    QList<QWidget*> order{m_listView, m_addPicturesButton, m_addFolderButton, m_clearButton,
+                          m_samplesButton};
+    for (QRadioButton* option : m_presetSizeOptions)
+        order << option;
+    order << m_typedSizeOption << m_typedSize << m_saveToFolderOption << m_outputFolder
+          << m_browseButton << m_saveBesideOption << m_startButton;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i), order.at(i + 1));
+}
+
+void MainPanel::connectHandlers() {
+    const auto triggers = [this](QPushButton* button, Command command) {
+        connect(button, &QPushButton::clicked, action(command), &QAction::trigger);
+    };
+    triggers(m_addPicturesButton, Command::AddPictures);
+    triggers(m_addFolderButton, Command::AddFolder);
+    triggers(m_clearButton, Command::ClearList);
+    triggers(m_samplesButton, Command::LoadSamples);
+    connect(m_startButton, &QPushButton::clicked, this, &MainPanel::startOrStop);
+    connect(m_browseButton, &QPushButton::clicked, this, &MainPanel::chooseOutputFolder);
+    for (int i = 0; i < int(m_presetSizeOptions.size()); ++i)
+        connect(m_presetSizeOptions.at(i), &QRadioButton::clicked, this,
+                [this, i] { sizeOptionChosen(i + 1); });
+    connect(m_typedSizeOption, &QRadioButton::clicked, this, [this] {
+        sizeOptionChosen(kTypedSizeOption);
+        // Choosing "User-Defined:" is choosing to type a size: the field takes the keys, its
+        // text selected to be typed over. Only for the user's own choice, not at start-up.
+        if (m_typedSize->isEnabled()) {
+            m_typedSize->setFocus(Qt::OtherFocusReason);
+            m_typedSize->selectAll();
+        }
+    });
+    connect(m_saveToFolderOption, &QRadioButton::clicked, this, &MainPanel::saveToFolderChosen);
+    connect(m_saveBesideOption, &QRadioButton::clicked, this, &MainPanel::saveBesideChosen);
+    connect(m_outputFolder, &QLineEdit::textChanged, this, &MainPanel::outputFolderEdited);
+    connect(m_typedSize, &QLineEdit::textChanged, this, &MainPanel::typedSizeEdited);
+    // What was typed is stored once the typing pauses, and at the latest when the field is left.
+    for (QLineEdit* field : {m_outputFolder, m_typedSize})
+        connect(field, &QLineEdit::editingFinished, this,
+                [] { StoredChoices::storeTypedChoicesNow(); });
+    // The entry looked at is part of what a preview shows; an empty list has none.
+    connect(m_listView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MainPanel::iconChoicesChanged);
+    connect(m_list, &QAbstractItemModel::rowsInserted, this, &MainPanel::iconChoicesChanged);
+    connect(m_list, &QAbstractItemModel::rowsRemoved, this, &MainPanel::iconChoicesChanged);
+    connect(m_list, &QAbstractItemModel::modelReset, this, &MainPanel::iconChoicesChanged);
+    connect(m_listView, &ListView::hovered, this, [this] { hover(Hover::Arrow); });
+    installFileDrop(m_listView, *m_list, m_dialogs,
+                    {QString(), QString(), QString(), QString(),
+                     handlerPlace(Handler::kListDragOver), handlerPlace(Handler::kListDrop)});
+
+    // The run.
+    connect(m_run, &RunController::started, this, &MainPanel::conversionStarted);
+    connect(m_run, &RunController::finished, this, &MainPanel::conversionFinished);
+    connect(m_run, &RunController::pictureStarted, this, &MainPanel::pictureStarted);
+    connect(m_run, &RunController::passStarted, this,
+            [this] { m_startButton->setText(tr("Stop")); });
+    connect(m_run, &RunController::passEnded, this,
+            [this] { m_startButton->setText(tr("Start Converting")); });
+    // A new run's marks replace the last run's, which no longer say anything.
+    connect(this, &MainPanel::conversionStarted, m_list, &FileListModel::clearOutcomes);
+    // A drop of folders walks them as "Add All" does, and Stop ends it the same way.
+    connect(&DropQueue::of(*m_list), &DropQueue::addingStarted, this,
+            &MainPanel::folderSearchStarted);
+    connect(&DropQueue::of(*m_list), &DropQueue::allAdded, this, &MainPanel::folderSearchFinished);
+
+    // Stop follows whether anything it ends is under way; Start, whether a run is.
+    connect(this, &MainPanel::conversionStarted, this, [this] { countWork(+1); });
+    connect(this, &MainPanel::conversionFinished, this, [this] { countWork(-1); });
+    connect(this, &MainPanel::folderSearchStarted, this, [this] { countWork(+1); });
+    connect(this, &MainPanel::folderSearchFinished, this, [this] { countWork(-1); });
+    connect(this, &MainPanel::conversionStarted, this,
+            [this] { action(Command::Start)->setEnabled(false); });
+    connect(this, &MainPanel::conversionFinished, this,
+            [this] { action(Command::Start)->setEnabled(true); });
+}
+
+void MainPanel::countWork(int change) {
+    m_workUnderWay += change;
+    const bool working = m_workUnderWay > 0;
+    if (working == m_working)
+        return;
+    m_working = working;
+    action(Command::Stop)->setEnabled(working);
+    emit workingChanged(working);
+}
+
+void MainPanel::load() {
+    ErrorTrap trap(m_dialogs, handlerTag(Handler::kLoad));
+    trap.at(100, [&] { applySkin(); });
+    const QString handFile = findDataFile(m_environment, QStringLiteral("HAND-M.CUR"));
+    if (trap.test(102, [&] { return fileIsPresent(handFile); }))
+        trap.at(104, [&] { m_handPointer = loadHandPointer(handFile); });
+    if (trap.test(106, [&] { return Settings::get(Settings::Keys::Snapshot).isEmpty(); }))
+        trap.at(106, [&] { buildSampleList(sampleFolder(m_environment)); });
+    if (trap.test(124, [&] { return Settings::get(Settings::Keys::Snapshot).isEmpty(); }))
+        trap.at(124, [&] { buildSampleList(sampleFolder(m_environment)); });
+    trap.at(126, [&] {
+        setWindowTitle(kProductName);
+        setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
+        Dialogs::setApplicationTitle(applicationTitleFor(kProductName));
+    });
+    trap.at(128, [&] { m_list->setHeader(tr("JPG File(s)")); });
+    trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
+    trap.at(132, [&] {
+        m_outputFolder->setText(
+            Settings::read(Settings::Keys::OutputFolder, desktopFolderPath(m_environment)));
+    });
+    trap.at(134, [&] { m_typedSize->setText(Settings::get(Settings::Keys::TypedSize)); });
+    markTypedSize(); // an empty text changes nothing, so it is not marked by a change
+    restoreSizeOption();
+    trap.at(178, [&] {
+        setOptionValue(m_saveToFolderOption, Settings::get(Settings::Keys::SaveToFolder));
+    });
+    trap.at(180,
+            [&] { setOptionValue(m_saveBesideOption, Settings::get(Settings::Keys::SaveBeside)); });
+    if (trap.test(182, [&] { return m_saveToFolderOption->isChecked(); }))
+        trap.at(184, [&] { m_outputFolderBox->setEnabled(true); });
+    else
+        trap.at(186, [&] { m_outputFolderBox->setEnabled(false); });
+    // Coordinates are pixels throughout: there is no scale mode to switch.
+}
+
+void MainPanel::restoreSizeOption() {
+    // The first stored size that matches selects its option; each test reads the store again.
+    ErrorTrap trap(m_dialogs, handlerTag(Handler::kLoad));
+    for (int n = 1; n <= kTypedSizeOption; ++n) {
+        const int testLine = 136 + (n - 1) * 6;
+        if (trap.test(testLine, [&] { return Settings::get(Settings::Keys::IconSize) == n; })) {
+            QRadioButton* option =
+                n == kTypedSizeOption ? m_typedSizeOption : m_presetSizeOptions.at(n - 1);
+            trap.at(testLine + 2, [&] { setOptionValue(option, true); });
+            trap.at(testLine + 4, [&] { m_typedSize->setEnabled(n == kTypedSizeOption); });
+            return;
+        }
+    }
+}
+
+void MainPanel::applySkin() {
+    const QString skin = findDataFile(m_environment, QStringLiteral("x/o.cjs"));
+    if (!QFileInfo(skin).isFile())
+        return;
+    // The button face of the window's own light palette: the desktop's may be a dark one.
+    const QColor buttonFace = palette().color(QPalette::Button);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, buttonFace);
+    setPalette(p);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w)) {
+            QPalette wp = w->palette();
+            wp.setColor(QPalette::Window, buttonFace);
+            w->setPalette(wp);
+        }
+    }
+    QFile file(skin);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        raiseError(ErrorNumber::PermissionDenied,
+                   tr("Cannot read the skin %1: %2").arg(skin, file.errorString()));
+    setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void MainPanel::setBusy(bool busy) {
+    m_busy = busy;
+    // Not busy any more: the arrow, until the pointer moves over a button again.
+    m_hover = Hover::Arrow;
+    showPointer();
+}
+
+void MainPanel::hover(Hover shape) {
+    m_hover = shape;
+    showPointer();
+}
+
+void MainPanel::showPointer() {
+    if (m_busy)
+        setCursor(Qt::WaitCursor);
+    else if (m_hover == Hover::Hand)
+        setCursor(m_handPointer);
+    else
+        unsetCursor();
+}
+
+bool MainPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Enter on a focused button presses it, as Space does; with Ctrl it is "Start".
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (button && plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseMove) {
+        if (qobject_cast<QPushButton*>(watched))
+            hover(Hover::Hand);
+        else
+            hover(Hover::Arrow);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainPanel::mouseMoveEvent(QMouseEvent* event) {
+    // Moves that a child ignored reach the window too; only the background itself counts.
+    if (!childAt(event->position().toPoint()))
+        hover(Hover::Arrow);
+    QWidget::mouseMoveEvent(event);
+}
+
+void MainPanel::setOptionValue(QRadioButton* option, bool value) {
+    if (value) {
+        // Selecting an option in code raises its click, as a user's click would; selecting
+        // the one already selected changes nothing and raises nothing.
+        if (!option->isChecked()) {
+            option->setChecked(true);
+            raiseOptionClick(option);
+        }
+        return;
+    }
+    // An exclusive option cannot be unchecked directly; leaving the group for a moment can.
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
+}
+
+void MainPanel::raiseOptionClick(QRadioButton* option) {
+    if (option == m_saveToFolderOption)
+        saveToFolderChosen();
+    else if (option == m_saveBesideOption)
+        saveBesideChosen();
+    else if (option == m_typedSizeOption)
+        sizeOptionChosen(kTypedSizeOption);
+    for (int i = 0; i < int(m_presetSizeOptions.size()); ++i)
+        if (option == m_presetSizeOptions.at(i))
+            sizeOptionChosen(i + 1);
+}
+
+void MainPanel::unload() {
+    StoredChoices::storeTypedChoicesNow();
+    m_environment.exitProgram();
+}
+
+void MainPanel::closeEvent(QCloseEvent* event) {
+    event->accept();
+    unload();
+}
+
+void MainPanel::sizeOptionChosen(int option) {
+    runGuarded(m_dialogs, handlerPlace(Handler::sizeOption(option)), [&] {
+        StoredChoices::storeSizeOption(option);
+        m_typedSize->setEnabled(option == kTypedSizeOption);
+    });
+    emit iconChoicesChanged();
+}
+
+void MainPanel::saveToFolderChosen() {
+    saveOptionChosen(Handler::kSaveToFolder);
+}
+
+void MainPanel::saveBesideChosen() {
+    saveOptionChosen(Handler::kSaveBeside);
+}
+
+void MainPanel::saveOptionChosen(const QString& handler) {
+    runGuarded(m_dialogs, handlerPlace(handler), [&] {
+        const bool toFolder = m_saveToFolderOption->isChecked();
+        StoredChoices::storeSaveOptions(toFolder, m_saveBesideOption->isChecked());
+        // The output folder is there to be edited only while the icons go to it.
+        m_outputFolderBox->setEnabled(toFolder);
+    });
+}
+
+void MainPanel::outputFolderEdited() {
+    const QString place = handlerPlace(Handler::kOutputFolderEdited);
+    runGuarded(m_dialogs, place, [&] {
+        StoredChoices::storeOutputFolder(m_outputFolder->text(), m_outputFolder->isModified(),
+                                         m_dialogs, place);
+    });
+}
+
+void MainPanel::typedSizeEdited() {
+    const QString place = handlerPlace(Handler::kTypedSizeEdited);
+    runGuarded(m_dialogs, place, [&] {
+        StoredChoices::storeTypedSize(m_typedSize->text(), m_typedSize->isModified(), m_dialogs,
+                                      place);
+    });
+    markTypedSize();
+    emit iconChoicesChanged();
+}
+
+void MainPanel::markTypedSize() {
+    // Told while typing rather than only when Start refuses it; the text itself stays as typed.
+    if (parseTypedSize(m_typedSize->text())) {
+        m_typedSize->setToolTip(QString());
+        m_typedSize->setPalette(QPalette()); // the window's colours again
+        return;
+    }
+    m_typedSize->setToolTip(allowedSizeForms());
+    QPalette invalid;
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        invalid.setColor(group, QPalette::Text, QColor(0xc0, 0x1c, 0x28));
+    m_typedSize->setPalette(invalid);
+}
+
+void MainPanel::chooseOutputFolder() {
+    if (const auto text = browseOutputFolder(m_dialogs, handlerTag(Handler::kBrowseOutputFolder)))
+        m_outputFolder->setText(*text);
+}
+
+void MainPanel::addPictures() {
+    addPicturesFromDialog(m_dialogs, handlerTag(Handler::kAddPictures), *m_list);
+}
+
+void MainPanel::startOrStop() {
+    m_run->startOrStop();
+}
+
+bool MainPanel::isConverting() const {
+    return m_run->isRunning();
+}
+
+void MainPanel::addPaths(const QStringList& paths) {
+    const QString place = handlerPlace(Handler::kListDrop);
+    runGuarded(m_dialogs, place, [&] { addDroppedPaths(paths, *m_list, m_dialogs, place); });
+}
+
+void MainPanel::stopConverting() {
+    cancelFolderWalks();
+    m_run->stop();
+}
+
+IconSize MainPanel::selectedIconSize() const {
+    // The first selected size option, in the order of the options; a typed size as typed, with
+    // no trimming and no test.
+    for (int i = 0; i < int(m_presetSizeOptions.size()); ++i)
+        if (m_presetSizeOptions.at(i)->isChecked())
+            return iconSizeForOption(i + 1, m_typedSize->text());
+    if (m_typedSizeOption->isChecked())
+        return iconSizeForOption(kTypedSizeOption, m_typedSize->text());
+    return IconSize::none();
+}
+
+void MainPanel::useConverter(Converter* converter) {
+    m_run->useConverter(converter);
+}
+
+QString MainPanel::converterLibraryVersion() const {
+    return m_run->libraryVersion();
+}
+
+QString MainPanel::currentOrFirstEntry() const {
+    const QModelIndex current = m_listView->currentIndex();
+    if (current.isValid() && current.row() < m_list->count())
+        return m_list->text(current.row() + 1);
+    return m_list->count() > 0 ? m_list->text(1) : QString();
+}
+
+RunOptions MainPanel::runOptions() const {
+    RunOptions options = storedRunOptions(m_environment);
+    options.size = selectedIconSize();
+    return options;
+}
+
+void MainPanel::addFolder() {
+    emit folderSearchStarted();
+    addAllPicturesInFolder(m_dialogs, handlerTag(Handler::kAddFolder), *this, *m_list,
+                           m_progressBar, [this] { emit folderSearchFinished(); });
+}
+
+void MainPanel::clearList() {
+    clearEntries(m_dialogs, handlerTag(Handler::kClearList), *m_list, *this);
+}
+
+void MainPanel::loadSamples() {
+    loadSamplesClicked(*m_list, m_dialogs, sampleFolder(m_environment),
+                       handlerTag(Handler::kLoadSamples));
+}
