@@ -25,7 +25,7 @@
 // in ms, F = program / decoding floor, C = cold program / cold mogrify, P = cold program /
 // in-process floor.
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "settings/Settings.h"
@@ -313,7 +313,7 @@ struct ProgramRun {
     double longestGap = 0;
 };
 
-ProgramRun programRun(Form1& form, FakeDialogs& dialogs) {
+ProgramRun programRun(MainPanel& form, FakeDialogs& dialogs) {
     dialogs.shown.clear();
     ProgramRun run;
     QElapsedTimer sinceTick;
@@ -327,7 +327,7 @@ ProgramRun programRun(Form1& form, FakeDialogs& dialogs) {
     timer.start();
     sinceTick.start();
     ticks.start();
-    QSignalSpy ended(&form, &Form1::conversionFinished);
+    QSignalSpy ended(&form, &MainPanel::conversionFinished);
     form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
     if (!ended.wait(3600000))
         giveUp(QStringLiteral("the run did not end"));
@@ -383,7 +383,7 @@ int main(int argc, char* argv[]) {
     if (!QFileInfo(environment.converterWorker).isExecutable())
         giveUp(QStringLiteral("no worker at ") + environment.converterWorker);
     Settings::set(Settings::Keys::OneAtATime, false);
-    Form1 form(dialogs, environment);
+    MainPanel form(dialogs, environment);
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(dir.filePath("program"));
     form.setOptionValue(form.findChild<QRadioButton*>(QStringLiteral("Option3")), true);
     form.fileList().appendPaths(pictures);

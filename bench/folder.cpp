@@ -11,7 +11,7 @@
 // takes for one keystroke.
 #include "BenchSupport.h"
 #include "FakeDialogs.h"
-#include "app/Form1.h"
+#include "app/MainPanel.h"
 #include "filelist/FileDrop.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
@@ -106,7 +106,7 @@ double runFind(const QByteArray& root, QSet<QByteArray>& found) {
 }
 
 // The list emptied and repainted, and the two answers scripted, before the clock starts.
-void prepareProgram(Form1& form, FakeDialogs& dialogs, const QByteArray& root) {
+void prepareProgram(MainPanel& form, FakeDialogs& dialogs, const QByteArray& root) {
     form.fileList().clear();
     QApplication::processEvents();
     dialogs.inputAnswers = {QStringLiteral("jpg")};
@@ -115,29 +115,29 @@ void prepareProgram(Form1& form, FakeDialogs& dialogs, const QByteArray& root) {
 
 // The handler returns once the walk has begun; the time runs until the search has ended, its
 // pictures listed.
-double clickAddAll(Form1& form) {
+double clickAddAll(MainPanel& form) {
     QEventLoop untilFound;
     bool found = false;
-    QObject::connect(&form, &Form1::folderSearchFinished, &untilFound, [&] {
+    QObject::connect(&form, &MainPanel::folderSearchFinished, &untilFound, [&] {
         found = true;
         untilFound.quit();
     });
     QElapsedTimer timer;
     timer.start();
-    form.PushButton4_Click();
+    form.addFolder();
     if (!found)
         untilFound.exec();
     return timer.nsecsElapsed() / 1e6;
 }
 
-QSet<QByteArray> listedPaths(Form1& form) {
+QSet<QByteArray> listedPaths(MainPanel& form) {
     QSet<QByteArray> found;
     for (const QString& entry : form.fileList().entries())
         found.insert(pathToBytes(entry));
     return found;
 }
 
-double runProgram(Form1& form, FakeDialogs& dialogs, const QByteArray& root,
+double runProgram(MainPanel& form, FakeDialogs& dialogs, const QByteArray& root,
                   QSet<QByteArray>& found) {
     prepareProgram(form, dialogs, root);
     const double ms = clickAddAll(form);
@@ -214,7 +214,7 @@ struct Comparison {
     bool equal = false;
 };
 
-Comparison compare(Form1& form, FakeDialogs& dialogs, const QByteArray& root, int rounds,
+Comparison compare(MainPanel& form, FakeDialogs& dialogs, const QByteArray& root, int rounds,
                    int pictures) {
     std::vector<double> program, find;
     QSet<QByteArray> programFound, findFound;
@@ -237,7 +237,7 @@ Comparison compare(Form1& form, FakeDialogs& dialogs, const QByteArray& root, in
 
 // The longest stall while kDroppedPaths pictures are dropped on the list at once, as a file
 // manager drops them; -1 when the list did not get them all.
-double dropStallMs(Form1& form, StallMeter& stalls, const QStringList& pictures) {
+double dropStallMs(MainPanel& form, StallMeter& stalls, const QStringList& pictures) {
     const QStringList dropped = pictures.first(kDroppedPaths);
     form.fileList().clear();
     QEventLoop untilAdded;
@@ -252,7 +252,7 @@ double dropStallMs(Form1& form, StallMeter& stalls, const QStringList& pictures)
 
 // The median time the window takes for one keystroke in the size field, the settings file
 // made 10 MB long by a key of its own in the store the window uses.
-double typeMs(Form1& form) {
+double typeMs(MainPanel& form) {
     {
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Marrowfen"));
         store.setValue(QStringLiteral("Bench/Padding"), QString(kSettingsBytes, QLatin1Char('x')));
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
 
     FakeDialogs dialogs;
     const Environment environment = Environment::real();
-    Form1 form(dialogs, environment);
+    MainPanel form(dialogs, environment);
     form.show();
     QApplication::processEvents();
 

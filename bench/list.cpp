@@ -1,5 +1,5 @@
 // How the file list copes with 100,000 entries: appending them one at a time through
-// AppendPath (as the file dialog's adder and the samples do) against inserting the same strings in
+// appendPath (as the file dialog's adder and the samples do) against inserting the same strings in
 // one go into the same kind of list. Each phase runs in a fresh process of its own, so that
 // neither profits from memory the other has already touched and the peak memory of each is its
 // own; every phase runs a few times and the median counts.
@@ -62,7 +62,7 @@ int runPhase(int argc, char** argv, bool oneAtATime) {
     timer.start();
     if (oneAtATime) {
         for (const QString& path : paths)
-            list.AppendPath(path);
+            list.appendPath(path);
     } else {
         list.appendPaths(paths);
     }
