@@ -1,5 +1,6 @@
 #include "WorkerPool.h"
 
+#include "convert/PictureFormat.h"
 #include "platform/EndingCleanup.h"
 
 #include <QCoreApplication>
@@ -62,23 +63,20 @@ QString plainReason(worker::Reason reason, const QString& words) {
 
 // The answer a worker's frame carries; nothing when the frame makes no sense.
 std::optional<ConverterAnswer> answerFrom(const worker::Frame& frame) {
-    const auto fields = worker::decodeFields(frame.payload);
-    if (!fields || fields->size() != 2)
-        return std::nullopt;
     ConverterAnswer answer;
-    if (frame.kind == worker::Kind::Icon) {
+    if (const auto icon = worker::decodeIcon(frame)) {
         answer.converted = true;
-        answer.icon = QByteArray::fromStdString(fields->at(0));
-        if (!fields->at(1).empty())
-            answer.warning = tr("the picture is damaged (%1)").arg(text(fields->at(1)));
+        answer.icon = QByteArray::fromStdString(icon->icon);
+        if (!icon->warning.empty())
+            answer.warning = tr("the picture is damaged (%1)").arg(text(icon->warning));
         return answer;
     }
-    if (fields->at(0).size() != 1)
+    const auto failed = worker::decodeFailure(frame);
+    if (!failed)
         return std::nullopt;
-    const auto reason = static_cast<worker::Reason>(fields->at(0)[0]);
-    const QString words = text(fields->at(1));
-    answer.reason = plainReason(reason, words);
-    if (reason != worker::Reason::TooLarge)
+    const QString words = text(failed->words);
+    answer.reason = plainReason(failed->reason, words);
+    if (failed->reason != worker::Reason::TooLarge)
         answer.details = words;
     return answer;
 }
@@ -276,8 +274,7 @@ void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& 
     }
     worker->deadline->start(m_deadlineMs);
     const std::string frames =
-        worker::encodeFrame(worker::Kind::Request, worker::encodeRequest(withCoder)) +
-        worker::encodeFrame(worker::Kind::Chunk, first);
+        worker::encodeRequest(withCoder) + worker::encodeFrame(worker::Kind::Chunk, first);
     worker->process->write(frames.data(), qint64(frames.size()));
     feed(*worker);
 }
@@ -360,9 +357,8 @@ void WorkerPool::readAnswers(Worker& worker) {
             return;
         // The worker's greeting names its library, which About and --version tell.
         if (status == worker::FrameReader::Status::Frame && frame.kind == worker::Kind::Hello) {
-            const auto fields = worker::decodeFields(frame.payload);
-            if (fields && fields->size() == 1)
-                m_libraryVersion = text(fields->front());
+            if (const auto hello = worker::decodeHello(frame))
+                m_libraryVersion = text(hello->libraryVersion);
             continue;
         }
         std::optional<ConverterAnswer> result;
