@@ -1,7 +1,7 @@
 #pragma once
 
 #include "convert/Converter.h"
-#include "convert/ConverterCommand.h"
+#include "convert/IconSize.h"
 #include "convert/IconNames.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "RunSupport.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
-#include "convert/ConverterCommand.h"
+#include "convert/IconSize.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "platform/ProgressBar.h"
