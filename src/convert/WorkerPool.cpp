@@ -5,6 +5,7 @@
 #include "convert/PictureFormat.h"
 #include "platform/EndingCleanup.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
@@ -256,6 +257,21 @@ void WorkerPool::startIdleWorkers() {
     for (auto& worker : m_workers)
         if (!worker->process && !worker->retiring)
             startProcess(*worker);
+}
+
+QString WorkerPool::waitForLibraryVersion(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_libraryVersion.isEmpty() && !deadline.hasExpired()) {
+        // A worker that ends meanwhile loses its process, and with none left there is no one
+        // to wait for.
+        const auto running = std::find_if(m_workers.begin(), m_workers.end(),
+                                          [](const auto& worker) { return bool(worker->process); });
+        if (running == m_workers.end())
+            break;
+        // Its frames are read as they come, by the same path as in the event loop.
+        (*running)->process->waitForReadyRead(int(deadline.remainingTime()));
+    }
+    return m_libraryVersion;
 }
 
 void WorkerPool::startProcess(Worker& worker) {

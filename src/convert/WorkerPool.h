@@ -33,6 +33,9 @@ public:
     void startIdleWorkers();
     // The ImageMagick version a worker greeted the pool with; "" until one has.
     QString libraryVersion() const { return m_libraryVersion; }
+    // Waits, without an event loop, for at most timeoutMs until a started worker has greeted
+    // the pool, and gives libraryVersion(); "" when none does in time or none is running.
+    QString waitForLibraryVersion(int timeoutMs);
     void abandonAll() override;
 
 private:
