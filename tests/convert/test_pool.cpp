@@ -5,6 +5,7 @@
 #include "convert/IconFile.h"
 #include "convert/LibraryVersion.h"
 #include "convert/WorkerPool.h"
+#include "convert/WorkerRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>
