@@ -1,8 +1,8 @@
 #pragma once
 
 #include "convert/Converter.h"
-#include "convert/IconSize.h"
 #include "convert/IconNames.h"
+#include "convert/IconSize.h"
 
 #include <QHash>
 #include <QList>
