@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include "convert/WorkerProtocol.h"
+#include "convert/PictureFormat.h"
 
 #include <cstddef>
 #include <cstdint>

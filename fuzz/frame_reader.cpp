@@ -5,7 +5,7 @@
 
 #include "FuzzCheck.h"
 
-#include "convert/WorkerProtocol.h"
+#include "convert/WorkerFrames.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // build time: a few inputs that reach every branch worth starting from, made with the same
 // encoders the program uses, so that no binary seed is kept in the sources.
 
-#include "convert/WorkerProtocol.h"
+#include "convert/WorkerMessages.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +23,11 @@ std::string littleEndian(unsigned value, int size) {
     for (int k = 0; k < size; ++k)
         out.push_back(char((value >> (8 * k)) & 0xFF));
     return out;
+}
+
+// A message's payload, without its frame's header.
+std::string payloadOf(const std::string& frame) {
+    return frame.substr(worker::kHeaderSize);
 }
 
 worker::Request sampleRequest(bool several) {
@@ -57,14 +62,13 @@ std::map<std::string, Corpus> corpora() {
     using worker::Kind;
     std::map<std::string, Corpus> all;
 
-    const std::string conversation =
-        encodeFrame(Kind::Request, worker::encodeRequest(sampleRequest(true))) +
-        encodeFrame(Kind::Chunk, "\xFF\xD8\xFF\xE0 picture bytes") + encodeFrame(Kind::End);
-    const std::string answers =
-        encodeFrame(Kind::Hello, encodeFields({"ImageMagick 6.9.11-60"})) +
-        encodeFrame(Kind::Icon, encodeFields({icon(1, 40), ""})) +
-        encodeFrame(Kind::Failure, worker::encodeFailure(worker::Reason::TooLarge, "40000 x 2")) +
-        encodeFrame(Kind::Icon, encodeFields({icon(1, 8), "Corrupt JPEG data"}));
+    const std::string conversation = worker::encodeRequest(sampleRequest(true)) +
+                                     encodeFrame(Kind::Chunk, "\xFF\xD8\xFF\xE0 picture bytes") +
+                                     encodeFrame(Kind::End);
+    const std::string answers = worker::encodeHello({"ImageMagick 6.9.11-60"}) +
+                                worker::encodeIcon({icon(1, 40), ""}) +
+                                worker::encodeFailure({worker::Reason::TooLarge, "40000 x 2"}) +
+                                worker::encodeIcon({icon(1, 8), "Corrupt JPEG data"});
     // The frame reader's first byte chooses the size of the pieces the stream arrives in.
     all["frame_reader"] = {
         std::string(1, '\0') + conversation,
@@ -76,8 +80,8 @@ std::map<std::string, Corpus> corpora() {
     };
 
     all["worker_request"] = {
-        worker::encodeRequest(sampleRequest(false)),
-        worker::encodeRequest(sampleRequest(true)),
+        payloadOf(worker::encodeRequest(sampleRequest(false))),
+        payloadOf(worker::encodeRequest(sampleRequest(true))),
         encodeFields({"PNG", "0", "0", "0"}),
         encodeFields({"PNG", "0", "0", "2"}),
         encodeFields({"GIF", "-1", "0", "1"}),
@@ -89,9 +93,9 @@ std::map<std::string, Corpus> corpora() {
 
     all["program_answers"] = {
         answers,
-        encodeFields({icon(2, 16), ""}),
-        worker::encodeFailure(worker::Reason::Damaged, "Premature end of JPEG file"),
-        worker::encodeFailure(worker::Reason(200), ""),
+        payloadOf(worker::encodeIcon({icon(2, 16), ""})),
+        payloadOf(worker::encodeFailure({worker::Reason::Damaged, "Premature end of JPEG file"})),
+        payloadOf(worker::encodeFailure({worker::Reason(200), ""})),
         encodeFields({"", "", ""}),
         littleEndian(10, 4) + "short",
     };

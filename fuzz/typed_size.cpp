@@ -5,7 +5,7 @@
 
 #include "FuzzCheck.h"
 
-#include "convert/ConverterCommand.h"
+#include "convert/IconSize.h"
 
 #include <QString>
 

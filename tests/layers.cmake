@@ -1,7 +1,7 @@
 # The layers test: cmake -DSOURCE_DIR=<project> -P layers.cmake
 # Checks every #include "..." in src/ against the arrows of cmake/Rooms.cmake, which the build
 # also holds, and catches what the build cannot see: an include that climbs out with "../", and a
-# name of the window (Form1) or of a room above in a room that may not use it. The window's
+# name of the window (MainPanel) or of a room above in a room that may not use it. The window's
 # texts ("in Form1.") and translation contexts are data, not names, and are not counted.
 cmake_minimum_required(VERSION 3.19)
 include(${SOURCE_DIR}/cmake/Rooms.cmake)
@@ -31,8 +31,9 @@ foreach(file ${files})
       continue()
     endif()
     if(room STREQUAL "convert-worker")
-      if(NOT path STREQUAL worker_shared_header)
-        message(SEND_ERROR "src/${file}: ${line}: the worker shares only ${worker_shared_header}")
+      if(NOT path IN_LIST worker_shared_headers)
+        list(JOIN worker_shared_headers ", " shared)
+        message(SEND_ERROR "src/${file}: ${line}: the worker shares only ${shared}")
         math(EXPR failures "${failures} + 1")
       endif()
     elseif(room IN_LIST brindlewick_rooms AND (used IN_LIST brindlewick_rooms
@@ -44,7 +45,7 @@ foreach(file ${files})
     endif()
   endforeach()
 
-  # Names outside the window's room: Form1 anywhere but app/, and in platform/ any path into a
+  # Names outside the window's room: MainPanel anywhere but app/, and in platform/ any path into a
   # room above it. String literals are dropped from each line first.
   if(room STREQUAL "app")
     continue()

@@ -1,7 +1,7 @@
 #include "RunReportText.h"
 
 #include "convert/ConversionEngine.h"
-#include "convert/ConverterCommand.h"
+#include "convert/IconSize.h"
 #include "platform/PathBytes.h"
 
 #include <QCoreApplication>

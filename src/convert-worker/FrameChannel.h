@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/WorkerProtocol.h"
+#include "convert/WorkerFrames.h"
 
 #include <string>
 #include <vector>

@@ -6,6 +6,8 @@
 #include "Limits.h"
 #include "Magick.h"
 
+#include "convert/PictureFormat.h"
+
 #include <new>
 #include <optional>
 
@@ -262,10 +264,10 @@ Outcome iconFor(const worker::Request& request, const std::string& picture) {
     std::string bytes;
     if (auto refusal = writeIcon(icon.get(), bytes))
         return *refusal;
-    // The two fields' lengths, then the fields, must fit one frame.
-    if (8 + bytes.size() + warning.size() > worker::kLargestPayload)
+    worker::IconAnswer answer{std::move(bytes), std::move(warning)};
+    if (!worker::fitsOneFrame(answer))
         return Outcome::failed(Reason::TooLarge, "the icon is larger than an answer may be");
-    return Outcome::made(std::move(bytes), std::move(warning));
+    return Outcome::made(std::move(answer.icon), std::move(answer.warning));
 }
 } // namespace
 
@@ -286,8 +288,8 @@ Outcome Outcome::failed(worker::Reason reason, std::string words) {
 
 std::string Outcome::frame() const {
     if (converted)
-        return worker::encodeFrame(worker::Kind::Icon, worker::encodeFields({icon, warning}));
-    return worker::encodeFrame(worker::Kind::Failure, worker::encodeFailure(reason, words));
+        return worker::encodeIcon({icon, warning});
+    return worker::encodeFailure({reason, words});
 }
 
 Outcome makeIcon(const worker::Request& request, const std::string& picture) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/WorkerProtocol.h"
+#include "convert/WorkerMessages.h"
 
 #include <string>
 

@@ -5,6 +5,8 @@
 #include "LibraryWords.h"
 #include "Magick.h"
 
+#include "convert/WorkerMessages.h"
+
 #include <algorithm>
 #include <csignal>
 #include <optional>
@@ -106,8 +108,7 @@ int refuseInput(int out, const std::string& why) {
 }
 
 std::string helloFrame() {
-    return worker::encodeFrame(worker::Kind::Hello,
-                               worker::encodeFields({MagickGetVersion(nullptr)}));
+    return worker::encodeHello({MagickGetVersion(nullptr)});
 }
 } // namespace
 
@@ -147,7 +148,7 @@ int serve(int in, int out) {
             if (picture)
                 return refuseInput(out, "a Request came before the last picture's End");
             picture.emplace();
-            picture->request = worker::decodeRequest(frame.payload);
+            picture->request = worker::decodeRequest(frame);
             break;
         case worker::Kind::Chunk:
             if (!picture)

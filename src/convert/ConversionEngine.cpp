@@ -1,6 +1,7 @@
 #include "ConversionEngine.h"
 
 #include "convert/IconFile.h"
+#include "convert/WorkerRequest.h"
 #include "fs/PathHelpers.h"
 #include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/ConverterCommand.h"
+#include "convert/IconSize.h"
 
 #include <QList>
 #include <QString>

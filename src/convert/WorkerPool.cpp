@@ -1,8 +1,11 @@
 #include "WorkerPool.h"
 
+#include "FailureText.h"
+#include "UniqueFd.h"
+#include "convert/PictureFormat.h"
 #include "platform/EndingCleanup.h"
 
-#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
@@ -17,17 +20,15 @@
 #include <unistd.h>
 
 namespace {
-// Bytes of the picture waiting in the pipe's buffer before the next chunk is read.
+// Bytes of the picture waiting in the pipe's buffer before the next chunk is
+// read.
 constexpr qint64 kBufferedChunks = 2 * qint64(worker::kChunkSize);
-// The worker's last words on standard error that are kept for a failure's details.
+// The worker's last words on standard error that are kept for a failure's
+// details.
 constexpr int kKeptErrorBytes = 4096;
-// A worker gives up on a picture 120 s after its End; one that is silent for longer than this
-// is stuck itself and is killed.
+// A worker gives up on a picture 120 s after its End; one that is silent for
+// longer than this is stuck itself and is killed.
 constexpr int kDeadlineMs = 130000;
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("WorkerPool", text);
-}
 
 QString text(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).trimmed();
@@ -40,52 +41,29 @@ ConverterAnswer failure(const QString& reason, const QString& details = {}) {
     return answer;
 }
 
-QString plainReason(worker::Reason reason, const QString& words) {
-    switch (reason) {
-    case worker::Reason::NotAPicture:
-        return tr("not a picture Brindlewick can read");
-    case worker::Reason::TooLarge:
-        return words.isEmpty() ? tr("too large") : tr("too large: %1").arg(words);
-    case worker::Reason::TooLargeForLimits:
-        return tr("too large for this computer's ImageMagick limits");
-    case worker::Reason::Damaged:
-        return tr("the picture is damaged");
-    case worker::Reason::OutOfMemory:
-        return tr("the picture needs more memory than one conversion may take");
-    case worker::Reason::BadRequest:
-        return tr("the converter did not understand what it was asked to make");
-    case worker::Reason::Failed:
-        break;
-    }
-    return tr("ImageMagick could not convert it");
-}
-
 // The answer a worker's frame carries; nothing when the frame makes no sense.
 std::optional<ConverterAnswer> answerFrom(const worker::Frame& frame) {
-    const auto fields = worker::decodeFields(frame.payload);
-    if (!fields || fields->size() != 2)
-        return std::nullopt;
     ConverterAnswer answer;
-    if (frame.kind == worker::Kind::Icon) {
+    if (const auto icon = worker::decodeIcon(frame)) {
         answer.converted = true;
-        answer.icon = QByteArray::fromStdString(fields->at(0));
-        if (!fields->at(1).empty())
-            answer.warning = tr("the picture is damaged (%1)").arg(text(fields->at(1)));
+        answer.icon = QByteArray::fromStdString(icon->icon);
+        if (!icon->warning.empty())
+            answer.warning = FailureText::damagedWarning(text(icon->warning));
         return answer;
     }
-    if (fields->at(0).size() != 1)
+    const auto failed = worker::decodeFailure(frame);
+    if (!failed)
         return std::nullopt;
-    const auto reason = static_cast<worker::Reason>(fields->at(0)[0]);
-    const QString words = text(fields->at(1));
-    answer.reason = plainReason(reason, words);
-    if (reason != worker::Reason::TooLarge)
+    const QString words = text(failed->words);
+    answer.reason = FailureText::forReason(failed->reason, words);
+    if (failed->reason != worker::Reason::TooLarge)
         answer.details = words;
     return answer;
 }
 
 void endWithParent() {
-    // The worker does this too; doing it here as well leaves no moment in which it could be
-    // orphaned.
+    // The worker does this too; doing it here as well leaves no moment in which
+    // it could be orphaned.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
@@ -102,7 +80,7 @@ struct WorkerPool::Worker {
     QObject* owner = nullptr; // the pool, which outlives every process it ends
     std::unique_ptr<QTimer> deadline;
     int ticket = -1;  // the picture in hand; -1 when idle
-    int fd = -1;      // the rest of the picture still to send
+    UniqueFd picture; // the rest of the picture still to send
     quint64 sent = 0; // bytes of the picture sent so far
     QString readProblem;
     bool retiring = false; // above the capacity: goes once its picture is answered
@@ -112,9 +90,9 @@ struct WorkerPool::Worker {
         endProcess();
     }
     bool isIdle() const { return ticket < 0 && !retiring; }
-    // Kills the process, if any. Its object goes once its signals are done, and none of them
-    // reaches the pool any more; the pool takes it meanwhile, so that it goes with the pool at
-    // the latest, event loop or not.
+    // Kills the process, if any. Its object goes once its signals are done, and
+    // none of them reaches the pool any more; the pool takes it meanwhile, so
+    // that it goes with the pool at the latest, event loop or not.
     void endProcess() {
         if (deadline)
             deadline->stop();
@@ -135,11 +113,7 @@ struct WorkerPool::Worker {
             ending->deleteLater();
         });
     }
-    void closePicture() {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    void closePicture() { picture.reset(); }
 };
 
 WorkerPool::WorkerPool(QString workerProgram, int workers, QObject* parent)
@@ -161,7 +135,8 @@ void killAndReap(QProcess& process) {
 } // namespace
 
 WorkerPool::~WorkerPool() {
-    // Nothing is left behind: a worker keeps no file, so killing it loses nothing.
+    // Nothing is left behind: a worker keeps no file, so killing it loses
+    // nothing.
     for (auto& worker : m_workers) {
         worker->closePicture();
         if (worker->process) {
@@ -179,9 +154,7 @@ WorkerPool::~WorkerPool() {
 QString WorkerPool::unavailableReason() const {
     if (isRunnable(m_program))
         return {};
-    return tr("Brindlewick's converter \"%1\" is missing or cannot be run. Please install "
-              "Brindlewick again.")
-        .arg(m_program.isEmpty() ? QStringLiteral("brindlewick-convert") : m_program);
+    return FailureText::workerMissing(m_program);
 }
 
 void WorkerPool::setCapacity(int workers) {
@@ -228,33 +201,30 @@ void WorkerPool::answerLater(int ticket, const ConverterAnswer& answer) {
 }
 
 void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& request) {
+    UniqueFd file(picture.fd);
     Worker* worker = idleWorker();
     if (!worker) {
-        if (picture.fd >= 0)
-            ::close(picture.fd);
-        answerLater(ticket, failure(tr("no converter was free for it")));
+        answerLater(ticket, failure(FailureText::noFreeWorker()));
         return;
     }
     if (const QString problem = unavailableReason(); !problem.isEmpty()) {
-        ::close(picture.fd);
         answerLater(ticket, failure(problem));
         return;
     }
-    // The first bytes say what the picture is; anything else never reaches a decoder.
+    // The first bytes say what the picture is; anything else never reaches a
+    // decoder.
     std::string first(worker::kChunkSize, '\0');
-    const ssize_t got = ::read(picture.fd, first.data(), first.size());
+    const ssize_t got = ::read(file.get(), first.data(), first.size());
     if (got <= 0) {
         const QString why =
-            got < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : tr("it is empty");
-        ::close(picture.fd);
-        answerLater(ticket, failure(tr("the file cannot be read: %1").arg(why)));
+            got < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : FailureText::emptyFile();
+        answerLater(ticket, failure(FailureText::unreadableFile(why)));
         return;
     }
     first.resize(size_t(got));
     const char* coder = worker::coderFor(first.data(), first.size());
     if (!coder) {
-        ::close(picture.fd);
-        answerLater(ticket, failure(tr("not a picture Brindlewick can read")));
+        answerLater(ticket, failure(FailureText::notAPicture()));
         return;
     }
     worker::Request withCoder = request;
@@ -263,7 +233,7 @@ void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& 
     if (!worker->process)
         startProcess(*worker);
     worker->ticket = ticket;
-    worker->fd = picture.fd;
+    worker->picture = std::move(file);
     worker->sent = quint64(got);
     worker->readProblem.clear();
     if (!worker->deadline) {
@@ -276,8 +246,7 @@ void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& 
     }
     worker->deadline->start(m_deadlineMs);
     const std::string frames =
-        worker::encodeFrame(worker::Kind::Request, worker::encodeRequest(withCoder)) +
-        worker::encodeFrame(worker::Kind::Chunk, first);
+        worker::encodeRequest(withCoder) + worker::encodeFrame(worker::Kind::Chunk, first);
     worker->process->write(frames.data(), qint64(frames.size()));
     feed(*worker);
 }
@@ -290,6 +259,21 @@ void WorkerPool::startIdleWorkers() {
             startProcess(*worker);
 }
 
+QString WorkerPool::waitForLibraryVersion(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_libraryVersion.isEmpty() && !deadline.hasExpired()) {
+        // A worker that ends meanwhile loses its process, and with none left there is no one
+        // to wait for.
+        const auto running = std::find_if(m_workers.begin(), m_workers.end(),
+                                          [](const auto& worker) { return bool(worker->process); });
+        if (running == m_workers.end())
+            break;
+        // Its frames are read as they come, by the same path as in the event loop.
+        (*running)->process->waitForReadyRead(int(deadline.remainingTime()));
+    }
+    return m_libraryVersion;
+}
+
 void WorkerPool::startProcess(Worker& worker) {
     worker.process = std::make_unique<QProcess>();
     worker.reader = {};
@@ -297,7 +281,8 @@ void WorkerPool::startProcess(Worker& worker) {
     QProcess* process = worker.process.get();
     process->setProgram(m_program);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Each worker converts one picture at a time; the pool is what runs them side by side.
+    // Each worker converts one picture at a time; the pool is what runs them side
+    // by side.
     environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
     process->setProcessEnvironment(environment);
     process->setChildProcessModifier(endWithParent);
@@ -315,7 +300,8 @@ void WorkerPool::startProcess(Worker& worker) {
             workerEnded(*w);
     });
     process->start();
-    // Recorded for an ending the event loop never sees (a signal, the window's exit).
+    // Recorded for an ending the event loop never sees (a signal, the window's
+    // exit).
     if (process->processId() > 0)
         endingCleanup::addChild(pid_t(process->processId()));
 }
@@ -324,15 +310,17 @@ void WorkerPool::feed(Worker& worker) const {
     // The worker takes what it was sent: the pool waits on it from now on.
     if (worker.ticket >= 0 && worker.deadline)
         worker.deadline->start(m_deadlineMs);
-    // The picture goes in chunks as the pipe takes them, so that no picture is ever held whole.
-    // A file that grows while it is read is read only until it is past the largest picture:
-    // the worker refuses it from what it got.
-    while (worker.fd >= 0 && worker.process && worker.process->bytesToWrite() < kBufferedChunks) {
+    // The picture goes in chunks as the pipe takes them, so that no picture is
+    // ever held whole. A file that grows while it is read is read only until it
+    // is past the largest picture: the worker refuses it from what it got.
+    while (worker.picture.isOpen() && worker.process &&
+           worker.process->bytesToWrite() < kBufferedChunks) {
         const quint64 room =
             worker.sent > worker::kLargestPicture ? 0 : worker::kLargestPicture + 1 - worker.sent;
         const quint64 wanted = std::min<quint64>(worker::kChunkSize, room);
         std::string chunk(wanted, '\0');
-        const ssize_t got = wanted == 0 ? 0 : ::read(worker.fd, chunk.data(), chunk.size());
+        const ssize_t got =
+            wanted == 0 ? 0 : ::read(worker.picture.get(), chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got > 0) {
@@ -360,9 +348,8 @@ void WorkerPool::readAnswers(Worker& worker) {
             return;
         // The worker's greeting names its library, which About and --version tell.
         if (status == worker::FrameReader::Status::Frame && frame.kind == worker::Kind::Hello) {
-            const auto fields = worker::decodeFields(frame.payload);
-            if (fields && fields->size() == 1)
-                m_libraryVersion = text(fields->front());
+            if (const auto hello = worker::decodeHello(frame))
+                m_libraryVersion = text(hello->libraryVersion);
             continue;
         }
         std::optional<ConverterAnswer> result;
@@ -370,16 +357,16 @@ void WorkerPool::readAnswers(Worker& worker) {
             (frame.kind == worker::Kind::Icon || frame.kind == worker::Kind::Failure))
             result = answerFrom(frame);
         if (!result) {
-            // Nothing it says from here on can be trusted: it goes, and its picture fails.
+            // Nothing it says from here on can be trusted: it goes, and its picture
+            // fails.
             const int ticket = worker.ticket;
             retire(worker);
             if (ticket >= 0)
-                answerLater(ticket, failure(tr("the converter gave an answer Brindlewick "
-                                               "cannot read")));
+                answerLater(ticket, failure(FailureText::unreadableAnswer()));
             return;
         }
         if (!worker.readProblem.isEmpty())
-            result = failure(tr("the file cannot be read: %1").arg(worker.readProblem));
+            result = failure(FailureText::unreadableFile(worker.readProblem));
         answer(worker, *result);
     }
 }
@@ -401,12 +388,11 @@ void WorkerPool::workerEnded(Worker& worker) {
     QString details = QString::fromLocal8Bit(worker.errors).trimmed();
     QString reason;
     if (worker.process->error() == QProcess::FailedToStart)
-        reason = tr("the converter could not be started: %1").arg(worker.process->errorString());
+        reason = FailureText::workerNotStarted(worker.process->errorString());
     else if (worker.process->exitStatus() == QProcess::CrashExit)
-        reason = tr("the converter stopped while converting it (it crashed or was ended)");
+        reason = FailureText::workerCrashed();
     else
-        reason = tr("the converter ended while converting it (status %1)")
-                     .arg(worker.process->exitCode());
+        reason = FailureText::workerEnded(worker.process->exitCode());
     retire(worker);
     if (ticket >= 0)
         answerLater(ticket, failure(reason, details));
@@ -415,7 +401,7 @@ void WorkerPool::workerEnded(Worker& worker) {
 void WorkerPool::timedOut(Worker& worker) {
     const int ticket = worker.ticket;
     retire(worker);
-    answerLater(ticket, failure(tr("the converter did not answer in time and was stopped")));
+    answerLater(ticket, failure(FailureText::timedOut()));
 }
 
 void WorkerPool::retire(Worker& worker) {
@@ -445,6 +431,6 @@ void WorkerPool::abandonAll() {
             continue;
         const int ticket = worker->ticket;
         retire(*worker);
-        answerLater(ticket, failure(tr("stopped before it was converted")));
+        answerLater(ticket, failure(FailureText::abandoned()));
     }
 }

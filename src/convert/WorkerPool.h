@@ -10,7 +10,7 @@
 
 // The real converter: long-lived worker processes (the program's own "brindlewick-convert"),
 // one per picture in hand, each fed its pictures over its standard input in frames and
-// answering on its standard output (see WorkerProtocol.h). A worker starts with the first
+// answering on its standard output (see WorkerMessages.h). A worker starts with the first
 // picture it is given and then waits for the next; one that crashes, is killed or answers
 // nonsense fails only the picture it had, and a new one starts for the next. Every worker ends
 // with the pool, and by itself when the program is gone.
@@ -33,6 +33,9 @@ public:
     void startIdleWorkers();
     // The ImageMagick version a worker greeted the pool with; "" until one has.
     QString libraryVersion() const { return m_libraryVersion; }
+    // Waits, without an event loop, for at most timeoutMs until a started worker has greeted
+    // the pool, and gives libraryVersion(); "" when none does in time or none is running.
+    QString waitForLibraryVersion(int timeoutMs);
     void abandonAll() override;
 
 private:

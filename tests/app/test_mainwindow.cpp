@@ -7,7 +7,7 @@
 #include "app/MainPanel.h"
 #include "app/MainWindow.h"
 #include "app/ReadablePalette.h"
-#include "convert/ConverterCommand.h"
+#include "convert/IconSize.h"
 #include "filelist/FileListModel.h"
 #include "platform/Environment.h"
 #include "platform/ProgressBar.h"

@@ -5,7 +5,7 @@
 
 #include "FakeDialogs.h"
 #include "app/MainPanel.h"
-#include "convert/ConverterCommand.h"
+#include "convert/IconSize.h"
 #include "filelist/FileListModel.h"
 #include "fs/PathHelpers.h"
 #include "platform/Environment.h"

@@ -4,6 +4,7 @@
 
 #include "app/RunReportText.h"
 #include "convert/ConversionEngine.h"
+#include "convert/WorkerRequest.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>

@@ -1,4 +1,6 @@
-#include "convert/WorkerProtocol.h"
+#include "WorkerDriver.h"
+
+#include "convert/PictureFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,15 +27,6 @@ constexpr int kHang = 10000;
 constexpr int kMutationsPerFormat = 60;
 constexpr int kEndedCleanly = 0; // the worker's status when its input ends between pictures
 constexpr int kGaveUp = 4;       // and when the library failed for good
-
-QString workerProgram() {
-    const QString named = qEnvironmentVariable("BRINDLEWICK_WORKER");
-    if (!named.isEmpty())
-        return named;
-    return QFileInfo(qEnvironmentVariable("BRINDLEWICK_PROGRAM"))
-        .dir()
-        .filePath(QStringLiteral("brindlewick-convert"));
-}
 
 // --- where a format keeps its lengths and its dimensions ------------------------------------
 
@@ -265,87 +258,12 @@ Mutation mutate(const QByteArray& original, const Layout& layout, QRandomGenerat
     return m;
 }
 
-// --- the worker --------------------------------------------------------------------------------
-
-struct Answer {
-    bool converted = false;
-    QByteArray icon;
-    int reason = 0;
-    QString words;
-};
-
-class Worker {
-public:
-    Worker() {
-        m_process.setProgram(workerProgram());
-        m_process.start();
-    }
-    ~Worker() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kHang);
-        }
-    }
-    // The answer to one picture; nothing when the worker ends or hangs instead.
-    std::optional<Answer> convert(const worker::Request& request, const QByteArray& picture) {
-        std::string frames =
-            worker::encodeFrame(worker::Kind::Request, worker::encodeRequest(request));
-        for (qsizetype at = 0; at < picture.size(); at += qsizetype(worker::kChunkSize))
-            frames += worker::encodeFrame(
-                worker::Kind::Chunk, picture.mid(at, qsizetype(worker::kChunkSize)).toStdString());
-        frames += worker::encodeFrame(worker::Kind::End);
-        m_process.write(frames.data(), qint64(frames.size()));
-        for (;;) {
-            const auto frame = next();
-            if (!frame)
-                return std::nullopt;
-            if (frame->kind == worker::Kind::Hello)
-                continue;
-            const auto fields = worker::decodeFields(frame->payload);
-            if (!fields || fields->size() != 2)
-                return std::nullopt;
-            Answer answer;
-            if (frame->kind == worker::Kind::Icon) {
-                answer.converted = true;
-                answer.icon = QByteArray::fromStdString(fields->at(0));
-                return answer;
-            }
-            if (frame->kind != worker::Kind::Failure || fields->at(0).size() != 1)
-                return std::nullopt;
-            answer.reason = quint8(fields->at(0)[0]);
-            answer.words = QString::fromStdString(fields->at(1));
-            return answer;
-        }
-    }
-
-    // Ends its input and waits for it to end: its exit status, or -1 when it crashed or hung.
-    int finish() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(kHang) || m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return m_process.exitCode();
-    }
-    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
-
-private:
-    std::optional<worker::Frame> next() {
-        worker::Frame frame;
-        for (;;) {
-            const auto status = m_reader.next(frame);
-            if (status == worker::FrameReader::Status::Frame)
-                return frame;
-            if (status == worker::FrameReader::Status::Broken)
-                return std::nullopt;
-            if (m_process.bytesAvailable() == 0 && !m_process.waitForReadyRead(kHang))
-                return std::nullopt;
-            const QByteArray bytes = m_process.readAllStandardOutput();
-            m_reader.append(bytes.constData(), std::size_t(bytes.size()));
-        }
-    }
-
-    QProcess m_process;
-    worker::FrameReader m_reader;
-};
+// A worker past its greeting, ready for pictures.
+std::unique_ptr<WorkerDriver> startWorker() {
+    auto worker = std::make_unique<WorkerDriver>(kHang);
+    worker->hello();
+    return worker;
+}
 
 // Pillow's verdict on each icon: the names of those it cannot open and load. Debian's own
 // Python, which python3-pil is installed for, whatever other Python comes first on the path.
@@ -470,7 +388,7 @@ void TestMutations::mutatedPicturesAreAnsweredSafely() {
     QVERIFY(icons.mkpath(QStringLiteral(".")));
     QStringList converted;
     QHash<QString, QString> whatMade; // icon path -> the mutation
-    auto worker = std::make_unique<Worker>();
+    auto worker = startWorker();
     for (int k = 0; k < mutations.size(); ++k) {
         const Mutation& m = mutations.at(k);
         const QString label = format + QLatin1Char(' ') + m.what;
@@ -479,8 +397,8 @@ void TestMutations::mutatedPicturesAreAnsweredSafely() {
         const char* sniffed = worker::coderFor(m.bytes.constData(), std::size_t(m.bytes.size()));
         request.coder = sniffed ? sniffed : coderByName(format);
         if (!worker)
-            worker = std::make_unique<Worker>();
-        const auto answer = worker->convert(request, m.bytes);
+            worker = startWorker();
+        const auto answer = worker->answerTo(request, m.bytes);
         QVERIFY2(answer.has_value(),
                  qPrintable(QStringLiteral(
                                 "%1: no answer (the worker ended, or said nothing for %2 s): %3")

@@ -3,7 +3,9 @@
 
 #include "convert/ConversionEngine.h"
 #include "convert/IconFile.h"
+#include "convert/LibraryVersion.h"
 #include "convert/WorkerPool.h"
+#include "convert/WorkerRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +88,24 @@ private slots:
         const ConverterAnswer answer = convert(pool, path(QStringLiteral("cat.jpg")));
         QVERIFY2(answer.converted, qPrintable(answer.reason));
         QCOMPARE(childProcesses(QCoreApplication::applicationPid()), started);
+    }
+
+    // One blocking question, answered from the worker's greeting; the worker ends with it.
+    void askingTheLibraryVersion_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("version"); // how it begins; "" for none
+        QTest::newRow("the worker") << workerProgram() << "ImageMagick ";
+        QTest::newRow("a worker that greets and never answers")
+            << hangingWorker() << "ImageMagick 0.0.0 (hanging_worker";
+        QTest::newRow("no worker") << path(QStringLiteral("missing")) << "";
+    }
+    void askingTheLibraryVersion() {
+        QFETCH(QString, program);
+        QFETCH(QString, version);
+        const QString asked = askLibraryVersion(program, 60000);
+        QVERIFY2(version.isEmpty() ? asked.isEmpty() : asked.startsWith(version),
+                 qPrintable(asked));
+        QVERIFY(childProcesses(QCoreApplication::applicationPid()).isEmpty());
     }
 
     void aPictureBecomesAnIcon() {

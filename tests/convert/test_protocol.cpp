@@ -1,4 +1,5 @@
-#include "convert/WorkerProtocol.h"
+#include "convert/PictureFormat.h"
+#include "convert/WorkerMessages.h"
 
 #include <QtTest>
 
@@ -8,6 +9,7 @@ using worker::Kind;
 using Status = worker::FrameReader::Status;
 
 Q_DECLARE_METATYPE(worker::Request)
+Q_DECLARE_METATYPE(worker::Kind)
 Q_DECLARE_METATYPE(Status)
 
 namespace worker {
@@ -64,11 +66,21 @@ QByteArray fields(const std::vector<std::string>& values) {
     return bytesOf(worker::encodeFields(values));
 }
 
+// The one frame the bytes hold, as the other side reads it.
+worker::Frame readBack(const std::string& bytes) {
+    worker::FrameReader reader;
+    reader.append(bytes.data(), bytes.size());
+    worker::Frame read;
+    if (reader.next(read) != Status::Frame || reader.pending() != 0)
+        return {};
+    return read;
+}
+
 QByteArray requestPayload() {
     worker::Request request;
     request.coder = "JPEG";
     request.entries = {{"32x32", 32}};
-    return bytesOf(worker::encodeRequest(request));
+    return bytesOf(readBack(worker::encodeRequest(request)).payload);
 }
 } // namespace
 
@@ -178,14 +190,9 @@ private slots:
     }
     void requestRoundTrip() {
         QFETCH(worker::Request, request);
-        worker::FrameReader reader;
-        const std::string bytes =
-            worker::encodeFrame(Kind::Request, worker::encodeRequest(request));
-        reader.append(bytes.data(), bytes.size());
-        worker::Frame read;
-        QCOMPARE(reader.next(read), Status::Frame);
+        const worker::Frame read = readBack(worker::encodeRequest(request));
         QCOMPARE(read.kind, Kind::Request);
-        const std::optional<worker::Request> decoded = worker::decodeRequest(read.payload);
+        const std::optional<worker::Request> decoded = worker::decodeRequest(read);
         QVERIFY(decoded);
         QVERIFY(*decoded == request);
     }
@@ -209,7 +216,7 @@ private slots:
     }
     void malformedRequest() {
         QFETCH(QByteArray, payload);
-        QVERIFY(!worker::decodeRequest(stringOf(payload)));
+        QVERIFY(!worker::decodeRequest({Kind::Request, stringOf(payload)}));
     }
 
     // Icons hold every byte value and a warning may be empty: fields keep both as they were.
@@ -232,13 +239,48 @@ private slots:
         QVERIFY(*decoded == strings);
     }
 
-    void failureFields() {
-        const auto decoded =
-            worker::decodeFields(worker::encodeFailure(worker::Reason::Damaged, "Premature end"));
-        QVERIFY(decoded);
-        QCOMPARE(decoded->size(), size_t(2));
-        QCOMPARE(decoded->at(0), std::string(1, char(worker::Reason::Damaged)));
-        QCOMPARE(decoded->at(1), std::string("Premature end"));
+    // The worker's answers survive the way they travel, and each is read only from its own kind
+    // of frame.
+    void answersRoundTrip() {
+        const worker::Frame hello = readBack(worker::encodeHello({"ImageMagick 6.9.11-60"}));
+        QCOMPARE(worker::decodeHello(hello)->libraryVersion, std::string("ImageMagick 6.9.11-60"));
+
+        const std::string iconBytes = stringOf(pictureBytes(70000));
+        const worker::Frame icon = readBack(worker::encodeIcon({iconBytes, "Corrupt JPEG data"}));
+        QCOMPARE(worker::decodeIcon(icon)->icon, iconBytes);
+        QCOMPARE(worker::decodeIcon(icon)->warning, std::string("Corrupt JPEG data"));
+
+        // A reason the reader does not know still arrives as it was sent.
+        for (auto reason : {worker::Reason::Damaged, worker::Reason(200)}) {
+            const worker::Frame failure =
+                readBack(worker::encodeFailure({reason, "Premature end"}));
+            QCOMPARE(int(worker::decodeFailure(failure)->reason), int(reason));
+            QCOMPARE(worker::decodeFailure(failure)->words, std::string("Premature end"));
+        }
+
+        QVERIFY(!worker::decodeIcon(hello));
+        QVERIFY(!worker::decodeFailure(icon));
+        QVERIFY(!worker::decodeHello(icon));
+    }
+
+    // An answer that is not the fields it should be is no answer.
+    void malformedAnswer_data() {
+        QTest::addColumn<worker::Kind>("kind");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("a Hello of two fields") << Kind::Hello << fields({"6.9", "x"});
+        QTest::newRow("an Icon of one field") << Kind::Icon << fields({"icon"});
+        QTest::newRow("an Icon of three fields") << Kind::Icon << fields({"icon", "", ""});
+        QTest::newRow("a Failure with a long reason") << Kind::Failure << fields({"\3\3", "x"});
+        QTest::newRow("a Failure without a reason") << Kind::Failure << fields({"", "x"});
+        QTest::newRow("a length cut short") << Kind::Icon << QByteArray("\x05\x00", 2);
+    }
+    void malformedAnswer() {
+        QFETCH(worker::Kind, kind);
+        QFETCH(QByteArray, payload);
+        const worker::Frame frame{kind, stringOf(payload)};
+        QVERIFY(!worker::decodeHello(frame));
+        QVERIFY(!worker::decodeIcon(frame));
+        QVERIFY(!worker::decodeFailure(frame));
     }
 
     // The coder comes from the picture's first bytes only, never from its name; anything else,

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
-
-#include "convert/WorkerProtocol.h"
+#include "WorkerDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,15 +30,6 @@ Q_DECLARE_METATYPE(worker::Request)
 namespace {
 constexpr int kWait = 60000; // ms; a bound on a hang, never a measure of speed
 
-QString workerProgram() {
-    const QString named = qEnvironmentVariable("BRINDLEWICK_WORKER");
-    if (!named.isEmpty())
-        return named;
-    return QFileInfo(qEnvironmentVariable("BRINDLEWICK_PROGRAM"))
-        .dir()
-        .filePath(QStringLiteral("brindlewick-convert"));
-}
-
 std::string bytesOf(const QByteArray& bytes) {
     return bytes.toStdString();
 }
@@ -67,118 +57,6 @@ worker::Request request(const char* coder, std::vector<worker::Request::Entry> e
     r.entries = std::move(entries);
     return r;
 }
-
-// The frames of one picture: its Request, its bytes in chunks, its End.
-std::string pictureFrames(const std::string& requestPayload, const QByteArray& picture) {
-    std::string frames = worker::encodeFrame(worker::Kind::Request, requestPayload);
-    for (qsizetype at = 0; at < picture.size(); at += qsizetype(worker::kChunkSize))
-        frames += worker::encodeFrame(worker::Kind::Chunk,
-                                      bytesOf(picture.mid(at, qsizetype(worker::kChunkSize))));
-    return frames + worker::encodeFrame(worker::Kind::End);
-}
-
-struct Answer {
-    bool converted = false;
-    QByteArray icon;
-    QString warning;
-    int reason = 0;
-    QString words;
-};
-
-// One worker process and its side of the conversation.
-class Worker {
-public:
-    explicit Worker(
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-        std::function<void()> inChild = {}) {
-        m_process.setProgram(workerProgram());
-        m_process.setProcessEnvironment(environment);
-        if (inChild)
-            m_process.setChildProcessModifier(inChild);
-        m_process.start();
-    }
-    ~Worker() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kWait);
-        }
-    }
-
-    // The worker's first words: Hello, with the library's version.
-    QString hello() {
-        const auto frame = next();
-        if (!frame || frame->kind != worker::Kind::Hello)
-            return {};
-        const auto fields = worker::decodeFields(frame->payload);
-        return fields && fields->size() == 1 ? QString::fromStdString(fields->front()) : QString();
-    }
-
-    void send(const std::string& bytes) {
-        m_process.write(bytes.data(), qint64(bytes.size()));
-        // The pipe takes it in its own time; a large picture is not held here whole.
-        while (m_process.bytesToWrite() > (1 << 20) && m_process.waitForBytesWritten(kWait)) {
-        }
-    }
-
-    // The next whole frame; nothing when the worker ends or says nothing for too long.
-    std::optional<worker::Frame> next() {
-        worker::Frame frame;
-        for (;;) {
-            const auto status = m_reader.next(frame);
-            if (status == worker::FrameReader::Status::Frame)
-                return frame;
-            if (status == worker::FrameReader::Status::Broken)
-                return std::nullopt;
-            if (m_process.bytesAvailable() == 0 && !m_process.waitForReadyRead(kWait))
-                return std::nullopt;
-            const QByteArray bytes = m_process.readAllStandardOutput();
-            m_reader.append(bytes.constData(), std::size_t(bytes.size()));
-        }
-    }
-
-    std::optional<Answer> answerTo(const worker::Request& r, const QByteArray& picture) {
-        send(pictureFrames(worker::encodeRequest(r), picture));
-        return answer();
-    }
-
-    std::optional<Answer> answer() {
-        const auto frame = next();
-        if (!frame)
-            return std::nullopt;
-        const auto fields = worker::decodeFields(frame->payload);
-        if (!fields || fields->size() != 2)
-            return std::nullopt;
-        Answer a;
-        if (frame->kind == worker::Kind::Icon) {
-            a.converted = true;
-            a.icon = QByteArray::fromStdString(fields->at(0));
-            a.warning = QString::fromStdString(fields->at(1));
-            return a;
-        }
-        if (frame->kind != worker::Kind::Failure || fields->at(0).size() != 1)
-            return std::nullopt;
-        a.reason = static_cast<unsigned char>(fields->at(0)[0]);
-        a.words = QString::fromStdString(fields->at(1));
-        return a;
-    }
-
-    // Ends its input and waits for it to end; its exit status, or -1 when it crashed.
-    int finish() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(kWait) || m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        const QByteArray rest = m_process.readAllStandardOutput();
-        m_reader.append(rest.constData(), std::size_t(rest.size()));
-        return m_process.exitCode();
-    }
-
-    qint64 pid() const { return m_process.processId(); }
-    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-    worker::FrameReader m_reader;
-};
 
 struct Run {
     int status = -1;
@@ -294,10 +172,10 @@ class TestWorker : public QObject {
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     // A worker that has said Hello.
-    std::unique_ptr<Worker>
+    std::unique_ptr<WorkerDriver>
     startWorker(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
                 std::function<void()> inChild = {}) {
-        auto w = std::make_unique<Worker>(environment, inChild);
+        auto w = std::make_unique<WorkerDriver>(kWait, environment, inChild);
         const QString version = w->hello();
         if (!version.startsWith(QStringLiteral("ImageMagick ")))
             qWarning("no Hello from the worker: \"%s\" %s", qPrintable(version),
@@ -626,7 +504,7 @@ private slots:
     // begin like a picture of the coder asked for never reaches a decoder); the same worker
     // then converts the next picture.
     void refusals_data() {
-        QTest::addColumn<QByteArray>("requestPayload");
+        QTest::addColumn<QByteArray>("requestFrame");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("reason");
         QTest::addColumn<QString>("words"); // what the words hold
@@ -670,17 +548,18 @@ private slots:
         QTest::newRow("a geometry that is none") << asked(request("JPEG", {{"fifty", 0}})) << jpeg
                                                  << int(worker::Reason::BadRequest) << "fifty";
         QTest::newRow("a request that cannot be read")
-            << QByteArray("\x05\0\0\0JPEG", 8) << jpeg << int(worker::Reason::BadRequest)
-            << QString();
+            << QByteArray::fromStdString(
+                   worker::encodeFrame(worker::Kind::Request, std::string("\x05\0\0\0JPEG", 8)))
+            << jpeg << int(worker::Reason::BadRequest) << QString();
     }
     void refusals() {
-        QFETCH(QByteArray, requestPayload);
+        QFETCH(QByteArray, requestFrame);
         QFETCH(QByteArray, bytes);
         QFETCH(int, reason);
         QFETCH(QString, words);
         auto w = startWorker();
         QVERIFY(w);
-        w->send(pictureFrames(bytesOf(requestPayload), bytes));
+        w->send(pictureFrames(bytesOf(requestFrame), bytes));
         const auto refused = w->answer();
         QVERIFY(refused);
         QVERIFY2(!refused->converted, "it made an icon");
@@ -721,8 +600,7 @@ private slots:
         QVERIFY(w);
         const std::string chunk = worker::encodeFrame(
             worker::Kind::Chunk, "\xFF\xD8\xFF" + std::string((4u << 20) - 3, '\0'));
-        w->send(
-            worker::encodeFrame(worker::Kind::Request, worker::encodeRequest(request("JPEG", {}))));
+        w->send(worker::encodeRequest(request("JPEG", {})));
         for (std::uint64_t sent = 0; sent <= worker::kLargestPicture; sent += 4u << 20)
             w->send(chunk);
         w->send(worker::encodeFrame(worker::Kind::End));
@@ -775,7 +653,7 @@ private slots:
             {request("PNG", squares({48}, false)), QStringLiteral("translucent.png")},
             {request("JPEG", {{"50%", 0}}), QStringLiteral("portrait.jpg")},
         };
-        const auto icons = [&](std::unique_ptr<Worker> w) {
+        const auto icons = [&](std::unique_ptr<WorkerDriver> w) {
             QList<QByteArray> made;
             for (const auto& [r, source] : pictures) {
                 const auto answer = w ? w->answerTo(r, fileBytes(path(source))) : std::nullopt;
@@ -808,8 +686,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("badRequest");
         const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
-        const QByteArray aRequest = bytes(worker::encodeFrame(
-            worker::Kind::Request, worker::encodeRequest(request("JPEG", squares({16}, false)))));
+        const QByteArray aRequest =
+            bytes(worker::encodeRequest(request("JPEG", squares({16}, false))));
         const QByteArray aChunk = bytes(worker::encodeFrame(worker::Kind::Chunk, "\xFF\xD8\xFF"));
         const QByteArray anEnd = bytes(worker::encodeFrame(worker::Kind::End));
         QTest::newRow("nothing") << QByteArray() << 0 << false;
@@ -818,8 +696,7 @@ private slots:
         QTest::newRow("an End before any Request") << anEnd << 3 << true;
         QTest::newRow("a Request inside a picture") << aRequest + aChunk + aRequest << 3 << true;
         QTest::newRow("a frame only a worker sends")
-            << bytes(worker::encodeFrame(worker::Kind::Hello, worker::encodeFields({"x"}))) << 3
-            << true;
+            << bytes(worker::encodeHello({"x"})) << 3 << true;
         QTest::newRow("ending inside a frame") << aRequest.left(5) << 3 << false;
         QTest::newRow("ending inside a picture") << aRequest + aChunk << 3 << false;
     }
