@@ -16,8 +16,6 @@
 #include "platform/PathBytes.h"
 #include "platform/ProgressDisplay.h"
 #include "platform/RuntimeError.h"
-#include "platform/ShellFolders.h"
-#include "settings/Settings.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -230,11 +228,7 @@ SaveRule saveRuleFrom(const CommandLine& line, const Environment& environment) {
     if (line.output || line.beside)
         return SaveRule::fromOptions(line.output.has_value(), line.beside,
                                      line.output.value_or(QString()));
-    // The window's stored options, with its own default when no folder was ever stored.
-    return SaveRule::fromOptions(
-        Settings::getOr(Settings::Keys::Option8, true),
-        Settings::getOr(Settings::Keys::Option9, false),
-        Settings::read(Settings::Keys::Text1, GetSpecialFolderPath(environment, 0)));
+    return storedSaveRule(environment);
 }
 
 // A message of the program's own on standard error, under its name.
