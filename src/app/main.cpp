@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
+#include "app/ConsoleOutput.h"
 #include "app/Form1.h"
+#include "app/HeadlessRun.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
+#include "app/VersionText.h"
 #include "platform/Dialogs.h"
 #include "platform/EndingCleanup.h"
 #include "platform/Environment.h"
@@ -69,7 +72,7 @@ int runWithoutWindow(int argc, char* argv[]) {
     case CommandLine::Mode::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Mode::Convert:
-        return checkedStandardOutput(runHeadlessConversion(commandLine));
+        return checkedStandardOutput(HeadlessRun(commandLine).exec());
     case CommandLine::Mode::Window:
         break;
     }
