@@ -1,6 +1,7 @@
 #include "StoredRunOptions.h"
 
 #include "platform/Environment.h"
+#include "platform/ShellFolders.h"
 #include "settings/Settings.h"
 
 RunOptions storedRunOptions(const Environment& environment) {
@@ -10,6 +11,15 @@ RunOptions storedRunOptions(const Environment& environment) {
     options.converters = convertersAtOnce(Settings::getOr(Settings::Keys::OneAtATime, false));
     options.pollIntervalMs = environment.pollIntervalMs;
     return options;
+}
+
+SaveRule storedSaveRule(const Environment& environment) {
+    const bool beside = Settings::getOr(Settings::Keys::SaveBeside, false);
+    const bool toFolder = Settings::getOr(Settings::Keys::SaveToFolder, true) && !beside;
+    const QString desktop = specialFolderPath(environment, 0);
+    const QString folder = Settings::read(
+        Settings::Keys::OutputFolder, desktop.isEmpty() ? QString() : desktop + QLatin1Char('/'));
+    return SaveRule::fromOptions(toFolder, beside, folder);
 }
 
 IconSize iconSizeForOption(int option, const QString& typed) {

@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
+#include "app/ConsoleOutput.h"
+#include "app/HeadlessRun.h"
 #include "app/MainPanel.h"
 #include "app/MainWindow.h"
 #include "app/ReadablePalette.h"
 #include "app/Translations.h"
+#include "app/VersionText.h"
 #include "platform/Dialogs.h"
 #include "platform/EndingCleanup.h"
 #include "platform/Environment.h"
@@ -70,7 +73,7 @@ int runWithoutWindow(int argc, char* argv[]) {
     case CommandLine::Mode::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Mode::Convert:
-        return checkedStandardOutput(runHeadlessConversion(commandLine));
+        return checkedStandardOutput(HeadlessRun(commandLine).exec());
     case CommandLine::Mode::Window:
         break;
     }

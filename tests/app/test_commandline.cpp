@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include "app/StoredRunOptions.h"
+#include "platform/Environment.h"
+#include "settings/Settings.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -571,6 +575,72 @@ private slots:
                                      .filter(QStringLiteral("standard output"));
         QCOMPARE(told, QStringList{QStringLiteral("brindlewick: cannot write to standard output: "
                                                   "No space left on device")});
+    }
+
+    // Where icons go when the command line does not say is read as the window sets its save
+    // options when it opens (""-valued columns are not stored).
+    void theStoredSaveRuleIsTheWindows_data() {
+        QTest::addColumn<QString>("option8");
+        QTest::addColumn<QString>("option9");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expectedFolder");
+        const QString desktop = QStringLiteral("/home/tester/Desktop");
+        const int toFolder = int(SaveRule::Mode::OutputFolder);
+        const int beside = int(SaveRule::Mode::BesideSource);
+        const int none = int(SaveRule::Mode::None);
+        QTest::newRow("nothing stored: the desktop, as the window shows it")
+            << ""
+            << ""
+            << "" << desktop << toFolder << desktop + "/";
+        QTest::newRow("the stored folder") << "True"
+                                           << "False"
+                                           << "/srv/icons" << desktop << toFolder << "/srv/icons";
+        QTest::newRow("beside") << "False"
+                                << "True"
+                                << "" << desktop << beside << desktop + "/";
+        QTest::newRow("both on: the later wins")
+            << "True"
+            << "True"
+            << "/srv/icons" << desktop << beside << "/srv/icons";
+        QTest::newRow("both off: neither") << "False"
+                                           << "False"
+                                           << "" << desktop << none << desktop + "/";
+        QTest::newRow("unreadable: the designed options")
+            << "maybe"
+            << "maybe"
+            << "" << desktop << toFolder << desktop + "/";
+        QTest::newRow("a stored folder needs no desktop") << ""
+                                                          << ""
+                                                          << "/srv/icons"
+                                                          << "" << toFolder << "/srv/icons";
+        QTest::newRow("no folder at all") << ""
+                                          << ""
+                                          << ""
+                                          << "" << toFolder << "";
+    }
+    void theStoredSaveRuleIsTheWindows() {
+        QFETCH(QString, option8);
+        QFETCH(QString, option9);
+        QFETCH(QString, folder);
+        QFETCH(QString, desktop);
+        QFETCH(int, mode);
+        QFETCH(QString, expectedFolder);
+        clearSettings();
+        if (!option8.isEmpty())
+            Settings::write(Settings::Keys::SaveToFolder, option8);
+        if (!option9.isEmpty())
+            Settings::write(Settings::Keys::SaveBeside, option9);
+        if (!folder.isEmpty())
+            Settings::write(Settings::Keys::OutputFolder, folder);
+        Environment environment = testEnvironment();
+        environment.desktopFolder = [desktop] { return desktop; };
+
+        const SaveRule rule = storedSaveRule(environment);
+
+        QCOMPARE(int(rule.mode), mode);
+        QCOMPARE(rule.folder, expectedFolder);
     }
 
     // A stored output folder no file system could hold (a NUL byte in it, from a settings file

@@ -1,0 +1,171 @@
+#include "HeadlessRun.h"
+#include "ConsoleOutput.h"
+#include "RunDisplay.h"
+#include "RunReportText.h"
+#include "StoredRunOptions.h"
+
+#include "convert/WorkerPool.h"
+#include "filelist/AddFolder.h"
+#include "fs/FolderWalk.h"
+#include "fs/PathHelpers.h"
+#include "platform/EndingCleanup.h"
+#include "platform/ErrorTrap.h"
+#include "platform/PathBytes.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString missingFolderText(const QString& folder) {
+    return QCoreApplication::translate("CommandLine",
+                                       "the output folder \"%1\" does not exist; nothing was "
+                                       "converted (--create-output makes it).")
+        .arg(displayPath(folder));
+}
+
+// Where the icons go: as the command line says when it says, else as the window stored.
+SaveRule saveRuleOf(const CommandLine& line, const Environment& environment) {
+    if (line.output || line.beside)
+        return SaveRule::fromOptions(line.output.has_value(), line.beside,
+                                     line.output.value_or(QString()));
+    return storedSaveRule(environment);
+}
+
+} // namespace
+
+HeadlessRun::HeadlessRun(CommandLine commandLine)
+    : m_commandLine(std::move(commandLine)), m_environment(Environment::real()) {}
+
+int HeadlessRun::exec() {
+    if (const std::optional<int> refused = refusal())
+        return *refused;
+    const RunOptions options = runOptions();
+    // The workers start now, side by side, and are ready by the time the folders are walked.
+    WorkerPool workers(m_environment.converterWorker, options.converters);
+    workers.startIdleWorkers();
+
+    const QStringList pictures = picturesToConvert();
+    if (pictures.isEmpty()) {
+        tellOnStandardError(QCoreApplication::translate("CommandLine", "no pictures found."));
+        return 1;
+    }
+    if (const std::optional<int> failed = outputFolderMade())
+        return *failed;
+    return convert(pictures, workers, options);
+}
+
+std::optional<int> HeadlessRun::refusal() {
+    std::optional<IconSize> size = m_commandLine.size;
+    if (!size) {
+        const IconSize stored = storedIconSize();
+        size = stored.kind == IconSize::Kind::Typed ? parseTypedSize(stored.text) : stored;
+        if (!size)
+            return usageError(QCoreApplication::translate(
+                                  "CommandLine", "the stored size \"%1\" is not a size; give "
+                                                 "--size. ")
+                                  .arg(stored.text) +
+                              allowedSizeForms());
+    }
+    m_size = *size;
+    m_rule = saveRuleOf(m_commandLine, m_environment);
+    if (m_rule.mode == SaveRule::Mode::None)
+        return usageError(QCoreApplication::translate(
+            "CommandLine", "no destination is chosen for the icons (the stored choice is "
+                           "neither a folder nor beside the pictures): give --output FOLDER or "
+                           "--beside."));
+    if (savesToFolder() && m_rule.folder.isEmpty())
+        return usageError(QCoreApplication::translate(
+            "CommandLine", "no folder for the icons is stored and there is no desktop folder: "
+                           "give --output FOLDER or --beside."));
+    if (savesToFolder() && !m_commandLine.createOutput && !folderIsPresent(m_rule.folder)) {
+        tellOnStandardError(missingFolderText(m_rule.folder));
+        return 1;
+    }
+    return std::nullopt;
+}
+
+RunOptions HeadlessRun::runOptions() const {
+    // A choice given on the command line wins over the stored one, either way.
+    RunOptions options = storedRunOptions(m_environment);
+    options.size = m_size;
+    options.shape.severalSizes = m_commandLine.severalSizes.value_or(options.shape.severalSizes);
+    options.shape.square = m_commandLine.square.value_or(options.shape.square);
+    if (m_commandLine.jobs)
+        options.converters = *m_commandLine.jobs;
+    return options;
+}
+
+QStringList HeadlessRun::picturesToConvert() {
+    ConsoleProgress progress;
+    WalkWatch watch;
+    int foldersBefore = 0;
+    int picturesBefore = 0;
+    watch.progress = [&](int foldersRead, int picturesFound) {
+        progress.setText(
+            searchProgressText(foldersBefore + foldersRead, picturesBefore + picturesFound));
+    };
+    QStringList pictures;
+    for (const QString& path : m_commandLine.paths) {
+        if (!folderIsPresent(path)) {
+            pictures << path;
+            continue;
+        }
+        int foldersRead = 0;
+        picturesBefore = int(pictures.size());
+        walkFolderTrees(
+            {path}, QStringLiteral("*.") + m_commandLine.extension, m_dialogs,
+            [&](const QString&, const QStringList& files) {
+                ++foldersRead;
+                pictures << files;
+            },
+            watch);
+        foldersBefore += foldersRead;
+    }
+    progress.clear();
+    return pictures;
+}
+
+std::optional<int> HeadlessRun::outputFolderMade() const {
+    if (!savesToFolder() || !m_commandLine.createOutput)
+        return std::nullopt;
+    const QString why = makeFolderWithParents(m_rule.folder);
+    if (why.isEmpty())
+        return std::nullopt;
+    tellOnStandardError(
+        QCoreApplication::translate("CommandLine", "cannot create the output folder \"%1\": %2.")
+            .arg(displayPath(m_rule.folder), why));
+    return 1;
+}
+
+int HeadlessRun::convert(const QStringList& pictures, WorkerPool& workers,
+                         const RunOptions& options) {
+    // Ended by a signal, the program takes its workers and its temporary icons with it.
+    endingCleanup::cleanUpOnSignals();
+    ListRunInput input(pictures, m_rule);
+    ConsoleProgress progress;
+    ConsoleBusyState busy;
+    ErrorTrap trap(m_dialogs, QStringLiteral("in brindlewick --convert "));
+    ConversionEngine engine(input, workers, options);
+    new RunDisplay(engine, trap, progress, busy);
+    QObject::connect(&engine, &ConversionEngine::pictureFinished, [&](const PictureResult& r) {
+        progress.clear();
+        writeOut(stdout, pictureResultLine(r));
+    });
+    RunReport report;
+    QObject::connect(&engine, &ConversionEngine::finished, [&](const RunReport& ended) {
+        report = ended;
+        QCoreApplication::quit();
+    });
+    engine.start();
+    QCoreApplication::exec();
+    progress.clear();
+    // The folder may have gone between the test above and the run.
+    if (report.end == RunReport::End::FolderMissing) {
+        tellOnStandardError(missingFolderText(m_rule.folder));
+        return 1;
+    }
+    if (!report.converterProblem.isEmpty())
+        tellOnStandardError(report.converterProblem);
+    writeOut(stderr, (countsText(report) + QLatin1Char('\n')).toUtf8());
+    return report.allConverted() ? 0 : 1;
+}
