@@ -23,7 +23,6 @@
 #include "platform/ErrorTrap.h"
 #include "platform/ProgressBar.h"
 #include "platform/RuntimeError.h"
-#include "platform/ShellFolders.h"
 #include "settings/Settings.h"
 #include "settings/StoredChoices.h"
 
@@ -338,10 +337,7 @@ void MainPanel::load() {
     });
     trap.at(128, [&] { m_list->setHeader(tr("JPG File(s)")); });
     trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
-    trap.at(132, [&] {
-        m_outputFolder->setText(
-            Settings::read(Settings::Keys::OutputFolder, desktopFolderPath(m_environment)));
-    });
+    trap.at(132, [&] { m_outputFolder->setText(storedOutputFolder(m_environment)); });
     trap.at(134, [&] { m_typedSize->setText(Settings::get(Settings::Keys::TypedSize)); });
     markTypedSize(); // an empty text changes nothing, so it is not marked by a change
     restoreSizeOption();

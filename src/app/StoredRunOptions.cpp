@@ -1,6 +1,7 @@
 #include "StoredRunOptions.h"
 
 #include "platform/Environment.h"
+#include "platform/RuntimeError.h"
 #include "platform/ShellFolders.h"
 #include "settings/Settings.h"
 
@@ -13,12 +14,22 @@ RunOptions storedRunOptions(const Environment& environment) {
     return options;
 }
 
+QString storedOutputFolder(const Environment& environment) {
+    // The desktop is looked for only when it is needed: a stored folder stands without one.
+    if (Settings::contains(Settings::Keys::OutputFolder))
+        return Settings::read(Settings::Keys::OutputFolder);
+    return desktopFolderPath(environment);
+}
+
 SaveRule storedSaveRule(const Environment& environment) {
     const bool beside = Settings::getOr(Settings::Keys::SaveBeside, false);
     const bool toFolder = Settings::getOr(Settings::Keys::SaveToFolder, true) && !beside;
-    const QString desktop = specialFolderPath(environment, 0);
-    const QString folder = Settings::read(
-        Settings::Keys::OutputFolder, desktop.isEmpty() ? QString() : desktop + QLatin1Char('/'));
+    QString folder;
+    try {
+        folder = storedOutputFolder(environment);
+    } catch (const RuntimeError&) {
+        // No folder to go to; a run says so when it needs one.
+    }
     return SaveRule::fromOptions(toFolder, beside, folder);
 }
 

@@ -8,9 +8,12 @@ struct Environment;
 // the caller (the window's options, or --size).
 RunOptions storedRunOptions(const Environment& environment);
 
+// The stored output folder, else the desktop folder with its closing "/", as the window shows
+// it when it opens. Raises when nothing is stored and there is no desktop folder.
+QString storedOutputFolder(const Environment& environment);
+
 // Where icons go by the stored choices, as the window sets its save options from them when it
-// opens: the stored folder, else the desktop folder as the window shows it (with its closing
-// "/"; "" when there is no desktop folder); to that folder while "Save results to this folder:"
+// opens: the stored output folder ("" when there is none and no desktop folder either); to that folder while "Save results to this folder:"
 // is stored on, else beside the pictures while "Save results in folder of original file" is.
 // The two options are one group in the window, where the second, set last, wins when both are
 // stored on. A value that does not read counts as its option's default (the first on, the
