@@ -30,8 +30,12 @@ Outcome readAll(const std::string& stream, std::size_t piece) {
         if (outcome.last == worker::FrameReader::Status::Broken)
             break;
     }
-    fuzzCheck(outcome.last != worker::FrameReader::Status::Broken || reader.isBroken(),
-              "a broken reader says so");
+    if (outcome.last == worker::FrameReader::Status::Broken) {
+        const std::string more = "BWE";
+        reader.append(more.data(), more.size());
+        fuzzCheck(reader.next(frame) == worker::FrameReader::Status::Broken,
+                  "a broken reader stays broken");
+    }
     return outcome;
 }
 } // namespace

@@ -39,14 +39,6 @@ double advancedValue(int waited, int startValue, std::optional<int> itemCount) {
 }
 } // namespace
 
-int roundToLong(double value) {
-    const double rounded = roundHalfToEven(value);
-    if (!std::isfinite(rounded) || rounded < std::numeric_limits<int>::min() ||
-        rounded > std::numeric_limits<int>::max())
-        raiseError(ErrorNumber::Overflow);
-    return static_cast<int>(rounded);
-}
-
 void WaitingIndicator::poll(bool show) {
     ++m_polls;
     if (!show || m_polls < kPollsBeforeWaitingText)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Rounding.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,10 +13,6 @@ class ProgressDisplay;
 // every 150 polls after that.
 constexpr int kPollsBeforeWaitingText = 50;
 constexpr int kPollsPerValueStep = 150;
-
-// Rounds to the nearest 32-bit integer, halves to the even neighbour; a value outside the
-// 32-bit range (or not a number) raises Overflow.
-int roundToLong(double value);
 
 // The waiting text and the slow advance of the bar while one conversion takes long: from the
 // 50th poll on the bar reads caption, ", ", "Please wait.. " and a count, and every 150 polls

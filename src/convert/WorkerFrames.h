@@ -111,7 +111,6 @@ public:
         return Status::Frame;
     }
 
-    bool isBroken() const { return m_broken; }
     // Bytes received that are not yet part of a whole frame.
     std::size_t pending() const { return m_buffer.size() - m_at; }
 

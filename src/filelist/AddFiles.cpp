@@ -103,7 +103,7 @@ void addPicturesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& 
     trap.at(128, [&] { last = int(pieces.size()) - 1; });
     for (int index = first; index <= last; ++index) {
         QString path;
-        trap.at(136, [&] { path = pieces.at(0) + separator() + pieces.at(index); });
+        trap.at(136, [&] { path = pieces.at(0) + QLatin1Char('/') + pieces.at(index); });
         // A folder given as the root ends with its separator; the join doubles it.
         trap.at(138, [&] { path = collapseSlashes(path); });
         trap.at(140, [&] { list.appendPath(path); });

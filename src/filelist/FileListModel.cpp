@@ -157,15 +157,19 @@ void FileListModel::markChanged(int row) {
 }
 
 QString FileListModel::toolTip(int row) const {
-    QString path = displayPath(m_entries.at(row));
-    const auto mark = m_marks.constFind(row);
-    if (mark == m_marks.cend())
+    const QString path = displayPath(m_entries.at(row));
+    const int position = row + 1;
+    const QString reason = outcomeReason(position);
+    switch (outcome(position)) {
+    case Outcome::None:
         return path;
-    if (mark->outcome == Outcome::Converted && mark->reason.isEmpty())
-        return tr("%1\nConverted").arg(path);
-    if (mark->outcome == Outcome::Converted)
-        return tr("%1\nConverted with a warning: %2").arg(path, mark->reason);
-    return tr("%1\nNot converted: %2").arg(path, mark->reason);
+    case Outcome::Converted:
+        return reason.isEmpty() ? tr("%1\nConverted").arg(path)
+                                : tr("%1\nConverted with a warning: %2").arg(path, reason);
+    case Outcome::Failed:
+        break;
+    }
+    return tr("%1\nNot converted: %2").arg(path, reason);
 }
 
 void FileListModel::setHeader(const QString& header) {

@@ -23,9 +23,7 @@ QString collapsePairs(const QString& text, QChar sep) {
 }
 } // namespace
 
-QChar separator(PathSyntax syntax) {
-    return syntax == PathSyntax::Windows ? QLatin1Char('\\') : QLatin1Char('/');
-}
+constexpr QLatin1Char kSeparator('/');
 
 bool fileIsPresent(const QString& path) {
     struct stat info {};
@@ -39,12 +37,12 @@ bool folderIsPresent(const QString& path) {
            ::stat(pathToBytes(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-QString fileNamePart(const QString& path, PathSyntax syntax) {
-    return path.mid(path.lastIndexOf(separator(syntax)) + 1);
+QString fileNamePart(const QString& path) {
+    return path.mid(path.lastIndexOf(kSeparator) + 1);
 }
 
-QString folderPart(const QString& path, PathSyntax syntax) {
-    return path.left(path.lastIndexOf(separator(syntax)) + 1);
+QString folderPart(const QString& path) {
+    return path.left(path.lastIndexOf(kSeparator) + 1);
 }
 
 QString withoutExtension(const QString& name) {
@@ -52,15 +50,14 @@ QString withoutExtension(const QString& name) {
     return dot >= 1 ? name.left(dot) : name;
 }
 
-QString collapseSlashes(const QString& path, PathSyntax syntax) {
-    const QChar sep = separator(syntax);
+QString collapseSlashes(const QString& path) {
+    const QChar sep = kSeparator;
     if (!path.startsWith(sep))
         return collapsePairs(path, sep);
     int k = 0;
     while (k < path.size() && path.at(k) == sep)
         ++k;
-    const QString prefix = syntax == PathSyntax::Windows ? QString(2, sep) : QString(sep);
-    return prefix + collapsePairs(path.mid(k), sep);
+    return sep + collapsePairs(path.mid(k), sep);
 }
 
 QString makeFolderWithParents(const QString& folder) {

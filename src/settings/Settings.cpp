@@ -66,10 +66,7 @@ int toInteger(const QString& text) {
     const double number = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number))
         raiseError(ErrorNumber::TypeMismatch);
-    const double rounded = roundHalfToEven(number);
-    if (rounded < -32768.0 || rounded > 32767.0)
-        raiseError(ErrorNumber::Overflow);
-    return static_cast<int>(rounded);
+    return roundedWithin(number, -32768, 32767);
 }
 
 bool toBoolean(const QString& text) {

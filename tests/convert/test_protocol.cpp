@@ -165,8 +165,10 @@ private slots:
         }
         QCOMPARE(got, frames);
         QCOMPARE(status, last);
-        QCOMPARE(reader.isBroken(), last == Status::Broken);
         QCOMPARE(reader.pending(), size_t(pending));
+        // A broken reader stays broken, whatever comes after; a whole one waits for more.
+        reader.append("BW", 2);
+        QCOMPARE(reader.next(read) == Status::Broken, last == Status::Broken);
     }
 
     // A request survives the way it travels: encoded, framed, read back, decoded.

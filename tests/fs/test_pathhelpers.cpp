@@ -10,11 +10,7 @@
 
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(PathSyntax)
-
 namespace {
-const PathSyntax W = PathSyntax::Windows;
-const PathSyntax N = PathSyntax::Native;
 // Set in the copy of this program that re-runs one check as an unprivileged user.
 const char* const kUnreachableFolderVariable = "BRINDLEWICK_UNREACHABLE_FOLDER";
 
@@ -28,7 +24,6 @@ class TestPathHelpers : public QObject {
     Q_OBJECT
 
     void addTextColumns() {
-        QTest::addColumn<PathSyntax>("syntax");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
     }
@@ -38,70 +33,48 @@ private slots:
 
     void fileName_data() {
         addTextColumns();
-        QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)"
-                                        << "cat.jpg";
-        QTest::newRow("win: bare name") << W << "cat.jpg"
-                                        << "cat.jpg";
-        QTest::newRow("win: folder") << W << R"(D:\Pictures\)"
-                                     << "";
-        QTest::newRow("win: slash is a name character") << W << R"(D:\a/b.jpg)"
-                                                        << "a/b.jpg";
-        QTest::newRow("win: empty") << W << ""
-                                    << "";
-        QTest::newRow("full path") << N << "/home/ann/Pictures/cat.jpg"
+        QTest::newRow("full path") << "/home/ann/Pictures/cat.jpg"
                                    << "cat.jpg";
-        QTest::newRow("bare name") << N << "cat.jpg"
+        QTest::newRow("bare name") << "cat.jpg"
                                    << "cat.jpg";
-        QTest::newRow("folder") << N << "/home/ann/Pictures/"
+        QTest::newRow("folder") << "/home/ann/Pictures/"
                                 << "";
-        QTest::newRow("root") << N << "/"
+        QTest::newRow("root") << "/"
                               << "";
-        QTest::newRow("network-like") << N << "//srv/x"
+        QTest::newRow("network-like") << "//srv/x"
                                       << "x";
-        QTest::newRow("backslash in a name") << N << R"(/home/ann/a\b.jpg)"
+        QTest::newRow("backslash in a name") << R"(/home/ann/a\b.jpg)"
                                              << R"(a\b.jpg)";
-        QTest::newRow("empty") << N << ""
+        QTest::newRow("empty") << ""
                                << "";
     }
     void fileName() {
-        QFETCH(PathSyntax, syntax);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(fileNamePart(input, syntax), expected);
+        QCOMPARE(fileNamePart(input), expected);
     }
 
     void folder_data() {
         addTextColumns();
-        QTest::newRow("win: full path") << W << R"(D:\Pictures\cat.jpg)"
-                                        << R"(D:\Pictures\)";
-        QTest::newRow("win: bare name") << W << "cat.jpg"
-                                        << "";
-        QTest::newRow("win: drive root") << W << R"(D:\)"
-                                         << R"(D:\)";
-        QTest::newRow("win: slash is a name character") << W << "D:/a/b.jpg"
-                                                        << "";
-        QTest::newRow("win: empty") << W << ""
-                                    << "";
-        QTest::newRow("full path") << N << "/home/ann/Pictures/cat.jpg"
+        QTest::newRow("full path") << "/home/ann/Pictures/cat.jpg"
                                    << "/home/ann/Pictures/";
-        QTest::newRow("bare name") << N << "cat.jpg"
+        QTest::newRow("bare name") << "cat.jpg"
                                    << "";
-        QTest::newRow("root") << N << "/"
+        QTest::newRow("root") << "/"
                               << "/";
-        QTest::newRow("network-like") << N << "//srv/x"
+        QTest::newRow("network-like") << "//srv/x"
                                       << "//srv/";
-        QTest::newRow("backslash in a name") << N << R"(/home/ann/a\b.jpg)"
+        QTest::newRow("backslash in a name") << R"(/home/ann/a\b.jpg)"
                                              << "/home/ann/";
-        QTest::newRow("backslash only") << N << R"(a\b.jpg)"
+        QTest::newRow("backslash only") << R"(a\b.jpg)"
                                         << "";
-        QTest::newRow("empty") << N << ""
+        QTest::newRow("empty") << ""
                                << "";
     }
     void folder() {
-        QFETCH(PathSyntax, syntax);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(folderPart(input, syntax), expected);
+        QCOMPARE(folderPart(input), expected);
     }
 
     // Works on a bare name, so the path syntax plays no part.
@@ -133,56 +106,35 @@ private slots:
 
     void normalizeBackslashes_data() {
         addTextColumns();
-        QTest::newRow("win: doubled") << W << R"(D:\Icons\\cat.ico)"
-                                      << R"(D:\Icons\cat.ico)";
-        QTest::newRow("win: clean") << W << R"(D:\Icons\cat.ico)"
-                                    << R"(D:\Icons\cat.ico)";
-        QTest::newRow("win: network") << W << R"(\\srv\share\\a.ico)"
-                                      << R"(\\srv\share\a.ico)";
-        QTest::newRow("win: three leading") << W << R"(\\\srv\a.ico)"
-                                            << R"(\\srv\a.ico)";
-        QTest::newRow("win: one leading") << W << R"(\Icons\a.ico)"
-                                          << R"(\\Icons\a.ico)";
-        QTest::newRow("win: run of three") << W << R"(D:\a\\\b.ico)"
-                                           << R"(D:\a\\b.ico)";
-        QTest::newRow("win: only three") << W << R"(\\\)"
-                                         << R"(\\)";
-        QTest::newRow("win: empty") << W << ""
-                                    << "";
-        QTest::newRow("win: only one") << W << R"(\)"
-                                       << R"(\\)";
-        QTest::newRow("win: slashes stay") << W << "D:/a//b.ico"
-                                           << "D:/a//b.ico";
-        QTest::newRow("doubled") << N << "/home/ann//cat.ico"
+        QTest::newRow("doubled") << "/home/ann//cat.ico"
                                  << "/home/ann/cat.ico";
-        QTest::newRow("clean") << N << "/home/ann/cat.ico"
+        QTest::newRow("clean") << "/home/ann/cat.ico"
                                << "/home/ann/cat.ico";
-        QTest::newRow("root") << N << "/"
+        QTest::newRow("root") << "/"
                               << "/";
-        QTest::newRow("network-like") << N << "//srv/x"
+        QTest::newRow("network-like") << "//srv/x"
                                       << "/srv/x";
-        QTest::newRow("three leading") << N << "///srv/a.ico"
+        QTest::newRow("three leading") << "///srv/a.ico"
                                        << "/srv/a.ico";
-        QTest::newRow("only three") << N << "///"
+        QTest::newRow("only three") << "///"
                                     << "/";
-        QTest::newRow("root joined with a name") << N << "//a.jpg"
+        QTest::newRow("root joined with a name") << "//a.jpg"
                                                  << "/a.jpg";
-        QTest::newRow("run of three") << N << "/a///b.ico"
+        QTest::newRow("run of three") << "/a///b.ico"
                                       << "/a//b.ico";
-        QTest::newRow("run of five") << N << "a/////b"
+        QTest::newRow("run of five") << "a/////b"
                                      << "a///b";
-        QTest::newRow("relative") << N << "a//b"
+        QTest::newRow("relative") << "a//b"
                                   << "a/b";
-        QTest::newRow("backslashes are name characters") << N << R"(/home/a\\b.ico)"
+        QTest::newRow("backslashes are name characters") << R"(/home/a\\b.ico)"
                                                          << R"(/home/a\\b.ico)";
-        QTest::newRow("empty") << N << ""
+        QTest::newRow("empty") << ""
                                << "";
     }
     void normalizeBackslashes() {
-        QFETCH(PathSyntax, syntax);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(collapseSlashes(input, syntax), expected);
+        QCOMPARE(collapseSlashes(input), expected);
     }
 
     void textHelpersDefaultToTheNativeSyntax() {
