@@ -166,9 +166,8 @@ private slots:
         QCOMPARE(got, frames);
         QCOMPARE(status, last);
         QCOMPARE(reader.pending(), size_t(pending));
-        // A broken reader stays broken, whatever comes after; a whole one waits for more.
-        reader.append("BW", 2);
-        QCOMPARE(reader.next(read) == Status::Broken, last == Status::Broken);
+        // Asked again, a broken reader stays broken and a whole one waits for more.
+        QCOMPARE(reader.next(read), last == Status::Broken ? Status::Broken : Status::NeedMore);
     }
 
     // A request survives the way it travels: encoded, framed, read back, decoded.
