@@ -1,8 +1,8 @@
 # The layers test: cmake -DSOURCE_DIR=<project> -P layers.cmake
 # Checks every #include "..." in src/ against the arrows of cmake/Rooms.cmake, which the build
-# also holds, and catches what the build cannot see: an include that climbs out with "../", and a
-# name of the window (MainPanel) or of a room above in a room that may not use it. The window's
-# texts ("in Form1.") and translation contexts are data, not names, and are not counted.
+# also holds, and catches what the build cannot see: an include that climbs out with "../", a
+# name of the window or of a room above in a room that may not use it, and the window's handler
+# names spelt in a string below the window's room.
 cmake_minimum_required(VERSION 3.19)
 include(${SOURCE_DIR}/cmake/Rooms.cmake)
 set(src ${SOURCE_DIR}/src)
@@ -45,16 +45,23 @@ foreach(file ${files})
     endif()
   endforeach()
 
-  # Names outside the window's room: MainPanel anywhere but app/, and in platform/ any path into a
-  # room above it. String literals are dropped from each line first.
+  # The window's vocabulary stays in the window's room: below app/ no code names the window
+  # (MainPanel, or Form1, its designed name), and no string names one of its handlers or the
+  # window itself, since those are the error boxes' words and app/ gives them to the rooms below
+  # (DesignedNames.h). In platform/ no path leads into a room above it.
   if(room STREQUAL "app")
     continue()
   endif()
-  file(STRINGS ${src}/${file} lines REGEX "Form1|[a-z-]+/")
+  set(window_words "(_Click|_Change|_OLEDrag|_DblClick|_KeyDown|_ItemClick|_MouseMove|Form_Load|Form_Unload|Form1|ListView1_)")
+  file(STRINGS ${src}/${file} lines REGEX "Form1|MainPanel|[a-z-]+/|\"")
   foreach(line ${lines})
     string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${line}")
-    if(code MATCHES "Form1")
-      message(SEND_ERROR "src/${file}: ${line}: only app/ names Form1")
+    string(REGEX MATCHALL "\"([^\"\\\\]|\\\\.)*\"" strings "${line}")
+    if(code MATCHES "(^|[^A-Za-z0-9_])(Form1|MainPanel)([^A-Za-z0-9_]|$)")
+      message(SEND_ERROR "src/${file}: ${line}: only app/ names the window")
+      math(EXPR failures "${failures} + 1")
+    elseif(strings MATCHES "${window_words}")
+      message(SEND_ERROR "src/${file}: ${line}: only app/ spells the window's handlers")
       math(EXPR failures "${failures} + 1")
     elseif(room STREQUAL "platform"
            AND code MATCHES "(^|[^A-Za-z0-9_/.-])(fs|settings|convert|filelist|app)/[A-Za-z]")
