@@ -288,6 +288,8 @@ void MainPanel::connectHandlers() {
     connect(m_run, &RunController::started, this, &MainPanel::conversionStarted);
     connect(m_run, &RunController::finished, this, &MainPanel::conversionFinished);
     connect(m_run, &RunController::pictureStarted, this, &MainPanel::pictureStarted);
+    connect(m_run, &RunController::libraryVersionKnown, this,
+            &MainPanel::converterLibraryVersionKnown);
     connect(m_run, &RunController::passStarted, this,
             [this] { m_startButton->setText(tr("Stop")); });
     connect(m_run, &RunController::passEnded, this,
@@ -578,6 +580,10 @@ void MainPanel::useConverter(Converter* converter) {
 
 QString MainPanel::converterLibraryVersion() const {
     return m_run->libraryVersion();
+}
+
+void MainPanel::startConverterWorkers() {
+    m_run->startWorkers();
 }
 
 QString MainPanel::currentOrFirstEntry() const {

@@ -65,8 +65,11 @@ public:
     // The converter the runs use instead of the program's own workers (a fake one, in tests);
     // none puts the workers back.
     void useConverter(Converter* converter);
-    // The ImageMagick version the window's workers greeted it with; "" before the first run.
+    // The ImageMagick version the window's workers greeted it with; "" before they started.
     QString converterLibraryVersion() const;
+    // Starts the workers the runs will use, without waiting: converterLibraryVersionKnown()
+    // follows once one has greeted.
+    void startConverterWorkers();
     // What a run started now would be given: the size the options select and the stored choices.
     RunOptions runOptions() const;
     // The entry the user is looking at: the current one of the list, else the first; "" for an
@@ -85,6 +88,7 @@ signals:
     void workingChanged(bool working);
     // A converter was started for the entry at position (1-based).
     void pictureStarted(int position, const QString& source);
+    void converterLibraryVersionKnown(const QString& version);
     // Something that decides what the next icon looks like has changed: the size option, the
     // typed size, or which entry of the list is the current one.
     void iconChoicesChanged();

@@ -14,8 +14,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -23,7 +23,8 @@
 #include <QTimer>
 
 namespace {
-// How long the About box waits for "--version" before it says the converter did not answer.
+// How long the About box waits for a worker's greeting before it says the converter did not
+// answer.
 constexpr int kVersionAnswerMs = 5000;
 
 // "ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25 https://imagemagick.org" ->
@@ -190,46 +191,47 @@ void MainWindow::showAbout() {
     if (m_aboutPending)
         return; // the box is on its way
     m_aboutPending = true;
-    // A worker that has run told its version as it started: no need to start another.
-    if (const QString told = m_form->converterLibraryVersion();
-        m_imageMagickVersion.isEmpty() && !told.isEmpty())
-        m_imageMagickVersion = QStringLiteral("%1 (%2)").arg(versionLine(told.toUtf8()),
-                                                             m_environment.converterWorker);
     if (m_imageMagickVersion.isEmpty())
-        probeImageMagickVersion();
+        askImageMagickVersion();
     else
         imageMagickVersionKnown(m_imageMagickVersion, true);
 }
 
-// Asks the converter worker which ImageMagick library it runs, without waiting on it: the box
-// shows once it answered.
-void MainWindow::probeImageMagickVersion() {
+// The window's workers name the ImageMagick library as they start: a worker that has run has
+// told it already; otherwise they start now (the next run needs them anyway), and the box shows
+// once one has greeted, without the window waiting for it.
+void MainWindow::askImageMagickVersion() {
     const QString program = m_environment.converterWorker;
-    if (program.isEmpty()) {
-        imageMagickVersionKnown(tr("not found"), false);
-        return;
-    }
-    auto* probe = new QProcess(this);
-    probe->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(probe, &QProcess::finished, this, [this, probe, program] {
-        const QString line = versionLine(probe->readAllStandardOutput());
-        probe->deleteLater();
+    const auto known = [this, program](const QString& told) {
+        const QString line = versionLine(told.toUtf8());
         if (line.isEmpty())
             imageMagickVersionKnown(tr("unknown (%1 gave no version)").arg(program), false);
         else
             imageMagickVersionKnown(QStringLiteral("%1 (%2)").arg(line, program), true);
-    });
-    connect(probe, &QProcess::errorOccurred, this,
-            [this, probe, program](QProcess::ProcessError e) {
-                if (e != QProcess::FailedToStart)
-                    return; // a crash still ends in finished()
-                probe->deleteLater();
-                imageMagickVersionKnown(tr("%1 cannot be started").arg(program), false);
+    };
+    if (const QString told = m_form->converterLibraryVersion(); !told.isEmpty()) {
+        known(told);
+        return;
+    }
+    if (program.isEmpty()) {
+        imageMagickVersionKnown(tr("not found"), false);
+        return;
+    }
+    if (!QFileInfo(program).isExecutable()) {
+        imageMagickVersionKnown(tr("%1 cannot be started").arg(program), false);
+        return;
+    }
+    auto* waiting = new QObject(this); // ends the wait, whichever comes first
+    connect(m_form, &MainPanel::converterLibraryVersionKnown, waiting,
+            [waiting, known](const QString& told) {
+                waiting->deleteLater();
+                known(told);
             });
-    QTimer::singleShot(kVersionAnswerMs, probe, [this, program] {
+    QTimer::singleShot(kVersionAnswerMs, waiting, [this, waiting, program] {
+        waiting->deleteLater();
         imageMagickVersionKnown(tr("%1 did not answer").arg(program), false);
     });
-    probe->start(program, {QStringLiteral("--version")});
+    m_form->startConverterWorkers();
 }
 
 void MainWindow::imageMagickVersionKnown(const QString& version, bool keep) {

@@ -59,7 +59,7 @@ private:
     QAction* addCommand(QMenu* menu, const QString& text, MainPanel::Command command);
     QAction* addStoredChoice(QMenu* menu, const QString& text, const StoredChoice& choice);
     void restoreStoredChoices();
-    void probeImageMagickVersion();
+    void askImageMagickVersion();
     void imageMagickVersionKnown(const QString& version, bool keep);
 
     Dialogs& m_dialogs;

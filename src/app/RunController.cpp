@@ -114,10 +114,21 @@ bool RunController::offerToCreateFolder(const QString& folder) {
 Converter& RunController::converterFor(const RunOptions& options) {
     if (m_converter)
         return *m_converter;
-    if (!m_workers)
+    workersFor(options);
+    return *m_workers;
+}
+
+WorkerPool& RunController::workersFor(const RunOptions& options) {
+    if (!m_workers) {
         m_workers = std::make_unique<WorkerPool>(m_environment.converterWorker, options.converters);
+        connect(m_workers.get(), &WorkerPool::greeted, this, &RunController::libraryVersionKnown);
+    }
     m_workers->setCapacity(options.converters);
     return *m_workers;
+}
+
+void RunController::startWorkers() {
+    workersFor(m_options()).startIdleWorkers();
 }
 
 QString RunController::libraryVersion() const {

@@ -43,8 +43,11 @@ public:
     // The converter the runs use instead of the program's own workers (a fake one, in tests);
     // none puts the workers back.
     void useConverter(Converter* converter) { m_converter = converter; }
-    // The ImageMagick version the workers greeted the window with; "" before the first run.
+    // The ImageMagick version the workers greeted the window with; "" before they started.
     QString libraryVersion() const;
+    // Starts the workers the runs will use, if they are not running yet, without waiting for
+    // them: libraryVersionKnown() follows once one has greeted.
+    void startWorkers();
 
 signals:
     // A run has begun / ended (also when it ended at once: no files, no folder).
@@ -56,10 +59,13 @@ signals:
     void passEnded();
     // A converter was started for the entry at position (1-based).
     void pictureStarted(int position, const QString& source);
+    // The first worker greeted the window, naming the ImageMagick version it converts with.
+    void libraryVersionKnown(const QString& version);
 
 private:
     // The workers, started with the first run and kept while the window is open.
     Converter& converterFor(const RunOptions& options);
+    WorkerPool& workersFor(const RunOptions& options);
     void startPass();
     void endPass(const RunReport& report);
     // The output folder is missing: offers to create it. True when it was created, so the run

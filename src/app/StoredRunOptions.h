@@ -13,11 +13,11 @@ RunOptions storedRunOptions(const Environment& environment);
 QString storedOutputFolder(const Environment& environment);
 
 // Where icons go by the stored choices, as the window sets its save options from them when it
-// opens: the stored output folder ("" when there is none and no desktop folder either); to that folder while "Save results to this folder:"
-// is stored on, else beside the pictures while "Save results in folder of original file" is.
-// The two options are one group in the window, where the second, set last, wins when both are
-// stored on. A value that does not read counts as its option's default (the first on, the
-// second off), as the window's options then keep their designed state.
+// opens: the stored output folder ("" when there is none and no desktop folder either); to that
+// folder while "Save results to this folder:" is stored on, else beside the pictures while "Save
+// results in folder of original file" is. The two options are one group in the window, where the
+// second, set last, wins when both are stored on. A value that does not read counts as its option's
+// default (the first on, the second off), as the window's options then keep their designed state.
 SaveRule storedSaveRule(const Environment& environment);
 
 // The window's size options: 1 to 6 the presets, smallest first, then "User-Defined:".

@@ -1,9 +1,9 @@
 #include "VersionText.h"
 
+#include "convert/LibraryVersion.h"
 #include "platform/Environment.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 QString versionText() {
     QString text = QStringLiteral("brindlewick %1\n").arg(QStringLiteral(BRINDLEWICK_VERSION));
@@ -15,9 +15,6 @@ QString versionText() {
 }
 
 QString imageMagickVersion() {
-    QProcess worker;
-    worker.start(Environment::real().converterWorker, {QStringLiteral("--version")});
-    return worker.waitForFinished(5000)
-               ? QString::fromUtf8(worker.readAllStandardOutput()).trimmed()
-               : QString();
+    // As a worker greets the pool: the same words a run's workers would tell.
+    return askLibraryVersion(Environment::real().converterWorker, 5000).trimmed();
 }

@@ -348,8 +348,12 @@ void WorkerPool::readAnswers(Worker& worker) {
             return;
         // The worker's greeting names its library, which About and --version tell.
         if (status == worker::FrameReader::Status::Frame && frame.kind == worker::Kind::Hello) {
-            if (const auto hello = worker::decodeHello(frame))
+            if (const auto hello = worker::decodeHello(frame)) {
+                const bool first = m_libraryVersion.isEmpty();
                 m_libraryVersion = text(hello->libraryVersion);
+                if (first)
+                    emit greeted(m_libraryVersion);
+            }
             continue;
         }
         std::optional<ConverterAnswer> result;

@@ -38,6 +38,10 @@ public:
     QString waitForLibraryVersion(int timeoutMs);
     void abandonAll() override;
 
+signals:
+    // A worker greeted the pool, naming the ImageMagick version it converts with.
+    void greeted(const QString& libraryVersion);
+
 private:
     struct Worker;
     Worker* idleWorker();
