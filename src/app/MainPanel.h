@@ -35,6 +35,8 @@ public:
 
     static constexpr int kClientWidth = 536;
     static constexpr int kClientHeight = 503;
+    // The design's unit: a pixel is 15 twips.
+    static constexpr int kTwipsPerPixel = 15;
 
     // The commands the buttons and the menus share: a menu shows the same action a button
     // triggers. Start and Stop are two: the start button is both, by turns.
