@@ -49,7 +49,6 @@ Run runProgram(const QStringList& arguments, const QString& configFolder) {
     return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
             QString::fromUtf8(out), QString::fromUtf8(program.readAllStandardError()), out};
 }
-
 } // namespace
 
 class TestCommandLine : public QObject {
