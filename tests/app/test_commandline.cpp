@@ -1,3 +1,5 @@
+#include "IconListing.h"
+#include "ProgramProcess.h"
 #include "TestSupport.h"
 
 #include "app/StoredRunOptions.h"
@@ -36,26 +38,16 @@ struct Run {
 
 // Runs the built program with no display at all.
 Run runProgram(const QStringList& arguments, const QString& configFolder) {
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = programEnvironment(configFolder);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
-    program.setProcessEnvironment(env);
-    program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"), arguments);
+    QProcess program;
+    startProgram(program, arguments, env);
     if (!program.waitForFinished(120000))
         return {};
     const QByteArray out = program.readAllStandardOutput();
     return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
             QString::fromUtf8(out), QString::fromUtf8(program.readAllStandardError()), out};
-}
-
-QString iconListing(const QString& icon) {
-    QProcess icotool;
-    icotool.start(QStringLiteral("icotool"), {QStringLiteral("-l"), icon});
-    if (!icotool.waitForFinished(30000) || icotool.exitCode() != 0)
-        return QStringLiteral("<no icon>");
-    return QString::fromLocal8Bit(icotool.readAllStandardOutput()).trimmed();
 }
 } // namespace
 
@@ -76,7 +68,7 @@ class TestCommandLine : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(QFile::exists(qEnvironmentVariable("BRINDLEWICK_PROGRAM"))); }
+    void initTestCase() { QVERIFY(QFile::exists(programPath())); }
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
@@ -110,7 +102,7 @@ private slots:
         const Run r = run({"--help"});
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.startsWith("Usage: brindlewick [PATH...]\n"), qPrintable(r.out));
-        QVERIFY2(!r.out.contains(qEnvironmentVariable("BRINDLEWICK_PROGRAM")), qPrintable(r.out));
+        QVERIFY2(!r.out.contains(programPath()), qPrintable(r.out));
     }
 
     // A usage error is the cause and where to read more, on two lines, and nothing is done;
@@ -250,13 +242,11 @@ private slots:
     void besideABareNameIsTheWorkingFolder() {
         makeTestPicture(path(QStringLiteral("pics/bare.jpg")), 64, 48);
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        program.setProcessEnvironment(env);
         program.setWorkingDirectory(path(QStringLiteral("pics")));
-        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
-                      {QStringLiteral("--convert"), QStringLiteral("--size"), QStringLiteral("16"),
-                       QStringLiteral("--beside"), QStringLiteral("bare.jpg")});
+        startProgram(program,
+                     {QStringLiteral("--convert"), QStringLiteral("--size"), QStringLiteral("16"),
+                      QStringLiteral("--beside"), QStringLiteral("bare.jpg")},
+                     programEnvironment(path(QStringLiteral("config"))));
         QVERIFY(program.waitForFinished(120000));
         const QString out = QString::fromUtf8(program.readAllStandardOutput());
         QCOMPARE(program.exitCode(), 0);
@@ -364,14 +354,9 @@ private slots:
         }
         QProcess first;
         QProcess second;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        for (QProcess* p : {&first, &second})
-            p->setProcessEnvironment(env);
-        first.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
-                    QStringList{"--convert", "--output", path("out")} + pictures);
-        second.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
-                     QStringList{"--convert", "--output", path("out2")} + pictures);
+        const QProcessEnvironment env = programEnvironment(path("config"));
+        startProgram(first, QStringList{"--convert", "--output", path("out")} + pictures, env);
+        startProgram(second, QStringList{"--convert", "--output", path("out2")} + pictures, env);
         QVERIFY(first.waitForFinished(120000));
         QVERIFY(second.waitForFinished(120000));
         QCOMPARE(first.exitCode(), 0);
@@ -396,13 +381,9 @@ private slots:
 
         QProcess first;
         QProcess second;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        for (QProcess* p : {&first, &second}) {
-            p->setProcessEnvironment(env);
-            p->start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
-                     arguments + QStringList{path("out")} + pictures);
-        }
+        for (QProcess* p : {&first, &second})
+            startProgram(*p, arguments + QStringList{path("out")} + pictures,
+                         programEnvironment(path("config")));
         for (QProcess* p : {&first, &second}) {
             QVERIFY(p->waitForFinished(120000));
             QCOMPARE(p->exitCode(), 0);
@@ -432,13 +413,12 @@ private slots:
             QVERIFY(big.save(pictures.last()));
         }
         QVERIFY(QDir(m_dir->path()).mkdir("tmp"));
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        QProcessEnvironment env = programEnvironment(path("config"));
         env.insert(QStringLiteral("TMPDIR"), path("tmp"));
-        program.setProcessEnvironment(env);
-        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
-                      QStringList{"--convert", "--jobs", "2", "--output", path("out")} + pictures);
+        QProcess program;
+        startProgram(program,
+                     QStringList{"--convert", "--jobs", "2", "--output", path("out")} + pictures,
+                     env);
         QVERIFY(program.waitForStarted());
         QList<qint64> workers;
         QTRY_VERIFY_WITH_TIMEOUT((workers = childProcesses(program.processId())).size() == 2,
@@ -512,9 +492,6 @@ private slots:
             makeTestPicture(pictures.last(), 1600, 1200);
         }
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        program.setProcessEnvironment(env);
         QByteArray out;
         // Killed the moment the line arrives, while the next icons are being written.
         connect(&program, &QProcess::readyReadStandardOutput, this, [&] {
@@ -522,10 +499,11 @@ private slots:
             if (out.count(" -> ") >= linesBeforeKill && program.state() == QProcess::Running)
                 ::kill(pid_t(program.processId()), SIGKILL);
         });
-        program.start(
-            qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
+        startProgram(
+            program,
             QStringList{"--convert", "--several-sizes", "--size", "256", "--output", path("out")} +
-                pictures);
+                pictures,
+            programEnvironment(path("config")));
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 120000);
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
@@ -561,11 +539,8 @@ private slots:
         arguments.replaceInStrings(QStringLiteral("OUT"), path("out"));
         arguments.replaceInStrings(QStringLiteral("PICTURE"), path("pics/a.jpg"));
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        program.setProcessEnvironment(env);
         program.setStandardOutputFile(QStringLiteral("/dev/full"));
-        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"), arguments);
+        startProgram(program, arguments, programEnvironment(path("config")));
         QVERIFY(program.waitForFinished(120000));
 
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -650,11 +625,8 @@ private slots:
         store(QStringLiteral("Text1"), path("out") + QChar(0) + QStringLiteral("/x"));
         store(QStringLiteral("Option8"), QStringLiteral("1"));
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        program.setProcessEnvironment(env);
-        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
-                      {QStringLiteral("--convert"), path("pics/a.jpg")});
+        startProgram(program, {QStringLiteral("--convert"), path("pics/a.jpg")},
+                     programEnvironment(path("config")));
         const bool ended = program.waitForFinished(60000);
         if (!ended) {
             program.kill();

@@ -1,3 +1,5 @@
+#include "ProgramProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +45,7 @@ QStringList sorted(QStringList list) {
 // The long options that the program's own --help lists.
 QStringList optionsOfHelp() {
     QProcess help;
-    help.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"), {QStringLiteral("--help")});
+    help.start(programPath(), {QStringLiteral("--help")});
     if (!help.waitForFinished(60000) || help.exitCode() != 0)
         return {};
     QStringList options;

@@ -1,3 +1,4 @@
+#include "ProgramProcess.h"
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
@@ -62,7 +63,7 @@ class TestInstall : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_prefix.isValid());
-        const QString program = qEnvironmentVariable("BRINDLEWICK_PROGRAM");
+        const QString program = programPath();
         QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
         m_buildSamples = QFileInfo(program).dir().filePath(QStringLiteral("Samples"));
         const QString buildDir = QFileInfo(program).dir().absoluteFilePath(QStringLiteral(".."));
@@ -217,11 +218,9 @@ private slots:
     // own installation, records the installed samples at its first start.
     void installedProgramRecordsItsInstalledSamples() {
         QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment environment =
+            programEnvironment(home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("none")));
         QProcess run;

@@ -1,3 +1,4 @@
+#include "ProgramProcess.h"
 #include "TestSupport.h"
 
 #include "DarkPalette.h"
@@ -571,11 +572,8 @@ private slots:
         const QString byCommand = work.filePath(QStringLiteral("by command"));
         QVERIFY(QDir().mkpath(byCommand));
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
-        program.setProcessEnvironment(env);
-        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"),
-                      {"--convert", "--size", size, "--output", byCommand, picture});
+        startProgram(program, {"--convert", "--size", size, "--output", byCommand, picture},
+                     programEnvironment(work.filePath(QStringLiteral("config"))));
         QVERIFY(program.waitForFinished(120000));
 
         if (icon.isValid()) {

@@ -1,5 +1,6 @@
 #include "AsNobody.h"
 #include "FakeConverter.h"
+#include "IconListing.h"
 #include "RunSupport.h"
 #include "TestSupport.h"
 
@@ -26,7 +27,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
 
@@ -70,31 +70,6 @@ bool processRunningWith(const QString& text) {
             return true;
     }
     return false;
-}
-
-// Every picture of an icon, as icotool lists them (read from a copy under a plain name, since
-// the icon's own name may be any bytes).
-QList<QSize> iconPictures(const QString& icon) {
-    const QByteArray bytes = fileBytes(icon);
-    if (bytes == "<missing>")
-        return {};
-    QTemporaryFile copy;
-    if (!copy.open())
-        return {};
-    copy.write(bytes);
-    copy.flush();
-    QProcess icotool;
-    icotool.start(QStringLiteral("icotool"), {QStringLiteral("-l"), copy.fileName()});
-    if (!icotool.waitForFinished(30000) || icotool.exitCode() != 0)
-        return {};
-    QList<QSize> sizes;
-    const QRegularExpression entry(QStringLiteral("--width=(\\d+) --height=(\\d+)"));
-    auto it = entry.globalMatch(QString::fromLocal8Bit(icotool.readAllStandardOutput()));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        sizes << QSize(m.captured(1).toInt(), m.captured(2).toInt());
-    }
-    return sizes;
 }
 
 // Names in a folder, as they are on disk.
@@ -220,8 +195,8 @@ private slots:
         startConverting();
 
         QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
-        QCOMPARE(iconPictures(output(QStringLiteral("p1.ico"))), QList<QSize>{icon});
-        QCOMPARE(iconPictures(output(QStringLiteral("p2.ico"))), QList<QSize>{icon});
+        QCOMPARE(iconPictureSizes(output(QStringLiteral("p1.ico"))), QList<QSize>{icon});
+        QCOMPARE(iconPictureSizes(output(QStringLiteral("p2.ico"))), QList<QSize>{icon});
         // Back to idle before the box.
         QVERIFY(!m_form->isBusy());
         QCOMPARE(bar()->realValue(), 0.0);
@@ -249,7 +224,7 @@ private slots:
         startConverting();
 
         QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
-        QCOMPARE(iconPictures(output(QStringLiteral("tall.ico"))), QList<QSize>{icon});
+        QCOMPARE(iconPictureSizes(output(QStringLiteral("tall.ico"))), QList<QSize>{icon});
     }
 
     void iconShapes_data() {
@@ -284,7 +259,7 @@ private slots:
         startConverting();
 
         QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
-        QList<QSize> found = iconPictures(output(QStringLiteral("photo.ico")));
+        QList<QSize> found = iconPictureSizes(output(QStringLiteral("photo.ico")));
         std::sort(found.begin(), found.end(),
                   [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
         QCOMPARE(found, icon);
@@ -325,7 +300,7 @@ private slots:
         startConverting();
 
         QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
-        QCOMPARE(iconPictures(work(icon)), QList<QSize>{QSize(32, 24)});
+        QCOMPARE(iconPictureSizes(work(icon)), QList<QSize>{QSize(32, 24)});
         const QStringList written = namesIn(work(QStringLiteral("out"))) +
                                     namesIn(work(QStringLiteral("out%d"))) +
                                     QDir(work(QStringLiteral("src"))).entryList({"*.ico"});
@@ -381,8 +356,8 @@ private slots:
 
         QDir::setCurrent(saved);
         QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
-        QCOMPARE(iconPictures(output(icon)), QList<QSize>{QSize(32, 24)});
-        QCOMPARE(iconPictures(output(QStringLiteral("500.ico"))), QList<QSize>{QSize(24, 32)});
+        QCOMPARE(iconPictureSizes(output(icon)), QList<QSize>{QSize(32, 24)});
+        QCOMPARE(iconPictureSizes(output(QStringLiteral("500.ico"))), QList<QSize>{QSize(24, 32)});
         QCOMPARE(namesIn(work(QStringLiteral("out"))).size(), 2);
         QVERIFY(!QFile::exists(work(QStringLiteral("x"))));
     }
@@ -401,7 +376,8 @@ private slots:
         QCOMPARE(withoutCounts(m_dialogs.messages()), QStringList{kDone});
         QCOMPARE(fileBytes(work(QStringLiteral("precious.txt"))), QByteArray("keep me"));
         QVERIFY(!QFileInfo(source(QStringLiteral("holiday.ico"))).isSymLink());
-        QCOMPARE(iconPictures(source(QStringLiteral("holiday.ico"))), QList<QSize>{QSize(32, 24)});
+        QCOMPARE(iconPictureSizes(source(QStringLiteral("holiday.ico"))),
+                 QList<QSize>{QSize(32, 24)});
     }
 
     void aFailedConversionLeavesTheOldIconUntouched() {
@@ -446,8 +422,9 @@ private slots:
 
         startConverting();
 
-        QCOMPARE(iconPictures(output(QStringLiteral("cat.ico"))), QList<QSize>{QSize(72, 54)});
-        QCOMPARE(iconPictures(output(QStringLiteral("cat (2).ico"))), QList<QSize>{QSize(54, 72)});
+        QCOMPARE(iconPictureSizes(output(QStringLiteral("cat.ico"))), QList<QSize>{QSize(72, 54)});
+        QCOMPARE(iconPictureSizes(output(QStringLiteral("cat (2).ico"))),
+                 QList<QSize>{QSize(54, 72)});
         QCOMPARE(m_dialogs.shown.size(), 1);
         QCOMPARE(withoutCounts(m_dialogs.shown.first().text),
                  QStringLiteral("Done.\r\rThese icons got a new name, as an earlier picture of "
@@ -737,7 +714,7 @@ private slots:
         QCOMPARE(namesIn(work(QStringLiteral("out"))),
                  (QStringList{QStringLiteral("p1.ico"), QStringLiteral("p2.ico"),
                               QStringLiteral("p3.ico")}));
-        QCOMPARE(iconPictures(output(QStringLiteral("p3.ico"))), QList<QSize>{QSize(32, 24)});
+        QCOMPARE(iconPictureSizes(output(QStringLiteral("p3.ico"))), QList<QSize>{QSize(32, 24)});
         QCOMPARE(withoutCounts(m_dialogs.messages()),
                  QStringList{QStringLiteral("Stopped: 3 of 6 files were converted.")});
         QVERIFY(!m_form->isBusy());
@@ -762,7 +739,8 @@ private slots:
         // No half-written icon and no temporary file is left behind.
         QTRY_VERIFY_WITH_TIMEOUT(!processRunningWith(work(QStringLiteral("src"))), 60000);
         for (const QString& name : namesIn(work(QStringLiteral("out"))))
-            QVERIFY2(name.endsWith(QStringLiteral(".ico")) && !iconPictures(output(name)).isEmpty(),
+            QVERIFY2(name.endsWith(QStringLiteral(".ico")) &&
+                         !iconPictureSizes(output(name)).isEmpty(),
                      qPrintable(name));
     }
 };

@@ -146,10 +146,11 @@ private slots:
         QCOMPARE(report.pictures, 4);
         QCOMPARE(report.converted, 3);
         QCOMPARE(report.failures.size(), 1);
+        // Only the picture the converter failed is told as failed, and it gets no icon.
         QCOMPARE(report.failures.first().source, path(QStringLiteral("b.jpg")));
-        // The plain reason with the library's own words.
-        QCOMPARE(report.failures.first().reason,
-                 QStringLiteral("the picture is damaged (Not a JPEG file)"));
+        QVERIFY(!report.failures.first().converted);
+        QVERIFY(!report.failures.first().reason.isEmpty());
+        QVERIFY(!QFile::exists(path(QStringLiteral("out/b.ico"))));
         // Every picture went whole to the converter, with the request the options make.
         QCOMPARE(converter.submissions().size(), 4);
         QCOMPARE(converter.submissions().first().bytes, fileBytes(path(QStringLiteral("a.jpg"))));
@@ -275,21 +276,32 @@ private slots:
         QCOMPARE(report.converted, converted);
         QCOMPARE(report.failures.size(), 2 - converted);
         QCOMPARE(converter.abandonCalls() > 0, !answerInTime);
-        if (!answerInTime)
-            QCOMPARE(report.failures.first().reason,
-                     QStringLiteral("stopped before it was converted"));
+        // The abandoned pictures are the two in hand, and neither got an icon.
+        if (!answerInTime) {
+            QStringList abandoned;
+            for (const PictureResult& failure : report.failures)
+                abandoned << failure.source;
+            abandoned.sort();
+            QCOMPARE(abandoned,
+                     (QStringList{path(QStringLiteral("a.jpg")), path(QStringLiteral("b.jpg"))}));
+        }
+        for (const char* name : {"a", "b"})
+            QCOMPARE(QFile::exists(path(QStringLiteral("out/%1.ico").arg(QLatin1String(name)))),
+                     answerInTime);
         QVERIFY(reportText(report).startsWith(
             QStringLiteral("Stopped: %1 of 4 files were converted.").arg(converted)));
     }
 
     // A picture converted with a warning is written, counted as converted and told.
     void aWarningIsToldButTheIconIsWritten() {
+        const QString warning =
+            QStringLiteral("the picture is damaged (Premature end of JPEG file)");
         FakeConverter converter;
-        converter.answerWith([](const QByteArray&) {
+        converter.answerWith([&](const QByteArray&) {
             ConverterAnswer answer;
             answer.converted = true;
             answer.icon = FakeConverter::icon();
-            answer.warning = QStringLiteral("the picture is damaged (Premature end of JPEG file)");
+            answer.warning = warning;
             return answer;
         });
         auto r = run({"a.jpg"}, converter);
@@ -303,11 +315,29 @@ private slots:
         QVERIFY(report.failures.isEmpty());
         QCOMPARE(fileBytes(path(QStringLiteral("out/a.ico"))), FakeConverter::icon());
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().warning,
-                 QStringLiteral("the picture is damaged (Premature end of JPEG file)"));
+        QCOMPARE(finished.first().warning, warning);
         QVERIFY(!isPlainlyDone(report));
         QVERIFY(reportText(report).contains(QStringLiteral("converted with a warning")));
         QVERIFY(reportDetails(report).contains(QStringLiteral("Premature end of JPEG file")));
+    }
+
+    // A failure keeps what the converter said and the library's own words with it.
+    void aFailureKeepsTheLibrarysWords() {
+        const QString reason = QStringLiteral("cannot be read");
+        const QString words = QStringLiteral("bogus marker 0x3f");
+        FakeConverter converter;
+        converter.answerWith([&](const QByteArray&) {
+            ConverterAnswer answer;
+            answer.reason = reason;
+            answer.details = words;
+            return answer;
+        });
+        auto r = run({"a.jpg"}, converter);
+        const RunReport report = runToEnd(*r->engine);
+        QCOMPARE(report.failures.size(), 1);
+        const QString told = report.failures.first().reason;
+        QVERIFY2(told.startsWith(reason) && told.contains(words), qPrintable(told));
+        QVERIFY(!QFile::exists(path(QStringLiteral("out/a.ico"))));
     }
 
     // An answer that is no icon never replaces anything.

@@ -1,3 +1,4 @@
+#include "IconListing.h"
 #include "WorkerDriver.h"
 
 #include "convert/PictureFormat.h"
@@ -288,13 +289,6 @@ QStringList unreadableByPillow(const QStringList& icons) {
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool icotoolReads(const QString& icon) {
-    QProcess icotool;
-    icotool.start(QStringLiteral("icotool"), {QStringLiteral("-l"), icon});
-    return icotool.waitForFinished(kHang) && icotool.exitStatus() == QProcess::NormalExit &&
-           icotool.exitCode() == 0 && !icotool.readAllStandardOutput().trimmed().isEmpty();
-}
-
 // The coder the program would name for a picture of this kind before the first bytes decide.
 const char* coderByName(const QString& format) {
     static const QHash<QString, const char*> coders{
@@ -449,8 +443,9 @@ void TestMutations::mutatedPicturesAreAnsweredSafely() {
     QVERIFY(!converted.isEmpty() ||
             !worker::coderFor(original.constData(), std::size_t(original.size())));
     for (const QString& icon : converted)
-        QVERIFY2(icotoolReads(icon), qPrintable(whatMade.value(icon) +
-                                                QLatin1String(": icotool cannot read its icon")));
+        QVERIFY2(
+            !iconListing(icon).isEmpty(),
+            qPrintable(whatMade.value(icon) + QLatin1String(": icotool cannot read its icon")));
     if (!converted.isEmpty()) {
         const QStringList unreadable = unreadableByPillow(converted);
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));

@@ -1,3 +1,4 @@
+#include "ProgramProcess.h"
 #include "RunSupport.h"
 #include "TestSupport.h"
 
@@ -96,16 +97,13 @@ class TestPhotos : public QObject {
     }
 
     Said convertOnCommandLine(const QString& picture, bool several, bool square) {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        program.setProcessEnvironment(env);
         QStringList arguments{QStringLiteral("--convert"), QStringLiteral("--size"),
                               QStringLiteral("48"), QStringLiteral("--output"), output()};
         arguments << (several ? QStringLiteral("--several-sizes") : QStringLiteral("--one-size"))
                   << (square ? QStringLiteral("--square") : QStringLiteral("--keep-shape"))
                   << picture;
-        program.start(qEnvironmentVariable("BRINDLEWICK_PROGRAM"), arguments);
+        QProcess program;
+        startProgram(program, arguments, programEnvironment(path(QStringLiteral("config"))));
         if (!program.waitForFinished(120000))
             return {false, QStringLiteral("<did not end>")};
         const QString line = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
@@ -135,7 +133,7 @@ class TestPhotos : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        QVERIFY(QFile::exists(qEnvironmentVariable("BRINDLEWICK_PROGRAM")));
+        QVERIFY(QFile::exists(programPath()));
         const QString quarters = path(QStringLiteral("quarters.jpg"));
         makeQuartersPicture(quarters, 400, 200);
         for (int orientation = 1; orientation <= 8; ++orientation)

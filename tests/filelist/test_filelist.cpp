@@ -143,7 +143,8 @@ private slots:
         QCOMPARE(view()->model()->columnCount(), 1);
         QCOMPARE(view()->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("JPG File(s)"));
-        QCOMPARE(view()->columnWidth(0), qRound(7000 / 15.0));
+        // As wide as designed, in pixels.
+        QCOMPARE(view()->columnWidth(0), 467);
         QCOMPARE(view()->header()->sectionResizeMode(0), QHeaderView::Interactive);
     }
 

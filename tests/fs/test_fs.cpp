@@ -410,43 +410,42 @@ private slots:
 
     // ---- the folder walk ---------------------------------------------------------------
 
-    void chainIsWalkedLevelByLevel() {
-        m_tree->folder(QStringLiteral("A/B/C"));
-        QCOMPARE(
-            walk({QStringLiteral("A")}),
-            (QStringList{QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/B/C/")}));
+    // The folders made (a trailing name without "/" is a file), the start folders, and the
+    // folders the walk reports, in its order. Children of one parent come in name order, as
+    // people count: "B" before "d10" before "D9"... and the children of earlier parents before
+    // the grandchildren.
+    void walkOrder_data() {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("starts");
+        QTest::addColumn<QStringList>("walked");
+        QTest::newRow("a chain, level by level")
+            << QStringList{"A/B/C/"} << QStringList{"A"} << QStringList{"A/", "A/B/", "A/B/C/"};
+        QTest::newRow("earlier parents' children first")
+            << QStringList{"A/d10/y/", "A/B/x/", "A/d9/"} << QStringList{"A"}
+            << QStringList{"A/", "A/B/", "A/d9/", "A/d10/", "A/B/x/", "A/d10/y/"};
+        QTest::newRow("several start folders keep their order")
+            << QStringList{"P/p1/", "Q/q1/q2/"} << QStringList{"Q", "P"}
+            << QStringList{"Q/", "P/", "Q/q1/", "P/p1/", "Q/q1/q2/"};
+        QTest::newRow("a folder without sub-folders stays alone")
+            << QStringList{"A/only a file.jpg"} << QStringList{"A"} << QStringList{"A/"};
+        QTest::newRow("dot folders are walked")
+            << QStringList{"A/.config/deep/"} << QStringList{"A"}
+            << QStringList{"A/", "A/.config/", "A/.config/deep/"};
+        QTest::newRow("a missing start folder stays in the list")
+            << QStringList{"there/child/"} << QStringList{"gone", "there"}
+            << QStringList{"gone/", "there/", "there/child/"};
     }
-
-    // Children of one parent come in name order, as people count: "B" before "d10" before
-    // "D9"... and the children of earlier parents before the grandchildren.
-    void earlierParentsChildrenComeFirst() {
-        m_tree->folder(QStringLiteral("A/d10/y"));
-        m_tree->folder(QStringLiteral("A/B/x"));
-        m_tree->folder(QStringLiteral("A/d9"));
-        QCOMPARE(walk({QStringLiteral("A")}),
-                 (QStringList{QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/d9/"),
-                              QStringLiteral("A/d10/"), QStringLiteral("A/B/x/"),
-                              QStringLiteral("A/d10/y/")}));
-    }
-
-    void severalStartFoldersKeepTheirOrder() {
-        m_tree->folder(QStringLiteral("P/p1"));
-        m_tree->folder(QStringLiteral("Q/q1/q2"));
-        QCOMPARE(walk({QStringLiteral("Q"), QStringLiteral("P")}),
-                 (QStringList{QStringLiteral("Q/"), QStringLiteral("P/"), QStringLiteral("Q/q1/"),
-                              QStringLiteral("P/p1/"), QStringLiteral("Q/q1/q2/")}));
-    }
-
-    void folderWithoutSubFoldersStaysAlone() {
-        m_tree->file(QStringLiteral("A/only a file.jpg"));
-        QCOMPARE(walk({QStringLiteral("A")}), QStringList{QStringLiteral("A/")});
-    }
-
-    void dotFoldersAreWalked() {
-        m_tree->folder(QStringLiteral("A/.config/deep"));
-        QCOMPARE(walk({QStringLiteral("A")}),
-                 (QStringList{QStringLiteral("A/"), QStringLiteral("A/.config/"),
-                              QStringLiteral("A/.config/deep/")}));
+    void walkOrder() {
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, starts);
+        QFETCH(QStringList, walked);
+        for (const QString& entry : made) {
+            if (entry.endsWith(QLatin1Char('/')))
+                m_tree->folder(entry.chopped(1));
+            else
+                m_tree->file(entry);
+        }
+        QCOMPARE(walk(starts), walked);
     }
 
     void folderNames_data() {
@@ -490,13 +489,6 @@ private slots:
         QFETCH(bool, isRoot);
         QFETCH(bool, passes);
         QCOMPARE(passesAttributeFilter(attributes, isRoot), passes);
-    }
-
-    void missingStartFolderStaysInTheList() {
-        m_tree->folder(QStringLiteral("there/child"));
-        QCOMPARE(walk({QStringLiteral("gone"), QStringLiteral("there")}),
-                 (QStringList{QStringLiteral("gone/"), QStringLiteral("there/"),
-                              QStringLiteral("there/child/")}));
     }
 
     void linkCyclesEnd() {

@@ -75,54 +75,42 @@ private slots:
         QCOMPARE(storeFileBytes(), before);
     }
 
-    // Each typed value is stored as the same text as before, under the same key.
-    void typedValuesKeepTheirStoredText_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("Icon Size") << "Icon Size"
-                                   << "7";
-        QTest::newRow("Text2") << "Text2"
-                               << "48x48";
-        QTest::newRow("Text1") << "Text1"
-                               << "/srv/icons/";
-        QTest::newRow("Option8") << "Option8"
-                                 << "False";
-        QTest::newRow("Option9") << "Option9"
-                                 << "True";
-        QTest::newRow("LastFolderDot") << "LastFolderDot"
-                                       << "/srv";
-        QTest::newRow("LastFolder") << "LastFolder"
-                                    << "/home/ann/Pictures";
-        QTest::newRow("Extension") << "Extension"
-                                   << "png";
-        QTest::newRow("Several Sizes") << "Several Sizes"
-                                       << "True";
-        QTest::newRow("Square Icons") << "Square Icons"
-                                      << "True";
-        QTest::newRow("One At A Time") << "One At A Time"
-                                       << "True";
-    }
-    void typedValuesKeepTheirStoredText() {
-        QFETCH(QString, key);
-        QFETCH(QString, text);
+    // A settings file as the store writes it, every key away from its default, reads back
+    // through the typed keys with every value kept.
+    void aStoredFileReadsBackThroughTheTypedKeys() {
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("Marrowfen.conf")),
+                  "[Brindlewick]\n"
+                  "Icon%20Size=7\n"
+                  "Text2=48x48\n"
+                  "Text1=/srv/icons/\n"
+                  "Option8=False\n"
+                  "Option9=True\n"
+                  "LastFolderDot=/srv\n"
+                  "LastFolder=/home/ann/Pictures\n"
+                  "Last%20Added%20Folder=/home/ann/Camera\n"
+                  "Extension=png\n"
+                  "Snapshot=Qm9vayBvZiBzYW1wbGVz\n"
+                  "Several%20Sizes=True\n"
+                  "Square%20Icons=True\n"
+                  "One%20At%20A%20Time=True\n"
+                  "Preview%20Place=40 60 320 240\n");
+        const StoreFolder elsewhere(folder.path());
         using namespace Settings;
-        const QHash<QString, std::function<void()>> setters{
-            {"Icon Size", [] { set(Keys::IconSize, 7); }},
-            {"Text2", [] { set(Keys::TypedSize, QStringLiteral("48x48")); }},
-            {"Text1", [] { set(Keys::OutputFolder, QStringLiteral("/srv/icons/")); }},
-            {"Option8", [] { set(Keys::SaveToFolder, false); }},
-            {"Option9", [] { set(Keys::SaveBeside, true); }},
-            {"LastFolderDot", [] { set(Keys::LastOutputFolder, QStringLiteral("/srv")); }},
-            {"LastFolder", [] { set(Keys::LastFolder, QStringLiteral("/home/ann/Pictures")); }},
-            {"Extension", [] { set(Keys::Extension, QStringLiteral("png")); }},
-            {"Several Sizes", [] { set(Keys::SeveralSizes, true); }},
-            {"Square Icons", [] { set(Keys::SquareIcons, true); }},
-            {"One At A Time", [] { set(Keys::OneAtATime, true); }},
-        };
-        setters.value(key)();
-        QCOMPARE(storedSetting(key), text);
-        const QByteArray line = key.toUtf8().replace(' ', "%20") + '=' + text.toUtf8() + '\n';
-        QVERIFY2(storeFileBytes().contains(line), storeFileBytes().constData());
+        QCOMPARE(get(Keys::IconSize), 7);
+        QCOMPARE(get(Keys::TypedSize), QStringLiteral("48x48"));
+        QCOMPARE(get(Keys::OutputFolder), QStringLiteral("/srv/icons/"));
+        QCOMPARE(get(Keys::SaveToFolder), false);
+        QCOMPARE(get(Keys::SaveBeside), true);
+        QCOMPARE(get(Keys::LastOutputFolder), QStringLiteral("/srv"));
+        QCOMPARE(get(Keys::LastFolder), QStringLiteral("/home/ann/Pictures"));
+        QCOMPARE(get(Keys::LastFilesFolder), QStringLiteral("/home/ann/Camera"));
+        QCOMPARE(get(Keys::Extension), QStringLiteral("png"));
+        QCOMPARE(get(Keys::Snapshot), QStringLiteral("Qm9vayBvZiBzYW1wbGVz"));
+        QCOMPARE(get(Keys::SeveralSizes), true);
+        QCOMPARE(get(Keys::SquareIcons), true);
+        QCOMPARE(get(Keys::OneAtATime), true);
+        QCOMPARE(get(Keys::PreviewPlace), QStringLiteral("40 60 320 240"));
     }
 
     // A folder whose name is not UTF-8 comes back from the store as the same bytes; any other
