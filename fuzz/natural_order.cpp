@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int ij = sign(names[i].compare(names[j]));
             fuzzCheck(ij == -sign(names[j].compare(names[i])), "antisymmetric");
             fuzzCheck((ij == 0) == (bytes[i] == bytes[j]), "only equal names are equal");
-            fuzzCheck((ij < 0) == naturalNameLess(bytes[i], bytes[j]), "both ways agree");
+            fuzzCheck((ij < 0) == (names[i] < names[j]), "both ways agree");
             for (int k = 0; k < 3; ++k)
                 if (names[i] < names[j] && names[j] < names[k])
                     fuzzCheck(names[i] < names[k], "transitive");

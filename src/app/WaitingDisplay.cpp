@@ -39,9 +39,9 @@ double advancedValue(int waited, int startValue, std::optional<int> itemCount) {
 }
 } // namespace
 
-void WaitingIndicator::poll(bool show) {
+void WaitingIndicator::poll() {
     ++m_polls;
-    if (!show || m_polls < kPollsBeforeWaitingText)
+    if (m_polls < kPollsBeforeWaitingText)
         return;
     const int waited = m_polls - kPollsBeforeWaitingText;
     m_display.setText(waitingText(m_wait.caption, waited));
@@ -52,8 +52,4 @@ void WaitingIndicator::poll(bool show) {
 void WaitingIndicator::pollTo(int polls) {
     m_polls = polls - 1;
     poll();
-}
-
-void WaitingIndicator::finish() {
-    m_display.setText(m_wait.caption.isEmpty() ? kIdleProgressText : m_wait.caption);
 }

@@ -27,15 +27,12 @@ public:
     WaitingIndicator(ProgressDisplay& display, Wait wait)
         : m_display(display), m_wait(std::move(wait)) {}
 
-    // One poll; may raise (an item count of 0, an overflow) from the 50th poll on. Several
-    // conversions at once count their polls each, but only one shows on the bar.
-    void poll(bool show = true);
-    // The polls were counted elsewhere: shows the wait as this poll would have.
+    // One poll; may raise (an item count of 0, an overflow) from the 50th poll on.
+    void poll();
+    // The polls were counted elsewhere (several conversions at once count their polls each,
+    // but only one shows on the bar): shows the wait as this poll would have.
     void pollTo(int polls);
-    int polls() const { return m_polls; }
     bool isShowingWaitingText() const { return m_polls >= kPollsBeforeWaitingText; }
-    // The caption again, or "Progress Bar" when there is none.
-    void finish();
 
 private:
     ProgressDisplay& m_display;

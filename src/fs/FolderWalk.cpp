@@ -267,14 +267,6 @@ void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Di
     }
 }
 
-QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
-                           Dialogs& dialogs) {
-    QStringList pictures;
-    walkFolderTrees(startFolders, pattern, dialogs,
-                    [&](const QString&, const QStringList& files) { pictures += files; });
-    return pictures;
-}
-
 QString systemFolderText(const QString& folder) {
     return QCoreApplication::translate("FolderWalk",
                                        "The folder %1 belongs to the system and holds no pictures.")

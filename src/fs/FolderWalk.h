@@ -83,10 +83,6 @@ private:
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
                      const FolderListed& listed, const WalkWatch& watch = WalkWatch());
 
-// The files a walk of startFolders reports, in walk order, the walk run to its end at once.
-QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
-                           Dialogs& dialogs);
-
 // What the user is told of a start folder on a kernel file system.
 QString systemFolderText(const QString& folder);
 

@@ -74,10 +74,6 @@ int NaturalName::compare(const NaturalName& other) const {
     return sign(qsizetype(m_name.compare(other.m_name)));
 }
 
-bool naturalNameLess(QByteArrayView a, QByteArrayView b) {
-    return NaturalName(a.toByteArray()) < NaturalName(b.toByteArray());
-}
-
 void sortNaturally(std::vector<NaturalName>& names) {
     std::sort(names.begin(), names.end());
 }

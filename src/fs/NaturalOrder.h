@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 
 #include <string>
 #include <vector>
@@ -22,9 +21,6 @@ private:
     QByteArray m_name;
     std::u32string m_folded; // the characters, case-folded: decoded once, compared often
 };
-
-// True when a comes before b in that order.
-bool naturalNameLess(QByteArrayView a, QByteArrayView b);
 
 // Sorts the names into that order.
 void sortNaturally(std::vector<NaturalName>& names);

@@ -103,7 +103,6 @@ private slots:
         QTest::addColumn<int>("lastPoll");
         QTest::addColumn<Expectations>("expected");
         QTest::addColumn<double>("highest");
-        QTest::addColumn<QString>("textAfter");
 
         const QString cat = QStringLiteral("Processing: cat.jpg");
         // 4 files from 50: step 2.5 goes to 2, the limit is 25 + 50 - 2 = 73.
@@ -118,13 +117,13 @@ private slots:
                             {1700, {cat + ", Please wait.. 1650", 72}},
                             {1850, {cat + ", Please wait.. 1800", 73}},
                             {2000, {cat + ", Please wait.. 1950", 73}}}
-            << 73.0 << cat;
+            << 73.0;
         // 1 file from 100: step 10, limit 190.
         QTest::newRow("1 file from 100")
             << cat << std::optional<int>(100) << std::optional<int>(1) << 200
             << Expectations{{50, {cat + ", Please wait.. 0", 100}},
                             {200, {cat + ", Please wait.. 150", 110}}}
-            << 110.0 << cat;
+            << 110.0;
         // No item count: step (100 - 40) / 10 = 6 up to 94.
         QTest::newRow("empty caption, no item count")
             << QString() << std::optional<int>(40) << std::optional<int>() << 351
@@ -132,13 +131,13 @@ private slots:
                             {51, {"Please wait.. 1", 40}},
                             {200, {"Please wait.. 150", 46}},
                             {350, {"Please wait.. 300", 52}}}
-            << 52.0 << QStringLiteral("Progress Bar");
+            << 52.0;
         // Without a start value the bar's value is never touched.
         QTest::newRow("no start value")
             << cat << std::optional<int>() << std::optional<int>(4) << 200
             << Expectations{{50, {cat + ", Please wait.. 0", 25}},
                             {200, {cat + ", Please wait.. 150", 25}}}
-            << 25.0 << cat;
+            << 25.0;
     }
     void waitingTextAndValueAdvance() {
         QFETCH(QString, caption);
@@ -147,7 +146,6 @@ private slots:
         QFETCH(int, lastPoll);
         QFETCH(Expectations, expected);
         QFETCH(double, highest);
-        QFETCH(QString, textAfter);
 
         ProgressBar bar;
         bar.setText(caption);
@@ -160,7 +158,6 @@ private slots:
             seen[poll] = {bar.text(), bar.realValue()};
             most = std::max(most, bar.realValue());
         }
-        indicator.finish();
 
         for (const auto& [poll, want] : expected) {
             QVERIFY2(seen.count(poll), qPrintable(QStringLiteral("poll %1 not seen").arg(poll)));
@@ -168,7 +165,6 @@ private slots:
             QCOMPARE(seen[poll].value, want.value);
         }
         QCOMPARE(most, highest);
-        QCOMPARE(bar.text(), textAfter);
     }
 
     void anItemCountOfNoneRaisesOnceTheWaitShows() {

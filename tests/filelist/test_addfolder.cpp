@@ -1,6 +1,7 @@
 #include "AsNobody.h"
 #include "TestSupport.h"
 #include "TreeBuilder.h"
+#include "TreeWalk.h"
 
 #include "FakeDialogs.h"
 #include "app/MainPanel.h"

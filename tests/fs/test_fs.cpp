@@ -1,6 +1,7 @@
 #include "AsNobody.h"
 #include "TestSupport.h"
 #include "TreeBuilder.h"
+#include "TreeWalk.h"
 
 #include "FakeDialogs.h"
 #include "fs/Attributes.h"
@@ -305,9 +306,9 @@ private slots:
     void naturalNameOrder() {
         QFETCH(QByteArray, first);
         QFETCH(QByteArray, second);
-        QVERIFY(naturalNameLess(first, second));
-        QVERIFY(!naturalNameLess(second, first));
-        QVERIFY(!naturalNameLess(first, first));
+        QVERIFY(NaturalName(first) < NaturalName(second));
+        QVERIFY(!(NaturalName(second) < NaturalName(first)));
+        QVERIFY(!(NaturalName(first) < NaturalName(first)));
         // Sorting agrees, from either starting order.
         std::vector<NaturalName> names{NaturalName(second), NaturalName(first)};
         sortNaturally(names);
@@ -670,7 +671,7 @@ private slots:
         QStringList listed = filesInFolder(m_tree->path(QStringLiteral("A")), pattern);
         listed.removeIf([&](const QString& n) { return !expected.contains("A/" + n); });
         std::sort(listed.begin(), listed.end(), [](const QString& a, const QString& b) {
-            return naturalNameLess(a.toUtf8(), b.toUtf8());
+            return NaturalName(a.toUtf8()) < NaturalName(b.toUtf8());
         });
         for (qsizetype i = 0; i < listed.size(); ++i)
             QCOMPARE(found.at(i), "A/" + listed.at(i));

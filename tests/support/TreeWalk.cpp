@@ -1,0 +1,11 @@
+#include "TreeWalk.h"
+
+#include "fs/FolderWalk.h"
+
+QStringList picturesInTree(const QStringList& startFolders, const QString& pattern,
+                           Dialogs& dialogs) {
+    QStringList pictures;
+    walkFolderTrees(startFolders, pattern, dialogs,
+                    [&](const QString&, const QStringList& files) { pictures += files; });
+    return pictures;
+}
