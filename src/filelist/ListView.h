@@ -33,6 +33,7 @@ public:
     void setBusyState(const BusyState* busy) { m_busy = busy; }
     // Where an error in one of the list's events is said to have happened.
     void setEventPlaces(ListEventPlaces places) { m_places = std::move(places); }
+    const ListEventPlaces& eventPlaces() const { return m_places; }
 
     // Removes the selected entry, unless the window is busy; nothing when none is selected.
     void removeSelectedEntry();

@@ -4,6 +4,7 @@
 #include "app/MainPanel.h"
 #include "app/MainWindow.h"
 #include "convert/RunVocabulary.h"
+#include "filelist/ListView.h"
 #include "settings/Settings.h"
 
 #include <QAction>
@@ -58,6 +59,19 @@ private slots:
                                    "Text1",       "Text2"};
         QCOMPARE(names, designed);
         QCOMPARE(panel.objectName(), QStringLiteral("Form1"));
+    }
+
+    // The list's events name the window's handlers in an error box, as they always have.
+    void theListsEventsNameTheirHandlers() {
+        MainPanel panel(m_dialogs, testEnv());
+        const ListEventPlaces& places = control<ListView>(panel, "ListView1")->eventPlaces();
+        const QStringList named{places.keyDown,   places.doubleClick, places.itemClick,
+                                places.mouseMove, places.dragOver,    places.drop};
+        const QStringList designed{
+            "in Form1.ListView1_KeyDown",     "in Form1.ListView1_DblClick",
+            "in Form1.ListView1_ItemClick",   "in Form1.ListView1_MouseMove",
+            "in Form1.ListView1_OLEDragOver", "in Form1.ListView1_OLEDragDrop"};
+        QCOMPARE(named, designed);
     }
 
     // A settings file as the program stored it before: the keys' texts as they were, a size
