@@ -24,8 +24,8 @@ public:
 // A flag that turns a choice on: --beside, --create-output.
 class FlagOption : public ParameterOption {
 public:
-    FlagOption(QCommandLineOption option, bool CommandLine::*choice)
-        : m_option(std::move(option)), m_choice(choice) {}
+    FlagOption(const QCommandLineOption& option, bool CommandLine::*choice)
+        : m_option(option), m_choice(choice) {}
     QList<QCommandLineOption> forms() const override { return {m_option}; }
     QString readInto(const QCommandLineParser& parser, CommandLine& line) const override;
 
@@ -38,9 +38,9 @@ private:
 // --one-size, --square and --keep-shape. Unset when neither is given; both is refused.
 class EitherOption : public ParameterOption {
 public:
-    EitherOption(QCommandLineOption on, QCommandLineOption off,
+    EitherOption(const QCommandLineOption& on, const QCommandLineOption& off,
                  std::optional<bool> CommandLine::*choice)
-        : m_on(std::move(on)), m_off(std::move(off)), m_choice(choice) {}
+        : m_on(on), m_off(off), m_choice(choice) {}
     QList<QCommandLineOption> forms() const override { return {m_on, m_off}; }
     QString readInto(const QCommandLineParser& parser, CommandLine& line) const override;
 
@@ -53,8 +53,8 @@ private:
 // A folder, taken as it is written: --output. Unset when not given.
 class FolderOption : public ParameterOption {
 public:
-    FolderOption(QCommandLineOption option, std::optional<QString> CommandLine::*folder)
-        : m_option(std::move(option)), m_folder(folder) {}
+    FolderOption(const QCommandLineOption& option, std::optional<QString> CommandLine::*folder)
+        : m_option(option), m_folder(folder) {}
     QList<QCommandLineOption> forms() const override { return {m_option}; }
     QString readInto(const QCommandLineParser& parser, CommandLine& line) const override;
 
@@ -67,8 +67,8 @@ private:
 // given.
 class SizeOption : public ParameterOption {
 public:
-    SizeOption(QCommandLineOption option, std::optional<IconSize> CommandLine::*size)
-        : m_option(std::move(option)), m_size(size) {}
+    SizeOption(const QCommandLineOption& option, std::optional<IconSize> CommandLine::*size)
+        : m_option(option), m_size(size) {}
     QList<QCommandLineOption> forms() const override { return {m_option}; }
     QString readInto(const QCommandLineParser& parser, CommandLine& line) const override;
 
@@ -80,8 +80,8 @@ private:
 // A count of at least 1: --jobs. Unset when not given.
 class CountOption : public ParameterOption {
 public:
-    CountOption(QCommandLineOption option, std::optional<int> CommandLine::*count)
-        : m_option(std::move(option)), m_count(count) {}
+    CountOption(const QCommandLineOption& option, std::optional<int> CommandLine::*count)
+        : m_option(option), m_count(count) {}
     QList<QCommandLineOption> forms() const override { return {m_option}; }
     QString readInto(const QCommandLineParser& parser, CommandLine& line) const override;
 
@@ -95,8 +95,8 @@ private:
 // ending is refused rather than matched by surprise.
 class ExtensionOption : public ParameterOption {
 public:
-    ExtensionOption(QCommandLineOption option, QString CommandLine::*extension)
-        : m_option(std::move(option)), m_extension(extension) {}
+    ExtensionOption(const QCommandLineOption& option, QString CommandLine::*extension)
+        : m_option(option), m_extension(extension) {}
     QList<QCommandLineOption> forms() const override { return {m_option}; }
     QString readInto(const QCommandLineParser& parser, CommandLine& line) const override;
 

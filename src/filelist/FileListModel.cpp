@@ -157,7 +157,7 @@ void FileListModel::markChanged(int row) {
 }
 
 QString FileListModel::toolTip(int row) const {
-    const QString path = displayPath(m_entries.at(row));
+    QString path = displayPath(m_entries.at(row));
     const int position = row + 1;
     const QString reason = outcomeReason(position);
     switch (outcome(position)) {
