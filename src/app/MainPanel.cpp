@@ -69,17 +69,21 @@ MainPanel::MainPanel(Dialogs& dialogs, const Environment& environment, QWidget* 
     setAutoFillBackground(true);
     setMouseTracking(true);
     buildControls();
+    m_runInput = std::make_unique<WindowRunInput>(*m_list, *m_saveToFolderOption,
+                                                  *m_saveBesideOption, *m_outputFolder);
     m_run = new RunController(
-        m_dialogs, m_environment, *m_list,
-        *new WindowRunInput(*m_list, *m_saveToFolderOption, *m_saveBesideOption, *m_outputFolder),
-        *m_progressBar, *this, [this] { return runOptions(); }, this);
+        m_dialogs, m_environment, *m_list, *m_runInput, *m_progressBar, *this,
+        [this] { return runOptions(); }, this);
     buildActions();
     nameControlsForScreenReaders();
     setTabOrder();
     connectHandlers();
 }
 
-MainPanel::~MainPanel() = default;
+MainPanel::~MainPanel() {
+    // The run goes before what it reads.
+    delete m_run;
+}
 
 void MainPanel::buildActions() {
     // The menus give the actions their texts and shortcuts; the buttons trigger them.

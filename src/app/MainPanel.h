@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class Converter;
 class Dialogs;
@@ -145,6 +146,8 @@ private:
     int m_workUnderWay = 0; // runs and folder searches
     bool m_working = false;
     std::array<QAction*, 6> m_actions{};
+    // What a run reads afresh for each picture: the list and the save options.
+    std::unique_ptr<RunInput> m_runInput;
     RunController* m_run = nullptr;
 
     FileListModel* m_list = nullptr;
