@@ -139,9 +139,7 @@ void MainPanel::connectHandlers() {
     connect(m_list, &QAbstractItemModel::rowsRemoved, this, &MainPanel::iconChoicesChanged);
     connect(m_list, &QAbstractItemModel::modelReset, this, &MainPanel::iconChoicesChanged);
     connect(m_listView, &ListView::hovered, this, [this] { hover(Hover::Arrow); });
-    installFileDrop(m_listView, *m_list, m_dialogs,
-                    {QString(), QString(), QString(), QString(),
-                     handlerPlace(Handler::kListDragOver), handlerPlace(Handler::kListDrop)});
+    installFileDrop(m_listView, *m_list, m_dialogs, m_listView->eventPlaces());
 
     // The run.
     connect(m_run, &RunController::started, this, &MainPanel::conversionStarted);

@@ -8,6 +8,7 @@
 #include "platform/ErrorTrap.h"
 #include "platform/PathBytes.h"
 #include "platform/ProgressDisplay.h"
+#include "platform/Rounding.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>

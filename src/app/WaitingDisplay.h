@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Rounding.h"
-
 #include <QString>
 
 #include <optional>
