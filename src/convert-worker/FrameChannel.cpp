@@ -1,15 +1,76 @@
 #include "FrameChannel.h"
 
 #include <cerrno>
+#include <cstring>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 // One chunk as the program sends it, with its header, in a single read when the pipe has it.
 constexpr std::size_t kReadSize = worker::kChunkSize + worker::kHeaderSize;
+// The program sends a worker at most the picture it converts and the next one; more files
+// waiting than this is not the conversation.
+constexpr std::size_t kMostFilesWaiting = 8;
+constexpr std::size_t kMostFilesAtOnce = 4;
+
+bool isSocket(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
 } // namespace
 
-FrameInput::FrameInput(int fd) : m_fd(fd), m_buffer(kReadSize) {}
+FrameInput::FrameInput(int fd) : m_fd(fd), m_isSocket(isSocket(fd)), m_buffer(kReadSize) {}
+
+FrameInput::~FrameInput() {
+    for (const int file : m_files)
+        ::close(file);
+}
+
+int FrameInput::takeFile() {
+    if (m_files.empty())
+        return -1;
+    const int file = m_files.front();
+    m_files.pop_front();
+    return file;
+}
+
+ssize_t FrameInput::receive() {
+    if (!m_isSocket)
+        return ::read(m_fd, m_buffer.data(), m_buffer.size());
+    iovec bytes{m_buffer.data(), m_buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(kMostFilesAtOnce * sizeof(int))];
+    msghdr message{};
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = ::recvmsg(m_fd, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0)
+        return got;
+    bool tooMany = (message.msg_flags & MSG_CTRUNC) != 0;
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(&message, part)) {
+        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t count = (part->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t k = 0; k < count; ++k) {
+            int file = -1;
+            std::memcpy(&file, CMSG_DATA(part) + k * sizeof(int), sizeof file);
+            if (m_files.size() < kMostFilesWaiting)
+                m_files.push_back(file);
+            else {
+                ::close(file);
+                tooMany = true;
+            }
+        }
+    }
+    if (tooMany) {
+        errno = EMFILE;
+        return -2;
+    }
+    return got;
+}
 
 FrameInput::Status FrameInput::next(worker::Frame& frame) {
     for (;;) {
@@ -21,9 +82,11 @@ FrameInput::Status FrameInput::next(worker::Frame& frame) {
         case worker::FrameReader::Status::NeedMore:
             break;
         }
-        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
-        if (got < 0 && errno == EINTR)
+        const ssize_t got = receive();
+        if (got == -1 && errno == EINTR)
             continue;
+        if (got == -2)
+            return Status::Broken; // more files than any conversation sends
         // A read error ends the input as surely as its end does: nothing more will come.
         if (got <= 0)
             return m_reader.pending() == 0 ? Status::Ended : Status::CutShort;

@@ -8,9 +8,12 @@
 #include "convert/WorkerMessages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +92,46 @@ void take(Picture& picture, const std::string& chunk) {
     bytes += chunk;
 }
 
+// The picture that came as an open file, read the same way: no more than kLargestPicture is
+// kept, and a file that is larger (or grows while it is read) is only known to be. Read with
+// pread where it can be, so that the file's offset, which the program shares, does not matter.
+void takeFile(Picture& picture, int file, std::string& readProblem) {
+    std::string& bytes = picture.bytes;
+    // Its size now, and one byte more to see it end (or grow) in the same pass.
+    struct stat info {};
+    const std::uint64_t expected = ::fstat(file, &info) == 0 ? std::uint64_t(info.st_size) : 0;
+    bytes.resize(std::size_t(std::clamp<std::uint64_t>(expected + 1, worker::kChunkSize,
+                                                       worker::kLargestPicture + 1)));
+    bool seekable = true;
+    for (;;) {
+        if (bytes.size() - std::size_t(picture.received) < worker::kChunkSize)
+            bytes.resize(std::min<std::size_t>(2 * bytes.size(),
+                                               std::size_t(worker::kLargestPicture) + 1));
+        const std::size_t room = bytes.size() - std::size_t(picture.received);
+        if (room == 0)
+            break;
+        char* at = bytes.data() + picture.received;
+        ssize_t got = seekable ? ::pread(file, at, room, off_t(picture.received)) : -1;
+        if (got < 0 && errno == ESPIPE)
+            seekable = false; // a pipe, say: read as it comes
+        if (!seekable)
+            got = ::read(file, at, room);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            readProblem = std::strerror(errno);
+            break;
+        }
+        if (got == 0)
+            break;
+        picture.received += std::uint64_t(got);
+    }
+    if (picture.received > worker::kLargestPicture)
+        std::string().swap(bytes);
+    else
+        bytes.resize(std::size_t(picture.received));
+}
+
 Outcome answerFor(const Picture& picture) {
     if (!picture.request)
         return Outcome::failed(worker::Reason::BadRequest, "its request could not be read");
@@ -155,6 +198,23 @@ int serve(int in, int out) {
                 return refuseInput(out, "a Chunk came before its Request");
             take(*picture, frame.payload);
             break;
+        case worker::Kind::File: {
+            if (!picture || picture->received > 0)
+                return refuseInput(out, "a File came outside a Request of its own");
+            const int file = input.takeFile();
+            if (file < 0)
+                return refuseInput(out, "a File came without an open file");
+            std::string readProblem;
+            takeFile(*picture, file, readProblem);
+            ::close(file);
+            const Outcome answer = readProblem.empty()
+                                       ? answerFor(*picture)
+                                       : Outcome::failed(worker::Reason::Unreadable, readProblem);
+            picture.reset();
+            if (!writeFully(out, answer.frame()))
+                return kEndedCleanly;
+            break;
+        }
         case worker::Kind::End: {
             if (!picture)
                 return refuseInput(out, "an End came before its Request");

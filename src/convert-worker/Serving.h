@@ -12,6 +12,7 @@ constexpr int kGaveUp = 4;       // a picture took too long, or the library fail
 void answerEvenWhenGivingUp(int out);
 
 // Says Hello on `out`, then converts every picture `in` brings until it ends: a Request, the
-// picture's bytes in Chunk frames, an End, answered with Icon or Failure. Returns the status
+// picture's bytes in Chunk frames and an End, or the picture as an open file in a File frame,
+// answered with Icon or Failure. Returns the status
 // the worker ends with.
 int serve(int in, int out);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -42,6 +43,13 @@ bool parentHasGone() {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     return ::getppid() != parent;
 }
+
+// One picture follows another, most of them of much the same size: the memory one frees is
+// kept for the next, rather than handed back to the system and faulted in afresh each time.
+void keepFreedMemoryForTheNextPicture() {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20); // the most glibc takes from the heap
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -55,6 +63,7 @@ int main(int argc, char* argv[]) {
     // its input does.
     std::signal(SIGPIPE, SIG_IGN);
 
+    keepFreedMemoryForTheNextPicture();
     MagickWandGenesis();
     setResourceLimits();
     answerEvenWhenGivingUp(STDOUT_FILENO);

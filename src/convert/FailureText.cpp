@@ -61,6 +61,8 @@ QString FailureText::forReason(worker::Reason reason, const QString& words) {
         return tr("the picture needs more memory than one conversion may take");
     case worker::Reason::BadRequest:
         return tr("the converter did not understand what it was asked to make");
+    case worker::Reason::Unreadable:
+        return unreadableFile(words);
     case worker::Reason::Failed:
         break;
     }

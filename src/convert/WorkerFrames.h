@@ -1,7 +1,7 @@
 #pragma once
 
 // The frames the program and its converter workers send each other over the worker's standard
-// input and output. Both sides include the worker's shared headers and nothing else of each
+// input (a pipe, or a Unix socket that also carries open files) and standard output. Both sides include the worker's shared headers and nothing else of each
 // other, so this uses only the C++ standard library.
 //
 // Every frame is an 8-byte header, then its payload:
@@ -27,6 +27,9 @@ enum class Kind : std::uint8_t {
     Request = 'R', // program: what to make of the picture that follows
     Chunk = 'C',   // program: the next bytes of the picture, raw
     End = 'E',     // program: the picture is complete (no payload)
+    // program, in place of Chunks and End: the picture is the whole of the open file whose
+    // descriptor comes with this frame (SCM_RIGHTS, when the input is a Unix socket); no payload
+    File = 'D',
     Icon = 'I',    // worker: the icon, and a warning about the picture
     Failure = 'F', // worker: why there is no icon
 };
@@ -69,6 +72,7 @@ inline bool isKnownKind(std::uint8_t kind) {
     case Kind::Request:
     case Kind::Chunk:
     case Kind::End:
+    case Kind::File:
     case Kind::Icon:
     case Kind::Failure:
         return true;

@@ -69,6 +69,8 @@ enum class Reason : std::uint8_t {
     // Refused for its size by the library's limits (the system's policy, a decoder's own) before
     // its header told the size; the words are the library's own
     TooLargeForLimits = 7,
+    // The file that came with a File frame could not be read; the words are the system's
+    Unreadable = 8,
 };
 
 // A picture not converted: why, and the library's own words. The reason travels as the byte it

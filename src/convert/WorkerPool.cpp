@@ -1,6 +1,7 @@
 #include "WorkerPool.h"
 
 #include "FailureText.h"
+#include "FilePassing.h"
 #include "UniqueFd.h"
 #include "convert/PictureFormat.h"
 #include "platform/EndingCleanup.h"
@@ -15,18 +16,21 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <deque>
 
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
-// Bytes of the picture waiting in the pipe's buffer before the next chunk is
-// read.
-constexpr qint64 kBufferedChunks = 2 * qint64(worker::kChunkSize);
+// A worker holds the picture it converts and the next one, so that it never waits for the
+// program between two pictures.
+constexpr int kPicturesPerWorker = 2;
+// The first bytes of a picture, which say what it is.
+constexpr std::size_t kFirstBytes = 4096;
 // The worker's last words on standard error that are kept for a failure's
 // details.
 constexpr int kKeptErrorBytes = 4096;
-// A worker gives up on a picture 120 s after its End; one that is silent for
+// A worker gives up on a picture 120 s after it takes it up; one that is silent for
 // longer than this is stuck itself and is killed.
 constexpr int kDeadlineMs = 130000;
 
@@ -73,29 +77,36 @@ bool isRunnable(const QString& program) {
 }
 } // namespace
 
+// A picture given to a worker: the pool keeps the open file until the picture is answered, so
+// that a worker that ends before it took the picture up can be given it again.
+struct WorkerPool::InHand {
+    int ticket = -1;
+    UniqueFd picture;
+    worker::Request request;
+};
+
 struct WorkerPool::Worker {
     std::unique_ptr<QProcess> process;
+    UniqueFd requests; // the worker's standard input: a Unix socket, which carries open files
     worker::FrameReader reader;
     QByteArray errors;
     QObject* owner = nullptr; // the pool, which outlives every process it ends
     std::unique_ptr<QTimer> deadline;
-    int ticket = -1;  // the picture in hand; -1 when idle
-    UniqueFd picture; // the rest of the picture still to send
-    quint64 sent = 0; // bytes of the picture sent so far
-    QString readProblem;
-    bool retiring = false; // above the capacity: goes once its picture is answered
+    std::deque<InHand> inHand; // in the order they were given; the first is being converted
+    bool retiring = false;     // above the capacity: goes once its pictures are answered
 
     ~Worker() {
-        closePicture();
+        inHand.clear();
         endProcess();
     }
-    bool isIdle() const { return ticket < 0 && !retiring; }
+    bool hasRoom() const { return !retiring && int(inHand.size()) < kPicturesPerWorker; }
     // Kills the process, if any. Its object goes once its signals are done, and
     // none of them reaches the pool any more; the pool takes it meanwhile, so
     // that it goes with the pool at the latest, event loop or not.
     void endProcess() {
         if (deadline)
             deadline->stop();
+        requests.reset();
         if (!process)
             return;
         QProcess* ending = process.release();
@@ -113,7 +124,6 @@ struct WorkerPool::Worker {
             ending->deleteLater();
         });
     }
-    void closePicture() { picture.reset(); }
 };
 
 WorkerPool::WorkerPool(QString workerProgram, int workers, QObject* parent)
@@ -138,7 +148,8 @@ WorkerPool::~WorkerPool() {
     // Nothing is left behind: a worker keeps no file, so killing it loses
     // nothing.
     for (auto& worker : m_workers) {
-        worker->closePicture();
+        worker->inHand.clear();
+        worker->requests.reset();
         if (worker->process) {
             killAndReap(*worker->process);
             worker->process.reset();
@@ -166,7 +177,7 @@ void WorkerPool::setCapacity(int workers) {
             worker.retiring = false;
             ++kept;
             ++it;
-        } else if (worker.ticket < 0) {
+        } else if (worker.inHand.empty()) {
             it = m_workers.erase(it); // its process ends with it
         } else {
             worker.retiring = true;
@@ -184,15 +195,18 @@ void WorkerPool::setDeadline(int ms) {
 }
 
 int WorkerPool::capacity() const {
-    return int(std::count_if(m_workers.begin(), m_workers.end(),
+    return kPicturesPerWorker *
+           int(std::count_if(m_workers.begin(), m_workers.end(),
                              [](const auto& worker) { return !worker->retiring; }));
 }
 
-WorkerPool::Worker* WorkerPool::idleWorker() {
+WorkerPool::Worker* WorkerPool::workerWithRoom() {
+    // An idle worker first, then one that has only the picture it converts.
+    Worker* best = nullptr;
     for (auto& worker : m_workers)
-        if (worker->isIdle())
-            return worker.get();
-    return nullptr;
+        if (worker->hasRoom() && (!best || worker->inHand.size() < best->inHand.size()))
+            best = worker.get();
+    return best;
 }
 
 void WorkerPool::answerLater(int ticket, const ConverterAnswer& answer) {
@@ -202,7 +216,7 @@ void WorkerPool::answerLater(int ticket, const ConverterAnswer& answer) {
 
 void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& request) {
     UniqueFd file(picture.fd);
-    Worker* worker = idleWorker();
+    Worker* worker = workerWithRoom();
     if (!worker) {
         answerLater(ticket, failure(FailureText::noFreeWorker()));
         return;
@@ -213,42 +227,34 @@ void WorkerPool::submit(int ticket, OpenPicture picture, const worker::Request& 
     }
     // The first bytes say what the picture is; anything else never reaches a
     // decoder.
-    std::string first(worker::kChunkSize, '\0');
-    const ssize_t got = ::read(file.get(), first.data(), first.size());
+    char first[kFirstBytes];
+    ssize_t got = -1;
+    do
+        got = ::pread(file.get(), first, sizeof first, 0);
+    while (got < 0 && errno == EINTR);
     if (got <= 0) {
         const QString why =
             got < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : FailureText::emptyFile();
         answerLater(ticket, failure(FailureText::unreadableFile(why)));
         return;
     }
-    first.resize(size_t(got));
-    const char* coder = worker::coderFor(first.data(), first.size());
+    const char* coder = worker::coderFor(first, size_t(got));
     if (!coder) {
         answerLater(ticket, failure(FailureText::notAPicture()));
         return;
     }
-    worker::Request withCoder = request;
-    withCoder.coder = coder;
-
+    InHand given;
+    given.ticket = ticket;
+    given.picture = std::move(file);
+    given.request = request;
+    given.request.coder = coder;
+    worker->inHand.push_back(std::move(given));
     if (!worker->process)
         startProcess(*worker);
-    worker->ticket = ticket;
-    worker->picture = std::move(file);
-    worker->sent = quint64(got);
-    worker->readProblem.clear();
-    if (!worker->deadline) {
-        worker->deadline = std::make_unique<QTimer>();
-        worker->deadline->setSingleShot(true);
-        connect(worker->deadline.get(), &QTimer::timeout, this, [this, worker] {
-            if (worker->ticket >= 0)
-                timedOut(*worker);
-        });
-    }
-    worker->deadline->start(m_deadlineMs);
-    const std::string frames =
-        worker::encodeRequest(withCoder) + worker::encodeFrame(worker::Kind::Chunk, first);
-    worker->process->write(frames.data(), qint64(frames.size()));
-    feed(*worker);
+    else
+        send(*worker, worker->inHand.back());
+    if (worker->inHand.size() == 1)
+        startDeadline(*worker);
 }
 
 void WorkerPool::startIdleWorkers() {
@@ -285,9 +291,21 @@ void WorkerPool::startProcess(Worker& worker) {
     // by side.
     environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
     process->setProcessEnvironment(environment);
-    process->setChildProcessModifier(endWithParent);
+    // The worker's standard input is one end of a socket pair, on which its pictures come as
+    // open files; the pool keeps the other.
+    int ends[2] = {-1, -1};
+    const bool paired = makeSocketPair(ends);
+    const QString noSocket = paired ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    worker.requests.reset(paired ? ends[0] : -1);
+    const UniqueFd workerEnd(paired ? ends[1] : -1);
+    const int input = workerEnd.get();
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setChildProcessModifier([input] {
+        endWithParent();
+        if (input >= 0)
+            ::dup2(input, STDIN_FILENO);
+    });
     Worker* w = &worker;
-    connect(process, &QProcess::bytesWritten, this, [this, w] { feed(*w); });
     connect(process, &QProcess::readyReadStandardOutput, this, [this, w] { readAnswers(*w); });
     connect(process, &QProcess::readyReadStandardError, this, [w] {
         w->errors += w->process->readAllStandardError();
@@ -299,43 +317,41 @@ void WorkerPool::startProcess(Worker& worker) {
         if (error == QProcess::FailedToStart)
             workerEnded(*w);
     });
+    if (!paired) {
+        worker.errors = noSocket.toLocal8Bit();
+        QMetaObject::invokeMethod(
+            this, [this, w] { workerEnded(*w); }, Qt::QueuedConnection);
+        return;
+    }
     process->start();
     // Recorded for an ending the event loop never sees (a signal, the window's
     // exit).
     if (process->processId() > 0)
         endingCleanup::addChild(pid_t(process->processId()));
+    for (const InHand& given : worker.inHand)
+        send(worker, given);
 }
 
-void WorkerPool::feed(Worker& worker) const {
-    // The worker takes what it was sent: the pool waits on it from now on.
-    if (worker.ticket >= 0 && worker.deadline)
-        worker.deadline->start(m_deadlineMs);
-    // The picture goes in chunks as the pipe takes them, so that no picture is
-    // ever held whole. A file that grows while it is read is read only until it
-    // is past the largest picture: the worker refuses it from what it got.
-    while (worker.picture.isOpen() && worker.process &&
-           worker.process->bytesToWrite() < kBufferedChunks) {
-        const quint64 room =
-            worker.sent > worker::kLargestPicture ? 0 : worker::kLargestPicture + 1 - worker.sent;
-        const quint64 wanted = std::min<quint64>(worker::kChunkSize, room);
-        std::string chunk(wanted, '\0');
-        const ssize_t got =
-            wanted == 0 ? 0 : ::read(worker.picture.get(), chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got > 0) {
-            worker.sent += quint64(got);
-            chunk.resize(size_t(got));
-            const std::string frame = worker::encodeFrame(worker::Kind::Chunk, chunk);
-            worker.process->write(frame.data(), qint64(frame.size()));
-            continue;
-        }
-        if (got < 0)
-            worker.readProblem = QString::fromLocal8Bit(std::strerror(errno));
-        worker.closePicture();
-        const std::string end = worker::encodeFrame(worker::Kind::End);
-        worker.process->write(end.data(), qint64(end.size()));
+void WorkerPool::send(Worker& worker, const InHand& given) const {
+    // A worker that has gone meanwhile is seen to end, and what it held is dealt with then.
+    if (!worker.requests.isOpen())
+        return;
+    const std::string frames =
+        worker::encodeRequest(given.request) + worker::encodeFrame(worker::Kind::File);
+    sendWithFile(worker.requests.get(), frames, given.picture.get());
+}
+
+void WorkerPool::startDeadline(Worker& worker) {
+    if (!worker.deadline) {
+        worker.deadline = std::make_unique<QTimer>();
+        worker.deadline->setSingleShot(true);
+        Worker* w = &worker;
+        connect(worker.deadline.get(), &QTimer::timeout, this, [this, w] {
+            if (!w->inHand.empty())
+                timedOut(*w);
+        });
     }
+    worker.deadline->start(m_deadlineMs);
 }
 
 void WorkerPool::readAnswers(Worker& worker) {
@@ -357,60 +373,78 @@ void WorkerPool::readAnswers(Worker& worker) {
             continue;
         }
         std::optional<ConverterAnswer> result;
-        if (status == worker::FrameReader::Status::Frame && worker.ticket >= 0 &&
+        if (status == worker::FrameReader::Status::Frame && !worker.inHand.empty() &&
             (frame.kind == worker::Kind::Icon || frame.kind == worker::Kind::Failure))
             result = answerFrom(frame);
         if (!result) {
-            // Nothing it says from here on can be trusted: it goes, and its picture
-            // fails.
-            const int ticket = worker.ticket;
-            retire(worker);
-            if (ticket >= 0)
-                answerLater(ticket, failure(FailureText::unreadableAnswer()));
+            // Nothing it says from here on can be trusted: it goes, and the picture it was
+            // converting fails.
+            failFirstAndRestart(worker, failure(FailureText::unreadableAnswer()));
             return;
         }
-        if (!worker.readProblem.isEmpty())
-            result = failure(FailureText::unreadableFile(worker.readProblem));
         answer(worker, *result);
     }
 }
 
 void WorkerPool::answer(Worker& worker, const ConverterAnswer& result) {
-    const int ticket = worker.ticket;
-    worker.ticket = -1;
-    if (worker.deadline)
-        worker.deadline->stop();
-    worker.closePicture();
-    if (worker.retiring)
-        removeLater(worker);
+    const int ticket = worker.inHand.front().ticket;
+    worker.inHand.pop_front();
+    if (worker.inHand.empty()) {
+        if (worker.deadline)
+            worker.deadline->stop();
+        if (worker.retiring)
+            removeLater(worker);
+    } else {
+        startDeadline(worker); // the next picture is taken up now
+    }
     answerLater(ticket, result);
 }
 
 void WorkerPool::workerEnded(Worker& worker) {
-    endingCleanup::forgetChild(pid_t(worker.process->processId()));
-    const int ticket = worker.ticket;
+    if (worker.process)
+        endingCleanup::forgetChild(pid_t(worker.process->processId()));
     QString details = QString::fromLocal8Bit(worker.errors).trimmed();
     QString reason;
-    if (worker.process->error() == QProcess::FailedToStart)
-        reason = FailureText::workerNotStarted(worker.process->errorString());
+    if (!worker.requests.isOpen() || worker.process->error() == QProcess::FailedToStart)
+        reason = FailureText::workerNotStarted(worker.requests.isOpen()
+                                                   ? worker.process->errorString()
+                                                   : details);
     else if (worker.process->exitStatus() == QProcess::CrashExit)
         reason = FailureText::workerCrashed();
     else
         reason = FailureText::workerEnded(worker.process->exitCode());
-    retire(worker);
-    if (ticket >= 0)
-        answerLater(ticket, failure(reason, details));
+    failFirstAndRestart(worker, failure(reason, details));
 }
 
 void WorkerPool::timedOut(Worker& worker) {
-    const int ticket = worker.ticket;
+    failFirstAndRestart(worker, failure(FailureText::timedOut()));
+}
+
+void WorkerPool::failFirstAndRestart(Worker& worker, const ConverterAnswer& why) {
+    const bool failedToStart = !worker.requests.isOpen();
+    std::deque<InHand> waiting = std::move(worker.inHand);
+    worker.inHand.clear();
     retire(worker);
-    answerLater(ticket, failure(FailureText::timedOut()));
+    if (waiting.empty())
+        return;
+    answerLater(waiting.front().ticket, why);
+    waiting.pop_front();
+    if (waiting.empty())
+        return;
+    // The pictures it had not taken up yet go to a new process, unless none can start: then
+    // each fails as the first did.
+    if (failedToStart) {
+        for (const InHand& given : waiting)
+            answerLater(given.ticket, why);
+        return;
+    }
+    worker.inHand = std::move(waiting);
+    startProcess(worker);
+    startDeadline(worker);
 }
 
 void WorkerPool::retire(Worker& worker) {
-    worker.ticket = -1;
-    worker.closePicture();
+    worker.inHand.clear();
     worker.endProcess();
     if (worker.retiring)
         removeLater(worker);
@@ -423,7 +457,7 @@ void WorkerPool::removeLater(Worker& worker) {
         [this, gone] {
             const auto it = std::find_if(m_workers.begin(), m_workers.end(),
                                          [gone](const auto& w) { return w.get() == gone; });
-            if (it != m_workers.end() && gone->ticket < 0 && gone->retiring)
+            if (it != m_workers.end() && gone->inHand.empty() && gone->retiring)
                 m_workers.erase(it);
         },
         Qt::QueuedConnection);
@@ -431,10 +465,13 @@ void WorkerPool::removeLater(Worker& worker) {
 
 void WorkerPool::abandonAll() {
     for (auto& worker : m_workers) {
-        if (worker->ticket < 0)
+        if (worker->inHand.empty())
             continue;
-        const int ticket = worker->ticket;
+        std::vector<int> tickets;
+        for (const InHand& given : worker->inHand)
+            tickets.push_back(given.ticket);
         retire(*worker);
-        answerLater(ticket, failure(FailureText::abandoned()));
+        for (const int ticket : tickets)
+            answerLater(ticket, failure(FailureText::abandoned()));
     }
 }

@@ -9,20 +9,23 @@
 #include <vector>
 
 // The real converter: long-lived worker processes (the program's own "brindlewick-convert"),
-// one per picture in hand, each fed its pictures over its standard input in frames and
-// answering on its standard output (see WorkerMessages.h). A worker starts with the first
-// picture it is given and then waits for the next; one that crashes, is killed or answers
-// nonsense fails only the picture it had, and a new one starts for the next. Every worker ends
-// with the pool, and by itself when the program is gone.
+// each given its pictures as open files over its standard input, a Unix socket, and answering
+// on its standard output (see WorkerMessages.h). Each holds the picture it converts and the
+// next, so that it never waits between two. A worker starts with the first picture it is given
+// (or earlier, see startIdleWorkers()) and then waits for the next; one that crashes, is killed
+// or answers nonsense fails only the picture it was converting, and a new one starts with the
+// rest. Every worker ends with the pool, and by itself when the program is gone.
 class WorkerPool : public Converter {
     Q_OBJECT
 public:
     WorkerPool(QString workerProgram, int workers, QObject* parent = nullptr);
     ~WorkerPool() override;
 
+    // Two pictures for each worker: the one it converts and the next.
     int capacity() const override;
     QString unavailableReason() const override;
-    // Takes effect for the workers that are idle now and the rest as they finish.
+    // How many workers run side by side. Takes effect for the workers that are idle now and the
+    // rest as they finish.
     void setCapacity(int workers);
     // How long a worker may hold a picture before it is killed and the picture fails.
     void setDeadline(int ms);
@@ -43,17 +46,23 @@ signals:
     void greeted(const QString& libraryVersion);
 
 private:
+    struct InHand;
     struct Worker;
-    Worker* idleWorker();
+    Worker* workerWithRoom();
     void startProcess(Worker& worker);
-    void feed(Worker& worker) const;
+    void send(Worker& worker, const InHand& given) const;
+    // The picture the worker converts now has this long to be answered.
+    void startDeadline(Worker& worker);
     void readAnswers(Worker& worker);
     void workerEnded(Worker& worker);
     void answer(Worker& worker, const ConverterAnswer& result);
     void answerLater(int ticket, const ConverterAnswer& answer);
     // The worker held its picture past the deadline: it is killed and the picture fails.
     void timedOut(Worker& worker);
-    // Ends the worker's process and forgets its picture; a retiring worker then leaves.
+    // The picture the worker was converting fails for `why`; the worker's process ends, and a
+    // new one takes the pictures it had not taken up yet.
+    void failFirstAndRestart(Worker& worker, const ConverterAnswer& why);
+    // Ends the worker's process and forgets its pictures; a retiring worker then leaves.
     void retire(Worker& worker);
     void removeLater(Worker& worker);
 

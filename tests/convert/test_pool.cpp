@@ -301,38 +301,6 @@ private slots:
         QCOMPARE(answered.first().at(0).toInt(), 2);
         QVERIFY(!answered.first().at(1).value<ConverterAnswer>().converted);
     }
-
-    // A picture that keeps growing while it is read (another program appending to it) is
-    // refused once it is past the largest picture, not read for as long as it grows.
-    void aGrowingPictureIsRefusedAtTheLimit() {
-        makeTestPicture(path(QStringLiteral("a.jpg")), 64, 48);
-        const QByteArray start = fileBytes(path(QStringLiteral("a.jpg")));
-        int ends[2];
-        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
-        std::signal(SIGPIPE, SIG_IGN);
-        std::atomic<bool> giveUp{false};
-        // Writes for ever, until the reader closes its end.
-        std::thread grower([&, writeEnd = ends[1]] {
-            const QByteArray more(1 << 16, '\0');
-            bool ok = ::write(writeEnd, start.constData(), size_t(start.size())) > 0;
-            while (ok && !giveUp)
-                ok = ::write(writeEnd, more.constData(), size_t(more.size())) > 0;
-            ::close(writeEnd);
-        });
-        const auto stopGrowing = qScopeGuard([&] {
-            giveUp = true;
-            grower.join();
-        });
-        WorkerPool pool(workerProgram(), 1);
-        QSignalSpy answered(&pool, &Converter::answered);
-        pool.submit(1, {ends[0], 0}, workerRequest(IconSize::preset(16), {}));
-
-        QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 120000);
-
-        const auto refused = answered.first().at(1).value<ConverterAnswer>();
-        QVERIFY(!refused.converted);
-        QCOMPARE(refused.reason, QStringLiteral("too large: more than 256 MiB"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPool)

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
 #include <functional>
+#include <thread>
 #include <optional>
 
 #include <lcms2.h>
@@ -613,6 +616,40 @@ private slots:
         QVERIFY(next && next->converted);
     }
 
+    // A picture that keeps growing while the worker reads it (another program appending to it;
+    // a pipe stands in for the file) is refused once it is past the largest picture, not read
+    // for as long as it grows; the worker goes on.
+    void aGrowingPictureIsRefusedAtTheLimit() {
+        const QByteArray start = fileBytes(path(QStringLiteral("landscape.jpg")));
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        std::signal(SIGPIPE, SIG_IGN);
+        std::atomic<bool> giveUp{false};
+        std::thread grower([&, writeEnd = ends[1]] {
+            const QByteArray more(1 << 16, '\0');
+            bool ok = ::write(writeEnd, start.constData(), size_t(start.size())) > 0;
+            while (ok && !giveUp)
+                ok = ::write(writeEnd, more.constData(), size_t(more.size())) > 0;
+            ::close(writeEnd);
+        });
+        const auto stopGrowing = qScopeGuard([&] {
+            giveUp = true;
+            grower.join();
+        });
+        auto w = startWorker();
+        QVERIFY(w);
+        w->sendWithFile(worker::encodeRequest(request("JPEG", squares({16}, false))) +
+                            worker::encodeFrame(worker::Kind::File),
+                        ends[0]);
+        ::close(ends[0]);
+        const auto refused = w->answer();
+        QVERIFY(refused && !refused->converted);
+        QCOMPARE(refused->reason, int(worker::Reason::TooLarge));
+
+        const auto next = w->answerTo(request("JPEG", squares({16}, false)), start);
+        QVERIFY(next && next->converted);
+    }
+
     // A JPEG cut short still gives its icon, with the decoder's words and nothing of the
     // library's own bookkeeping.
     void aTruncatedJpegGivesAnIconAndAWarning() {
@@ -699,6 +736,10 @@ private slots:
             << bytes(worker::encodeHello({"x"})) << 3 << true;
         QTest::newRow("ending inside a frame") << aRequest.left(5) << 3 << false;
         QTest::newRow("ending inside a picture") << aRequest + aChunk << 3 << false;
+        const QByteArray aFile = bytes(worker::encodeFrame(worker::Kind::File));
+        QTest::newRow("a File with no open file along") << aRequest + aFile << 3 << true;
+        QTest::newRow("a File before any Request") << aFile << 3 << true;
+        QTest::newRow("a File after Chunks") << aRequest + aChunk + aFile << 3 << true;
     }
     void howItsInputEnds() {
         QFETCH(QByteArray, input);

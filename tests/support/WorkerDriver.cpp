@@ -1,7 +1,15 @@
 #include "WorkerDriver.h"
 
+#include "convert/FilePassing.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 QString workerProgram() {
     const QString named = qEnvironmentVariable("BRINDLEWICK_WORKER");
@@ -23,14 +31,26 @@ std::string pictureFrames(const std::string& requestFrame, const QByteArray& pic
 WorkerDriver::WorkerDriver(int waitMs, const QProcessEnvironment& environment,
                            std::function<void()> inChild)
     : m_waitMs(waitMs) {
+    int ends[2] = {-1, -1};
+    if (!makeSocketPair(ends))
+        qFatal("no socket pair for the worker: %s", strerror(errno));
+    m_input = ends[0];
+    const int workerEnd = ends[1];
     m_process.setProgram(workerProgram());
     m_process.setProcessEnvironment(environment);
-    if (inChild)
-        m_process.setChildProcessModifier(inChild);
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setChildProcessModifier([workerEnd, inChild] {
+        ::dup2(workerEnd, STDIN_FILENO);
+        if (inChild)
+            inChild();
+    });
     m_process.start();
+    ::close(workerEnd);
 }
 
 WorkerDriver::~WorkerDriver() {
+    if (m_input >= 0)
+        ::close(m_input);
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(m_waitMs);
@@ -44,9 +64,21 @@ QString WorkerDriver::hello() {
 }
 
 void WorkerDriver::send(const std::string& bytes) {
-    m_process.write(bytes.data(), qint64(bytes.size()));
-    while (m_process.bytesToWrite() > (1 << 20) && m_process.waitForBytesWritten(m_waitMs)) {
+    // A worker that has gone shows in what it answered (nothing), not here.
+    std::size_t done = 0;
+    while (m_input >= 0 && done < bytes.size()) {
+        const ssize_t sent =
+            ::send(m_input, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return;
+        done += std::size_t(sent);
     }
+}
+
+void WorkerDriver::sendWithFile(const std::string& frames, int file) {
+    ::sendWithFile(m_input, frames, file);
 }
 
 std::optional<worker::Frame> WorkerDriver::next() {
@@ -66,7 +98,11 @@ std::optional<worker::Frame> WorkerDriver::next() {
 
 std::optional<WorkerAnswer> WorkerDriver::answerTo(const worker::Request& request,
                                                    const QByteArray& picture) {
-    send(pictureFrames(worker::encodeRequest(request), picture));
+    const int file = ::memfd_create("picture", MFD_CLOEXEC);
+    if (file < 0 || ::write(file, picture.constData(), size_t(picture.size())) != picture.size())
+        qFatal("no file for the picture: %s", strerror(errno));
+    sendWithFile(worker::encodeRequest(request) + worker::encodeFrame(worker::Kind::File), file);
+    ::close(file);
     return answer();
 }
 
@@ -90,7 +126,7 @@ std::optional<WorkerAnswer> WorkerDriver::answer() {
 }
 
 int WorkerDriver::finish() {
-    m_process.closeWriteChannel();
+    ::shutdown(m_input, SHUT_WR);
     if (!m_process.waitForFinished(m_waitMs) || m_process.exitStatus() != QProcess::NormalExit)
         return -1;
     const QByteArray rest = m_process.readAllStandardOutput();

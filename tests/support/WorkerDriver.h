@@ -27,8 +27,8 @@ struct WorkerAnswer {
     QString words;
 };
 
-// One worker process, driven as the program drives it: frames on its standard input, frames
-// back on its standard output. Every wait is bounded by waitMs, a bound on a hang and never a
+// One worker process, driven as the program drives it: frames, and pictures as open files, on
+// its standard input (a Unix socket), frames back on its standard output. Every wait is bounded by waitMs, a bound on a hang and never a
 // measure of speed. The worker is killed with the driver if it is still running.
 class WorkerDriver {
 public:
@@ -42,13 +42,15 @@ public:
 
     // The worker's first words: Hello, with the library's version; "" when it said otherwise.
     QString hello();
-    // Writes the bytes, waiting while the pipe holds much of them, so a large picture is never
-    // held here whole.
+    // Writes the bytes, waiting while the socket holds much of them.
     void send(const std::string& bytes);
+    // Sends the frames with the open file `file` along (the worker gets its own descriptor).
+    void sendWithFile(const std::string& frames, int file);
     // The next whole frame; nothing when the worker ends, breaks the frames or says nothing for
     // too long.
     std::optional<worker::Frame> next();
-    // Sends one picture and reads its answer.
+    // Sends one picture, as the program does (its Request, then a File frame with the picture
+    // in a file of its own), and reads its answer.
     std::optional<WorkerAnswer> answerTo(const worker::Request& request, const QByteArray& picture);
     // The next frame as an Icon or a Failure; nothing when it is neither.
     std::optional<WorkerAnswer> answer();
@@ -61,6 +63,7 @@ public:
 
 private:
     int m_waitMs;
+    int m_input = -1; // our end of the worker's standard input
     QProcess m_process;
     worker::FrameReader m_reader;
 };
