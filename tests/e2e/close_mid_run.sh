@@ -7,7 +7,8 @@ source "$(dirname "$0")/session.bash"
 out="$work/out"
 mkdir -p "$out" "$work/pictures"
 convert -size 4000x3000 gradient:teal-navy "$work/pictures/p1.jpg"
-for k in $(seq 2 12); do cp "$work/pictures/p1.jpg" "$work/pictures/p$k.jpg"; done
+# Enough of them that the run is still going when the window is closed.
+for k in $(seq 2 60); do cp "$work/pictures/p1.jpg" "$work/pictures/p$k.jpg"; done
 printf '[Brindlewick]\nText1=%s/\nIcon%%20Size=7\nOption8=True\nOption9=False\n' "$out" \
   >"$XDG_CONFIG_HOME/Marrowfen.conf"
 start_program "$program" "$work"/pictures/p*.jpg
@@ -28,6 +29,14 @@ done
 [ -n "$workers" ] || fail "no worker started"
 
 wmctrl -c Brindlewick
+for _ in $(seq 200); do
+  alive "$program_pid" || break
+  sleep 0.1
+done
+if alive "$program_pid"; then
+  kill "$program_pid"
+  fail "the program did not end when its window was closed (had the run ended already?)"
+fi
 wait "$program_pid" || true
 for w in $workers; do
   if alive "$w"; then fail "worker $w outlived the program"; fi
