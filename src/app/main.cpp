@@ -48,6 +48,9 @@ int runWindow(int argc, char* argv[], const QStringList& paths) {
     window.centreOnScreen();
     window.load();
     window.show();
+    // The converter workers start while the user fills the list, so that the first run (and
+    // About) finds them ready.
+    QTimer::singleShot(0, &window, [&window] { window.form().startConverterWorkers(); });
     // Pictures and folders named on the command line go in as a drop would, once the window
     // is up.
     if (!paths.isEmpty())

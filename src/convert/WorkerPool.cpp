@@ -2,6 +2,7 @@
 
 #include "FailureText.h"
 #include "FilePassing.h"
+#include "LibraryVersion.h"
 #include "UniqueFd.h"
 #include "convert/PictureFormat.h"
 #include "platform/EndingCleanup.h"
@@ -367,8 +368,12 @@ void WorkerPool::readAnswers(Worker& worker) {
             if (const auto hello = worker::decodeHello(frame)) {
                 const bool first = m_libraryVersion.isEmpty();
                 m_libraryVersion = text(hello->libraryVersion);
-                if (first)
+                if (first) {
+                    // Kept for the next "--version", which then starts no worker.
+                    rememberLibraryVersion(m_program, pid_t(worker.process->processId()),
+                                           m_libraryVersion);
                     emit greeted(m_libraryVersion);
+                }
             }
             continue;
         }

@@ -97,6 +97,40 @@ private slots:
         QCOMPARE(r.err, QString());
     }
 
+    // --version tells what a worker told before, without starting one, for as long as the
+    // worker and the ImageMagick libraries it loaded are the files they were; once any has
+    // changed (an update), it asks a worker again.
+    void versionIsRemembered_data() {
+        QTest::addColumn<int>("changedLine"); // of the cache file; -1: only the version
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("all as they were") << -1 << true;
+        QTest::newRow("the worker changed") << 0 << false;
+        QTest::newRow("a library changed") << 1 << false;
+    }
+    void versionIsRemembered() {
+        QFETCH(int, changedLine);
+        QFETCH(bool, remembered);
+        const Run first = run({"--version"});
+        QCOMPARE(first.status, 0);
+        QFile cache(path("config-cache/brindlewick/library-version"));
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(cache.readAll()).split(QLatin1Char('\n'));
+        cache.close();
+        QVERIFY2(lines.size() >= 4 && first.out.contains(lines.last()), qPrintable(lines.join('|')));
+        QVERIFY2(lines[1].contains(QStringLiteral("libMagick")), qPrintable(lines[1]));
+        lines.last() = QStringLiteral("ImageMagick 0.0.0-test");
+        if (changedLine >= 0)
+            lines[changedLine].prepend(QLatin1Char('1')); // another size
+        QVERIFY(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cache.write(lines.join(QLatin1Char('\n')).toUtf8());
+        cache.close();
+
+        const Run again = run({"--version"});
+        QCOMPARE(again.status, 0);
+        QCOMPARE(again.out.contains(QStringLiteral("ImageMagick 0.0.0-test")), remembered);
+        QVERIFY2(again.out.contains(QStringLiteral("\nImageMagick ")), qPrintable(again.out));
+    }
+
     // The usage line names the program as it is installed, whatever path started it.
     void theUsageNamesTheProgram() {
         const Run r = run({"--help"});

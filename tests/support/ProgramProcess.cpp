@@ -8,6 +8,8 @@ QProcessEnvironment programEnvironment(const QString& configFolder) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    // What the program caches stays with the test too, beside its settings.
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), configFolder + QStringLiteral("-cache"));
     return environment;
 }
 

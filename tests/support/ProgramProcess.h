@@ -10,7 +10,7 @@
 QString programPath();
 
 // This test's own environment (the offscreen platform and the build's worker among it), with
-// the program's settings kept in the folder given.
+// the program's settings kept in the folder given, and its cache beside it (folder + "-cache").
 QProcessEnvironment programEnvironment(const QString& configFolder);
 
 // Starts the program in the process with those arguments and that environment; the caller
