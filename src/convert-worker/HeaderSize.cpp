@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-using Bytes = const std::string&;
+using Bytes = std::string_view;
 
 std::uint32_t byteAt(Bytes b, std::size_t at) {
     return static_cast<unsigned char>(b[at]);
@@ -129,7 +129,7 @@ std::optional<ClaimedSize> webpSize(Bytes b) {
 }
 } // namespace
 
-std::optional<ClaimedSize> claimedSize(const std::string& coder, const std::string& picture) {
+std::optional<ClaimedSize> claimedSize(const std::string& coder, std::string_view picture) {
     if (coder == "JPEG")
         return jpegSize(picture);
     if (coder == "PNG")

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The size a picture's header says it has, read from its first bytes without a decoder: the
 // frame header of a JPEG, the IHDR of a PNG, the larger of a GIF's logical screen and its first
@@ -18,4 +19,4 @@ struct ClaimedSize {
     std::uint64_t height = 0;
 };
 
-std::optional<ClaimedSize> claimedSize(const std::string& coder, const std::string& picture);
+std::optional<ClaimedSize> claimedSize(const std::string& coder, std::string_view picture);

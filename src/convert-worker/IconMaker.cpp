@@ -32,7 +32,7 @@ Outcome libraryFailure(const LibraryReport& report, Reason otherwise, const char
 }
 
 // A picture goes to a decoder only when its first bytes say the same coder as the request.
-Refusal refusedCoder(const std::string& coder, const std::string& picture) {
+Refusal refusedCoder(const std::string& coder, std::string_view picture) {
     if (picture.empty())
         return Outcome::failed(Reason::NotAPicture, "it is empty");
     const char* sniffed = worker::coderFor(picture.data(), picture.size());
@@ -79,7 +79,7 @@ struct Pinged {
 // The picture's size from its header alone, before a single pixel is decoded: a header that
 // claims 60000 x 60000 costs nothing. The header is read here first, so that a size the library
 // would refuse in words of its own is called too large with its numbers.
-Refusal refusedSize(const std::string& coder, const std::string& picture, Pinged& pinged) {
+Refusal refusedSize(const std::string& coder, std::string_view picture, Pinged& pinged) {
     const std::optional<ClaimedSize> claimed = claimedSize(coder, picture);
     if (claimed && exceedsLimits(claimed->width, claimed->height))
         return Outcome::failed(Reason::TooLarge, dimensions(claimed->width, claimed->height));
@@ -107,7 +107,7 @@ Refusal refusedSize(const std::string& coder, const std::string& picture, Pinged
 // hint while decoding, as "-define jpeg:size=WxH" lets it; the hint is for the picture as seen,
 // so a picture stored on its side has it turned too. A decoder's warning is kept for the icon's
 // answer.
-Refusal readPicture(const worker::Request& request, const std::string& picture,
+Refusal readPicture(const worker::Request& request, std::string_view picture,
                     const Pinged& pinged, MagickWand* wand, std::string& warning) {
     readOnlyAs(wand, request.coder);
     if (request.coder == "JPEG" && (request.hintWidth != 0 || request.hintHeight != 0)) {
@@ -239,7 +239,7 @@ Refusal writeIcon(MagickWand* icon, std::string& bytes) {
     return std::nullopt;
 }
 
-Outcome iconFor(const worker::Request& request, const std::string& picture) {
+Outcome iconFor(const worker::Request& request, std::string_view picture) {
     if (auto refusal = refusedCoder(request.coder, picture))
         return *refusal;
     Pinged pinged;
@@ -292,7 +292,7 @@ std::string Outcome::frame() const {
     return worker::encodeFailure({reason, words});
 }
 
-Outcome makeIcon(const worker::Request& request, const std::string& picture) {
+Outcome makeIcon(const worker::Request& request, std::string_view picture) {
     try {
         return iconFor(request, picture);
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include "convert/WorkerMessages.h"
 
 #include <string>
+#include <string_view>
 
 // What became of one picture: an icon (perhaps with a warning about the picture) or a failure.
 struct Outcome {
@@ -23,4 +24,4 @@ struct Outcome {
 //           -resize G [-gravity center -extent NxN] ico:-
 // does (with "( -clone 0 ... )" for each further entry), in memory only. Whatever the bytes
 // are, the answer is an Outcome: nothing here throws or ends the worker.
-Outcome makeIcon(const worker::Request& request, const std::string& picture);
+Outcome makeIcon(const worker::Request& request, std::string_view picture);

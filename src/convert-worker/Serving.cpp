@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <optional>
 
 #include <sys/stat.h>
@@ -92,25 +94,51 @@ void take(Picture& picture, const std::string& chunk) {
     bytes += chunk;
 }
 
+// The bytes of the pictures that come as open files, kept from one picture to the next: a
+// picture costs no fresh memory when the last was as large, and none is cleared only to be
+// overwritten.
+class FileBuffer {
+public:
+    char* data() { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+    // Room for at least `size` bytes, the first `kept` of them as they were.
+    void grow(std::size_t size, std::size_t kept) {
+        if (size <= m_size)
+            return;
+        std::unique_ptr<char[]> larger(new char[size]); // not cleared
+        if (kept > 0)
+            std::memcpy(larger.get(), m_bytes.get(), kept);
+        m_bytes = std::move(larger);
+        m_size = size;
+    }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+};
+
 // The picture that came as an open file, read the same way: no more than kLargestPicture is
-// kept, and a file that is larger (or grows while it is read) is only known to be. Read with
+// taken, and a file that is larger (or grows while it is read) is only known to be. Read with
 // pread where it can be, so that the file's offset, which the program shares, does not matter.
-void takeFile(Picture& picture, int file, std::string& readProblem) {
-    std::string& bytes = picture.bytes;
+// Gives the bytes, in `buffer`; "" in readProblem, or why the file could not be read.
+std::string_view takeFile(Picture& picture, int file, FileBuffer& buffer,
+                          std::string& readProblem) {
+    constexpr std::uint64_t kMost = worker::kLargestPicture + 1; // one more tells "too large"
     // Its size now, and one byte more to see it end (or grow) in the same pass.
     struct stat info {};
     const std::uint64_t expected = ::fstat(file, &info) == 0 ? std::uint64_t(info.st_size) : 0;
-    bytes.resize(std::size_t(std::clamp<std::uint64_t>(expected + 1, worker::kChunkSize,
-                                                       worker::kLargestPicture + 1)));
+    buffer.grow(std::size_t(std::clamp<std::uint64_t>(expected + 1, worker::kChunkSize, kMost)),
+                0);
     bool seekable = true;
     for (;;) {
-        if (bytes.size() - std::size_t(picture.received) < worker::kChunkSize)
-            bytes.resize(std::min<std::size_t>(2 * bytes.size(),
-                                               std::size_t(worker::kLargestPicture) + 1));
-        const std::size_t room = bytes.size() - std::size_t(picture.received);
-        if (room == 0)
-            break;
-        char* at = bytes.data() + picture.received;
+        if (picture.received == buffer.size()) {
+            if (picture.received >= kMost)
+                break;
+            buffer.grow(std::size_t(std::min<std::uint64_t>(2 * buffer.size(), kMost)),
+                        std::size_t(picture.received));
+        }
+        char* at = buffer.data() + picture.received;
+        const std::size_t room = buffer.size() - std::size_t(picture.received);
         ssize_t got = seekable ? ::pread(file, at, room, off_t(picture.received)) : -1;
         if (got < 0 && errno == ESPIPE)
             seekable = false; // a pipe, say: read as it comes
@@ -127,12 +155,11 @@ void takeFile(Picture& picture, int file, std::string& readProblem) {
         picture.received += std::uint64_t(got);
     }
     if (picture.received > worker::kLargestPicture)
-        std::string().swap(bytes);
-    else
-        bytes.resize(std::size_t(picture.received));
+        return {};
+    return {buffer.data(), std::size_t(picture.received)};
 }
 
-Outcome answerFor(const Picture& picture) {
+Outcome answerFor(const Picture& picture, std::string_view bytes) {
     if (!picture.request)
         return Outcome::failed(worker::Reason::BadRequest, "its request could not be read");
     if (picture.received > worker::kLargestPicture)
@@ -140,7 +167,7 @@ Outcome answerFor(const Picture& picture) {
                                "more than " + std::to_string(worker::kLargestPicture >> 20) +
                                    " MiB");
     PictureDeadline deadline;
-    return makeIcon(*picture.request, picture.bytes);
+    return makeIcon(*picture.request, bytes);
 }
 
 // The program is told, as far as it still listens, and the worker ends: after something that
@@ -173,6 +200,7 @@ int serve(int in, int out) {
         return kEndedCleanly;
     FrameInput input(in);
     std::optional<Picture> picture; // between a Request and its End
+    FileBuffer fileBuffer;
     worker::Frame frame;
     for (;;) {
         switch (input.next(frame)) {
@@ -205,10 +233,10 @@ int serve(int in, int out) {
             if (file < 0)
                 return refuseInput(out, "a File came without an open file");
             std::string readProblem;
-            takeFile(*picture, file, readProblem);
+            const std::string_view bytes = takeFile(*picture, file, fileBuffer, readProblem);
             ::close(file);
             const Outcome answer = readProblem.empty()
-                                       ? answerFor(*picture)
+                                       ? answerFor(*picture, bytes)
                                        : Outcome::failed(worker::Reason::Unreadable, readProblem);
             picture.reset();
             if (!writeFully(out, answer.frame()))
@@ -218,7 +246,7 @@ int serve(int in, int out) {
         case worker::Kind::End: {
             if (!picture)
                 return refuseInput(out, "an End came before its Request");
-            const Outcome answer = answerFor(*picture);
+            const Outcome answer = answerFor(*picture, picture->bytes);
             picture.reset();
             if (!writeFully(out, answer.frame()))
                 return kEndedCleanly; // the program has gone; there is no one left to answer
