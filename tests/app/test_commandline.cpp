@@ -6,14 +6,17 @@
 #include "platform/Environment.h"
 #include "settings/Settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,7 +24,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -511,15 +516,36 @@ private slots:
         QVERIFY(icon.st_size > 0);
     }
 
-    // Killed outright at any moment of a run, the program leaves whole icons and nothing else
-    // in the output folder: no half-written icon and no temporary file.
+    // Killed outright at any moment of a run (as near to a power cut as a test gets), the
+    // program leaves whole icons and nothing else in the output folder: no half-written icon and
+    // no temporary file, on the disk and on a tmpfs alike. Killed the moment an icon is
+    // announced, while the next are being written, or at a moment of the run chosen at random
+    // (named in the row).
     void aKilledRunLeavesOnlyWholeIcons_data() {
-        QTest::addColumn<int>("linesBeforeKill");
-        for (int lines : {1, 2, 4, 7, 11})
-            QTest::addRow("after %d converted", lines) << lines;
+        QTest::addColumn<bool>("onTmpfs");
+        QTest::addColumn<int>("linesBeforeKill"); // 0: killed after killAfterMs instead
+        QTest::addColumn<int>("killAfterMs");
+        QRandomGenerator moments(quint32(QDateTime::currentMSecsSinceEpoch()));
+        for (const bool onTmpfs : {false, true}) {
+            const char* where = onTmpfs ? "tmpfs" : "disk";
+            for (int lines : {1, 2, 4, 7, 11})
+                QTest::addRow("%s, after %d converted", where, lines) << onTmpfs << lines << 0;
+            for (int k = 0; k < 4; ++k) {
+                const int ms = moments.bounded(20, 1500);
+                QTest::addRow("%s, after %d ms", where, ms) << onTmpfs << 0 << ms;
+            }
+        }
     }
     void aKilledRunLeavesOnlyWholeIcons() {
+        QFETCH(bool, onTmpfs);
         QFETCH(int, linesBeforeKill);
+        QFETCH(int, killAfterMs);
+        struct statfs shared {};
+        if (onTmpfs && (::statfs("/dev/shm", &shared) != 0 || shared.f_type != TMPFS_MAGIC))
+            QSKIP("no tmpfs at /dev/shm");
+        QTemporaryDir tmpfsFolder(QStringLiteral("/dev/shm/brindlewick-test-XXXXXX"));
+        const QString outFolder = onTmpfs ? tmpfsFolder.path() : path("out");
+        QVERIFY(QFileInfo(outFolder).isDir());
         QStringList pictures;
         for (int k = 1; k <= 30; ++k) {
             pictures << path(QStringLiteral("pics/p%1.jpg").arg(k));
@@ -527,29 +553,37 @@ private slots:
         }
         QProcess program;
         QByteArray out;
-        // Killed the moment the line arrives, while the next icons are being written.
         connect(&program, &QProcess::readyReadStandardOutput, this, [&] {
             out += program.readAllStandardOutput();
-            if (out.count(" -> ") >= linesBeforeKill && program.state() == QProcess::Running)
+            if (linesBeforeKill > 0 && out.count(" -> ") >= linesBeforeKill &&
+                program.state() == QProcess::Running)
                 ::kill(pid_t(program.processId()), SIGKILL);
         });
         startProgram(
             program,
-            QStringList{"--convert", "--several-sizes", "--size", "256", "--output", path("out")} +
+            QStringList{"--convert", "--several-sizes", "--size", "256", "--output", outFolder} +
                 pictures,
             programEnvironment(path("config")));
         QVERIFY(program.waitForStarted());
+        if (killAfterMs > 0)
+            QTimer::singleShot(killAfterMs, &program, [&] {
+                if (program.state() == QProcess::Running)
+                    ::kill(pid_t(program.processId()), SIGKILL);
+            });
         QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 120000);
-        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        // A random moment may come after the run's end; what it left is checked all the same.
+        if (linesBeforeKill > 0)
+            QCOMPARE(program.exitStatus(), QProcess::CrashExit);
 
         const QStringList left =
-            QDir(path("out"))
+            QDir(outFolder)
                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
-        QVERIFY(!left.isEmpty());
+        if (linesBeforeKill > 0)
+            QVERIFY(!left.isEmpty());
         for (const QString& name : left) {
             QVERIFY2(name.endsWith(QStringLiteral(".ico")) && !name.startsWith(QLatin1Char('.')),
                      qPrintable(name));
-            QVERIFY2(iconListing(path("out/" + name)).contains(QStringLiteral("--width=256")),
+            QVERIFY2(iconListing(outFolder + '/' + name).contains(QStringLiteral("--width=256")),
                      qPrintable(name));
         }
         // Every icon a line announced is there.
