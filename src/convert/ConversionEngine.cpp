@@ -202,10 +202,16 @@ int ConversionEngine::countNow() const {
 }
 
 void ConversionEngine::protectTheRunsPictures(int count) {
+    QSet<FileIdentity> seen;
     for (int i = 1; i <= count; ++i) {
         try {
-            if (const auto identity = identityOf(m_input.entry(i)))
+            if (const auto identity = identityOf(m_input.entry(i))) {
                 m_names.protect(*identity);
+                if (seen.contains(*identity))
+                    m_listedAgain.insert(*identity);
+                else
+                    seen.insert(*identity);
+            }
         } catch (const std::exception&) {
             // An entry that cannot be read is not converted either.
         }
@@ -213,13 +219,16 @@ void ConversionEngine::protectTheRunsPictures(int count) {
 }
 
 bool ConversionEngine::isRepeatedFile(const PictureResult& picture) {
+    // Only the files listed more than once when the run began are looked for: a run of many
+    // thousands of pictures keeps nothing of the others.
     const std::optional<FileIdentity> identity = identityOf(picture.source);
-    if (!identity)
+    if (!identity || !m_listedAgain.contains(*identity))
         return false;
     const auto key = std::make_pair(*identity, wantedIconKey(picture.icon));
     const auto first = m_firstOfFile.constFind(key);
     if (first == m_firstOfFile.cend()) {
         m_firstOfFile.insert(key, picture.position);
+        m_firstPositions.insert(picture.position);
         return false;
     }
     // Converted once: this entry takes the first one's outcome, now or once it is known.
@@ -228,12 +237,17 @@ bool ConversionEngine::isRepeatedFile(const PictureResult& picture) {
         m_repeats[*first] << picture;
         return true;
     }
-    PictureResult same = *known;
-    same.position = picture.position;
-    same.source = picture.source;
-    same.renamed = false;
-    record(same);
+    record(sameOutcome(picture, *known));
     return true;
+}
+
+PictureResult ConversionEngine::sameOutcome(const PictureResult& repeat,
+                                            const PictureResult& first) {
+    PictureResult same = first;
+    same.position = repeat.position;
+    same.source = repeat.source;
+    same.renamed = false;
+    return same;
 }
 
 bool ConversionEngine::checkBeforeRun() {
@@ -381,16 +395,11 @@ void ConversionEngine::record(const PictureResult& result) {
     if (result.renamed && result.converted)
         m_report.renamed << result;
     emit pictureFinished(result);
-    if (m_firstOfFile.isEmpty())
+    if (!m_firstPositions.contains(result.position))
         return;
     m_outcomes.insert(result.position, result);
-    for (const PictureResult& repeat : m_repeats.take(result.position)) {
-        PictureResult same = result;
-        same.position = repeat.position;
-        same.source = repeat.source;
-        same.renamed = false;
-        record(same);
-    }
+    for (const PictureResult& repeat : m_repeats.take(result.position))
+        record(sameOutcome(repeat, result));
 }
 
 void ConversionEngine::pollRunning() {

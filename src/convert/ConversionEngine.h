@@ -82,6 +82,8 @@ private:
     // True when the picture is a file listed before under a name that wants the same icon: it
     // then takes that entry's outcome.
     bool isRepeatedFile(const PictureResult& picture);
+    // The entry that lists the first's file again, with the first one's outcome.
+    static PictureResult sameOutcome(const PictureResult& repeat, const PictureResult& first);
     void putInPlace(const PictureResult& picture, const QByteArray& icon);
     void record(const PictureResult& result);
     void pollRunning();
@@ -100,6 +102,8 @@ private:
     // another icon, and is a picture of its own.
     QHash<std::pair<FileIdentity, QByteArray>, int> m_firstOfFile;
     QHash<int, QList<PictureResult>> m_repeats;
+    QSet<FileIdentity> m_listedAgain; // the files listed more than once when the run began
+    QSet<int> m_firstPositions;       // the entries that list one of them first
     QHash<int, PictureResult> m_outcomes;       // of the first entries of files listed again
     std::deque<std::unique_ptr<Job>> m_running; // in the order they started
     std::unique_ptr<QTimer> m_poll;
