@@ -45,8 +45,8 @@ int HeadlessRun::exec() {
     // Named pictures and no folder: no more workers than pictures, as the rest would only take
     // the processors from the ones at work while they start.
     if (std::none_of(m_commandLine.paths.begin(), m_commandLine.paths.end(), folderIsPresent))
-        options.converters = std::max(
-            1, int(std::min<qsizetype>(options.converters, m_commandLine.paths.size())));
+        options.converters =
+            std::max(1, int(std::min<qsizetype>(options.converters, m_commandLine.paths.size())));
     // The workers start now, side by side, and are ready by the time the folders are walked.
     WorkerPool workers(m_environment.converterWorker, options.converters);
     workers.startIdleWorkers();

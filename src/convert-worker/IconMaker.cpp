@@ -107,8 +107,8 @@ Refusal refusedSize(const std::string& coder, std::string_view picture, Pinged& 
 // hint while decoding, as "-define jpeg:size=WxH" lets it; the hint is for the picture as seen,
 // so a picture stored on its side has it turned too. A decoder's warning is kept for the icon's
 // answer.
-Refusal readPicture(const worker::Request& request, std::string_view picture,
-                    const Pinged& pinged, MagickWand* wand, std::string& warning) {
+Refusal readPicture(const worker::Request& request, std::string_view picture, const Pinged& pinged,
+                    MagickWand* wand, std::string& warning) {
     readOnlyAs(wand, request.coder);
     if (request.coder == "JPEG" && (request.hintWidth != 0 || request.hintHeight != 0)) {
         const bool turned = turnsAQuarter(pinged.orientation);

@@ -12,8 +12,8 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
-#include <string_view>
 #include <optional>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,8 +127,7 @@ std::string_view takeFile(Picture& picture, int file, FileBuffer& buffer,
     // Its size now, and one byte more to see it end (or grow) in the same pass.
     struct stat info {};
     const std::uint64_t expected = ::fstat(file, &info) == 0 ? std::uint64_t(info.st_size) : 0;
-    buffer.grow(std::size_t(std::clamp<std::uint64_t>(expected + 1, worker::kChunkSize, kMost)),
-                0);
+    buffer.grow(std::size_t(std::clamp<std::uint64_t>(expected + 1, worker::kChunkSize, kMost)), 0);
     bool seekable = true;
     for (;;) {
         if (picture.received == buffer.size()) {

@@ -102,9 +102,9 @@ private:
     // another icon, and is a picture of its own.
     QHash<std::pair<FileIdentity, QByteArray>, int> m_firstOfFile;
     QHash<int, QList<PictureResult>> m_repeats;
-    QSet<FileIdentity> m_listedAgain; // the files listed more than once when the run began
-    QSet<int> m_firstPositions;       // the entries that list one of them first
-    QHash<int, PictureResult> m_outcomes;       // of the first entries of files listed again
+    QSet<FileIdentity> m_listedAgain;     // the files listed more than once when the run began
+    QSet<int> m_firstPositions;           // the entries that list one of them first
+    QHash<int, PictureResult> m_outcomes; // of the first entries of files listed again
     std::deque<std::unique_ptr<Job>> m_running; // in the order they started
     std::unique_ptr<QTimer> m_poll;
     std::unique_ptr<QTimer> m_stopGrace;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The frames the program and its converter workers send each other over the worker's standard
-// input (a pipe, or a Unix socket that also carries open files) and standard output. Both sides include the worker's shared headers and nothing else of each
-// other, so this uses only the C++ standard library.
+// input (a pipe, or a Unix socket that also carries open files) and standard output. Both sides
+// include the worker's shared headers and nothing else of each other, so this uses only the C++
+// standard library.
 //
 // Every frame is an 8-byte header, then its payload:
 //   "BW", the frame's kind (one byte), a zero byte, the payload's length (4 bytes, little-endian)

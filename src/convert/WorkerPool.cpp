@@ -411,9 +411,8 @@ void WorkerPool::workerEnded(Worker& worker) {
     QString details = QString::fromLocal8Bit(worker.errors).trimmed();
     QString reason;
     if (!worker.requests.isOpen() || worker.process->error() == QProcess::FailedToStart)
-        reason = FailureText::workerNotStarted(worker.requests.isOpen()
-                                                   ? worker.process->errorString()
-                                                   : details);
+        reason = FailureText::workerNotStarted(
+            worker.requests.isOpen() ? worker.process->errorString() : details);
     else if (worker.process->exitStatus() == QProcess::CrashExit)
         reason = FailureText::workerCrashed();
     else
@@ -426,7 +425,9 @@ void WorkerPool::timedOut(Worker& worker) {
 }
 
 void WorkerPool::failFirstAndRestart(Worker& worker, const ConverterAnswer& why) {
-    const bool failedToStart = !worker.requests.isOpen();
+    const bool failedToStart =
+        !worker.requests.isOpen() ||
+        (worker.process && worker.process->error() == QProcess::FailedToStart);
     std::deque<InHand> waiting = std::move(worker.inHand);
     worker.inHand.clear();
     retire(worker);

@@ -16,8 +16,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -121,7 +121,8 @@ private slots:
         QVERIFY(cache.open(QIODevice::ReadOnly));
         QStringList lines = QString::fromUtf8(cache.readAll()).split(QLatin1Char('\n'));
         cache.close();
-        QVERIFY2(lines.size() >= 4 && first.out.contains(lines.last()), qPrintable(lines.join('|')));
+        QVERIFY2(lines.size() >= 4 && first.out.contains(lines.last()),
+                 qPrintable(lines.join('|')));
         QVERIFY2(lines[1].contains(QStringLiteral("libMagick")), qPrintable(lines[1]));
         lines.last() = QStringLiteral("ImageMagick 0.0.0-test");
         if (changedLine >= 0)
@@ -575,9 +576,8 @@ private slots:
         if (linesBeforeKill > 0)
             QCOMPARE(program.exitStatus(), QProcess::CrashExit);
 
-        const QStringList left =
-            QDir(outFolder)
-                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+        const QStringList left = QDir(outFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries |
+                                                           QDir::Hidden | QDir::System);
         if (linesBeforeKill > 0)
             QVERIFY(!left.isEmpty());
         for (const QString& name : left) {

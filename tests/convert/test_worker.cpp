@@ -14,8 +14,8 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
-#include <thread>
 #include <optional>
+#include <thread>
 
 #include <lcms2.h>
 

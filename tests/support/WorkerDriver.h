@@ -28,8 +28,9 @@ struct WorkerAnswer {
 };
 
 // One worker process, driven as the program drives it: frames, and pictures as open files, on
-// its standard input (a Unix socket), frames back on its standard output. Every wait is bounded by waitMs, a bound on a hang and never a
-// measure of speed. The worker is killed with the driver if it is still running.
+// its standard input (a Unix socket), frames back on its standard output. Every wait is bounded by
+// waitMs, a bound on a hang and never a measure of speed. The worker is killed with the driver if
+// it is still running.
 class WorkerDriver {
 public:
     explicit WorkerDriver(
