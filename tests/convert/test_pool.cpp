@@ -159,29 +159,32 @@ private slots:
                  qPrintable(answer.warning));
     }
 
-    // A worker that dies fails the picture it had, and only that one: the next picture gets a
-    // new worker.
+    // A worker that dies fails the picture it was converting, and only that one: the picture it
+    // held next goes to a new worker, and so do the pictures after.
     void aKilledWorkerFailsItsPictureAlone() {
         makeTestPicture(path(QStringLiteral("a.jpg")), 120, 90);
         WorkerPool pool(workerProgram(), 1);
+        QCOMPARE(pool.capacity(), 2); // the picture it converts and the next
         QVERIFY(convert(pool, path(QStringLiteral("a.jpg")), 1).converted);
         const QList<qint64> workers = childProcesses(QCoreApplication::applicationPid());
         QCOMPARE(workers.size(), 1);
         // Held still, it cannot answer before it is killed.
         QCOMPARE(::kill(pid_t(workers.first()), SIGSTOP), 0);
         QSignalSpy answered(&pool, &Converter::answered);
-        pool.submit(2, open(path(QStringLiteral("a.jpg"))),
-                    workerRequest(IconSize::preset(32), {}));
+        for (const int ticket : {2, 3})
+            pool.submit(ticket, open(path(QStringLiteral("a.jpg"))),
+                        workerRequest(IconSize::preset(32), {}));
         QCOMPARE(::kill(pid_t(workers.first()), SIGKILL), 0);
-        QVERIFY(answered.wait(60000));
-        QCOMPARE(answered.first().at(0).toInt(), 2);
-        QVERIFY(!answered.first().at(1).value<ConverterAnswer>().converted);
-        const auto lost = answered.first().at(1).value<ConverterAnswer>();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 60000);
+        QCOMPARE(answered.at(0).at(0).toInt(), 2);
+        const auto lost = answered.at(0).at(1).value<ConverterAnswer>();
         QVERIFY(!lost.converted);
         QVERIFY2(lost.reason.startsWith(QStringLiteral("the converter stopped")),
                  qPrintable(lost.reason));
+        QCOMPARE(answered.at(1).at(0).toInt(), 3);
+        QVERIFY(answered.at(1).at(1).value<ConverterAnswer>().converted);
 
-        QVERIFY(convert(pool, path(QStringLiteral("a.jpg")), 3).converted);
+        QVERIFY(convert(pool, path(QStringLiteral("a.jpg")), 4).converted);
         QTRY_VERIFY(!processIsAlive(workers.first()));
     }
 
