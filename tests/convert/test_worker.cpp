@@ -650,6 +650,37 @@ private slots:
         QVERIFY(next && next->converted);
     }
 
+    // A file the worker cannot read (here one open only for writing, and a folder) fails with
+    // the system's words, and the worker goes on.
+    void anUnreadableFileFailsWithTheSystemsWords_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("open only for writing") << false << "Bad file descriptor";
+        QTest::newRow("a folder") << true << "Is a directory";
+    }
+    void anUnreadableFileFailsWithTheSystemsWords() {
+        QFETCH(bool, folder);
+        QFETCH(QString, words);
+        const QByteArray name = QFile::encodeName(folder ? m_dir.path() : path("unreadable.jpg"));
+        const int file = folder ? ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                : ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(file >= 0);
+        auto w = startWorker();
+        QVERIFY(w);
+        w->sendWithFile(worker::encodeRequest(request("JPEG", squares({16}, false))) +
+                            worker::encodeFrame(worker::Kind::File),
+                        file);
+        ::close(file);
+        const auto refused = w->answer();
+        QVERIFY(refused && !refused->converted);
+        QCOMPARE(refused->reason, int(worker::Reason::Unreadable));
+        QCOMPARE(refused->words, words);
+
+        const auto next = w->answerTo(request("JPEG", squares({16}, false)),
+                                      fileBytes(path(QStringLiteral("landscape.jpg"))));
+        QVERIFY(next && next->converted);
+    }
+
     // A JPEG cut short still gives its icon, with the decoder's words and nothing of the
     // library's own bookkeeping.
     void aTruncatedJpegGivesAnIconAndAWarning() {
