@@ -77,6 +77,7 @@ std::map<std::string, Corpus> corpora() {
         "\x03" + encodeFrame(Kind::Chunk, "abc").substr(0, 9),
         "\x02" + bytes("BWC\0\xFF\xFF\xFF\xFF", 8),
         "\x05" + bytes("BWZ\0\0\0\0\0", 8),
+        "\x04" + worker::encodeRequest(sampleRequest(false)) + encodeFrame(Kind::File),
     };
 
     all["worker_request"] = {
