@@ -84,7 +84,7 @@ void rememberLibraryVersion(const QString& workerProgram, pid_t pid, const QStri
 }
 
 QString askLibraryVersion(const QString& workerProgram, int timeoutMs) {
-    if (const QString remembered = rememberedLibraryVersion(workerProgram); !remembered.isEmpty())
+    if (QString remembered = rememberedLibraryVersion(workerProgram); !remembered.isEmpty())
         return remembered;
     WorkerPool pool(workerProgram, 1);
     pool.startIdleWorkers();
