@@ -21,7 +21,10 @@ bool isSocket(int fd) {
 }
 } // namespace
 
-FrameInput::FrameInput(int fd) : m_fd(fd), m_isSocket(isSocket(fd)), m_buffer(kReadSize) {}
+// The buffer is not cleared: its pages are only touched as reads fill them, and a worker that
+// gets its pictures as files reads small frames into its first.
+FrameInput::FrameInput(int fd)
+    : m_fd(fd), m_isSocket(isSocket(fd)), m_buffer(new char[kReadSize]) {}
 
 FrameInput::~FrameInput() {
     for (const int file : m_files)
@@ -38,8 +41,8 @@ int FrameInput::takeFile() {
 
 ssize_t FrameInput::receive() {
     if (!m_isSocket)
-        return ::read(m_fd, m_buffer.data(), m_buffer.size());
-    iovec bytes{m_buffer.data(), m_buffer.size()};
+        return ::read(m_fd, m_buffer.get(), kReadSize);
+    iovec bytes{m_buffer.get(), kReadSize};
     alignas(cmsghdr) char control[CMSG_SPACE(kMostFilesAtOnce * sizeof(int))];
     msghdr message{};
     message.msg_iov = &bytes;
@@ -90,7 +93,7 @@ FrameInput::Status FrameInput::next(worker::Frame& frame) {
         // A read error ends the input as surely as its end does: nothing more will come.
         if (got <= 0)
             return m_reader.pending() == 0 ? Status::Ended : Status::CutShort;
-        m_reader.append(m_buffer.data(), std::size_t(got));
+        m_reader.append(m_buffer.get(), std::size_t(got));
     }
 }
 

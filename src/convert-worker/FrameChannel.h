@@ -5,8 +5,8 @@
 #include <sys/types.h>
 
 #include <deque>
+#include <memory>
 #include <string>
-#include <vector>
 
 // Whole frames from a file descriptor, read as they come (reads block until bytes arrive). When
 // the descriptor is a Unix socket, the open files sent along with the bytes are taken too, in
@@ -37,7 +37,7 @@ private:
     int m_fd;
     bool m_isSocket = false;
     worker::FrameReader m_reader;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
     std::deque<int> m_files;
 };
 
