@@ -334,12 +334,17 @@ void WorkerPool::startProcess(Worker& worker) {
 }
 
 void WorkerPool::send(Worker& worker, const InHand& given) const {
-    // A worker that has gone meanwhile is seen to end, and what it held is dealt with then.
+    // A worker that has gone meanwhile is seen to end (EPIPE here), and what it held is dealt
+    // with then.
     if (!worker.requests.isOpen())
         return;
     const std::string frames =
         worker::encodeRequest(given.request) + worker::encodeFrame(worker::Kind::File);
-    sendWithFile(worker.requests.get(), frames, given.picture.get());
+    // A socket that refuses what a live worker should get leaves the worker waiting for ever:
+    // it is ended, and its pictures are dealt with as for any worker that ends.
+    if (!sendWithFile(worker.requests.get(), frames, given.picture.get()) && errno != EPIPE &&
+        errno != ECONNRESET && worker.process)
+        worker.process->kill();
 }
 
 void WorkerPool::startDeadline(Worker& worker) {
