@@ -21,6 +21,8 @@
 namespace {
 // Far more than the largest photo takes; a picture that takes longer is one to give up on.
 constexpr unsigned kSecondsPerPicture = 120;
+// The file buffer kept between pictures: larger than a phone's photo, far below the largest.
+constexpr std::size_t kKeptFileBytes = 32u << 20;
 
 int g_out = STDOUT_FILENO;
 volatile std::sig_atomic_t g_pictureInHand = 0;
@@ -110,6 +112,15 @@ public:
             std::memcpy(larger.get(), m_bytes.get(), kept);
         m_bytes = std::move(larger);
         m_size = size;
+    }
+
+    // Gives the memory back after a picture far larger than most, rather than holding it for
+    // the rest of the run.
+    void giveBackAbove(std::size_t size) {
+        if (m_size > size) {
+            m_bytes.reset();
+            m_size = 0;
+        }
     }
 
 private:
@@ -238,6 +249,7 @@ int serve(int in, int out) {
                                        ? answerFor(*picture, bytes)
                                        : Outcome::failed(worker::Reason::Unreadable, readProblem);
             picture.reset();
+            fileBuffer.giveBackAbove(kKeptFileBytes);
             if (!writeFully(out, answer.frame()))
                 return kEndedCleanly;
             break;
