@@ -1,7 +1,7 @@
 // brindlewick-convert: the worker that turns pictures into icons for Brindlewick. The program
-// starts a few and keeps them for a whole run; each reads pictures from its standard input and
-// answers with icons on its standard output, in the frames convert/WorkerFrames.h and
-// convert/WorkerMessages.h describe.
+// starts a few and keeps them for a whole run; each is handed its pictures as open files over
+// its standard input (a Unix socket) and answers with icons on its standard output, in the
+// frames convert/WorkerFrames.h and convert/WorkerMessages.h describe.
 //
 //   brindlewick-convert            serve until standard input ends
 //   brindlewick-convert --version  print the ImageMagick version it runs and end
