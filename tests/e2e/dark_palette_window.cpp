@@ -7,8 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/ReadablePalette.h"
 #include "app/Translations.h"
-#include "platform/Dialogs.h"
 #include "platform/Environment.h"
+#include "platform/QtDialogs.h"
 
 #include <QApplication>
 

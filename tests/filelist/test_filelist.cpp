@@ -5,9 +5,9 @@
 #include "filelist/AddFiles.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
-#include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/PathBytes.h"
+#include "platform/QtDialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellFolders.h"
 
