@@ -5,7 +5,7 @@
 #include "StoredRunOptions.h"
 
 #include "convert/WorkerPool.h"
-#include "filelist/AddFolder.h"
+#include "filelist/SearchProgressText.h"
 #include "fs/FolderWalk.h"
 #include "fs/PathHelpers.h"
 #include "platform/EndingCleanup.h"

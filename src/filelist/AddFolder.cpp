@@ -3,6 +3,7 @@
 #include "BusyState.h"
 
 #include "FileListModel.h"
+#include "SearchProgressText.h"
 #include "fs/FolderWalk.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
@@ -123,12 +124,6 @@ void endWithFolderWalks(FolderWalk* walk) {
 std::function<bool()> folderWalkCancelCheck() {
     const quint64 cancelsBefore = g_walkCancels;
     return [cancelsBefore] { return g_walkCancels != cancelsBefore; };
-}
-
-QString searchProgressText(int foldersRead, int picturesFound) {
-    return QCoreApplication::translate("AddFolder", "Searching: %1 folders, %2 pictures found")
-        .arg(foldersRead)
-        .arg(picturesFound);
 }
 
 void addAllPicturesInFolder(Dialogs& dialogs, const QString& tag, BusyState& busy,

@@ -46,6 +46,3 @@ void endWithFolderWalks(FolderWalk* walk);
 
 // The cancel check of work that starts now: true once cancelFolderWalks() has been called.
 std::function<bool()> folderWalkCancelCheck();
-
-// What a long search shows while it runs.
-QString searchProgressText(int foldersRead, int picturesFound);

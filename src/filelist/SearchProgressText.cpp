@@ -1,0 +1,9 @@
+#include "SearchProgressText.h"
+
+#include <QCoreApplication>
+
+QString searchProgressText(int foldersRead, int picturesFound) {
+    return QCoreApplication::translate("AddFolder", "Searching: %1 folders, %2 pictures found")
+        .arg(foldersRead)
+        .arg(picturesFound);
+}
