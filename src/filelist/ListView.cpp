@@ -7,6 +7,7 @@
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -177,7 +178,8 @@ void ListView::selectWithoutScrolling(const QModelIndex& entry) {
 
 void ListView::scrollNeighbourIntoView(int hoveredPosition) {
     // The rule goes by the pointer's row on the whole screen, not by its place in the list.
-    const int screenY = m_environment.cursorPosition().y();
+    const int screenY =
+        (m_environment.cursorPosition ? m_environment.cursorPosition() : QCursor::pos()).y();
     const int count = fileList()->count();
     if (screenY < kScrollUpBelowY && hoveredPosition - 1 > 0)
         scrollTo(model()->index(hoveredPosition - 2, 0));

@@ -4,7 +4,6 @@
 #include "EndingCleanup.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -27,7 +26,6 @@ Environment Environment::real() {
     e.programFolder = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
     e.dataFolders = installedDataFolders(e.programFolder);
     e.converterWorker = findHelperProgram(e.programFolder, QStringLiteral("brindlewick-convert"));
-    e.cursorPosition = [] { return QCursor::pos(); };
     e.exitProgram = endProgramNow;
     e.desktopFolder = [] {
         return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

@@ -17,7 +17,8 @@ struct Environment {
     QStringList dataFolders;
     // The converter worker the conversions start ("" when it cannot be found).
     QString converterWorker;
-    // Where the pointer is on the whole screen, in screen pixels from the top left.
+    // Where the pointer is on the whole screen, in screen pixels from the top left; unset, the
+    // real pointer is asked (the real environment leaves it so: it needs no screen).
     std::function<QPoint()> cursorPosition;
     // Ends the process at once; closing the window calls it.
     std::function<void()> exitProgram;
