@@ -102,6 +102,39 @@ private slots:
         QCOMPARE(r.err, QString());
     }
 
+    // The program starts on Qt Core alone, so that the command line never waits for the
+    // window's libraries; the window, with Qt Widgets and Gui, is a module the program loads when
+    // the window opens. A program without its module still converts, and its window says what
+    // is missing instead of failing to start at all.
+    void theWindowIsAModuleOfItsOwn() {
+        QVERIFY(QDir().mkpath(path("alone")));
+        const QString alone = path("alone/brindlewick");
+        QVERIFY(QFile::copy(programPath(), alone));
+        QProcessEnvironment environment = programEnvironment(path("config"));
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        QProcess help;
+        help.setProcessEnvironment(environment);
+        help.start(alone, {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(60000));
+        QCOMPARE(help.exitCode(), 0);
+        QVERIFY(help.readAllStandardOutput().contains("Usage: "));
+        const QByteArray loaded = help.readAllStandardError(); // what the loader did
+        QVERIFY2(loaded.contains("libQt6Core.so"), loaded.constData());
+        for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so"})
+            QVERIFY2(!loaded.contains(library), library);
+
+        environment.remove(QStringLiteral("LD_DEBUG"));
+        QProcess window;
+        window.setProcessEnvironment(environment);
+        window.start(alone, {});
+        QVERIFY(window.waitForFinished(60000));
+        QCOMPARE(window.exitCode(), 1);
+        const QString said = QString::fromUtf8(window.readAllStandardError());
+        QVERIFY2(said.startsWith(QStringLiteral("brindlewick: the window cannot be opened: ")) &&
+                     said.contains(QStringLiteral("brindlewick-window.so")),
+                 qPrintable(said));
+    }
+
     // --version tells what a worker told before, without starting one, for as long as the
     // worker and the ImageMagick libraries it loaded are the files they were; once any has
     // changed (an update), it asks a worker again.
