@@ -45,7 +45,7 @@ install(FILES ${deb_build}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc
 # reads, stripped as Debian's own tools strip programs.
 foreach(binary ${CMAKE_INSTALL_BINDIR}/brindlewick
                ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-convert
-               lib/brindlewick/brindlewick-window.so)
+               ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-window.so)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
     --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
     COMMAND_ERROR_IS_FATAL ANY)")

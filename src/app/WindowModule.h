@@ -12,6 +12,6 @@ using WindowMain = int (*)(int argc, char* argv[]);
 inline constexpr char kWindowMainSymbol[] = "brindlewick_window_main";
 inline constexpr char kWindowModuleName[] = "brindlewick-window.so";
 
-// Loads the module, beside the program (a build) or in ../lib/brindlewick (an installation),
+// Loads the module, beside the program (a build) or in ../libexec/brindlewick (an installation),
 // and runs its entry point. When it cannot be loaded, says why on standard error and returns 1.
 int runWindowModule(int argc, char* argv[]);

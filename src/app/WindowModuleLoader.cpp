@@ -2,6 +2,8 @@
 
 #include "ConsoleOutput.h"
 
+#include "platform/DataFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -13,24 +15,17 @@ int runWindowModule(int argc, char* argv[]) {
     // object yet to ask.
     const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString name = QString::fromLatin1(kWindowModuleName);
+    const QString module = findHelperProgram(folder, name);
     QString why =
-        QStringLiteral("%1 is not beside the program nor in ../lib/brindlewick").arg(name);
-    for (const QString& candidate : {folder + QLatin1Char('/') + name,
-                                     folder + QStringLiteral("/../lib/brindlewick/") + name}) {
-        if (folder.isEmpty() || !QFileInfo::exists(candidate))
-            continue;
-        void* module = dlopen(QFile::encodeName(candidate).constData(), RTLD_LAZY | RTLD_LOCAL);
-        if (!module) {
-            why = QString::fromLocal8Bit(dlerror());
-            break;
-        }
+        QStringLiteral("%1 is neither beside the program nor in ../libexec/brindlewick").arg(name);
+    if (!module.isEmpty()) {
         // The module stays loaded until the program ends: the window's objects live in it.
-        const auto windowMain = reinterpret_cast<WindowMain>(dlsym(module, kWindowMainSymbol));
-        if (!windowMain) {
-            why = QString::fromLocal8Bit(dlerror());
-            break;
-        }
-        return windowMain(argc, argv);
+        void* loaded = dlopen(QFile::encodeName(module).constData(), RTLD_LAZY | RTLD_LOCAL);
+        const auto windowMain =
+            loaded ? reinterpret_cast<WindowMain>(dlsym(loaded, kWindowMainSymbol)) : nullptr;
+        if (windowMain)
+            return windowMain(argc, argv);
+        why = QString::fromLocal8Bit(dlerror());
     }
     writeOut(stderr,
              QStringLiteral("brindlewick: the window cannot be opened: %1\n").arg(why).toUtf8());

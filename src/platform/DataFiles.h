@@ -17,7 +17,7 @@ QString findDataFile(const Environment& environment, const QString& name);
 // its own data, not another version's), then "brindlewick" in each XDG data folder.
 QStringList installedDataFolders(const QString& programFolder);
 
-// A program of Brindlewick's own that the program starts (the converter worker): beside the
-// program first, as in a build, then in <prefix>/libexec/brindlewick of the installation the
-// program belongs to. "" when there is none.
+// A program of Brindlewick's own that the program starts (the converter worker) or a module it
+// loads (the window): beside the program first, as in a build, then in
+// <prefix>/libexec/brindlewick of the installation the program belongs to. "" when there is none.
 QString findHelperProgram(const QString& programFolder, const QString& name);

@@ -78,7 +78,7 @@ private slots:
     void cleanupTestCase() { clearSettings(); }
 
     // The program itself in bin/ (no link to another folder), its converter worker in
-    // libexec/brindlewick, its window module in lib/brindlewick, its data in share/brindlewick.
+    // libexec/brindlewick with its window module, its data in share/brindlewick.
     void programAndDataLandWhereDistributionsExpectThem() {
         const QFileInfo program(installed(QStringLiteral("bin/brindlewick")));
         QVERIFY(!program.isSymLink());
@@ -86,8 +86,8 @@ private slots:
         QVERIFY(QFileInfo(installed(QStringLiteral("libexec/brindlewick/brindlewick-convert")))
                     .isExecutable());
         QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/brindlewick-convert"))));
-        QVERIFY(
-            QFileInfo(installed(QStringLiteral("lib/brindlewick/brindlewick-window.so"))).isFile());
+        QVERIFY(QFileInfo(installed(QStringLiteral("libexec/brindlewick/brindlewick-window.so")))
+                    .isFile());
         QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/brindlewick-window.so"))));
         QCOMPARE(filesIn(installedSamples()), filesIn(m_buildSamples));
         for (const char* name : {"HAND-M.CUR", "drag.ico"})
