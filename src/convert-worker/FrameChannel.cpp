@@ -70,7 +70,7 @@ ssize_t FrameInput::receive() {
     }
     if (tooMany) {
         errno = EMFILE;
-        return -2;
+        return kTooManyFiles;
     }
     return got;
 }
@@ -88,8 +88,8 @@ FrameInput::Status FrameInput::next(worker::Frame& frame) {
         const ssize_t got = receive();
         if (got == -1 && errno == EINTR)
             continue;
-        if (got == -2)
-            return Status::Broken; // more files than any conversation sends
+        if (got == kTooManyFiles)
+            return Status::Broken;
         // A read error ends the input as surely as its end does: nothing more will come.
         if (got <= 0)
             return m_reader.pending() == 0 ? Status::Ended : Status::CutShort;

@@ -31,8 +31,10 @@ public:
     int takeFile();
 
 private:
-    // Reads what is there, keeping any files that came with it; what read() gives.
+    // Reads what is there, keeping any files that came with it; what read() gives, or
+    // kTooManyFiles when more files came than any conversation sends.
     ssize_t receive();
+    static constexpr ssize_t kTooManyFiles = -2;
 
     int m_fd;
     bool m_isSocket = false;
