@@ -42,16 +42,19 @@ int HeadlessRun::exec() {
     if (const std::optional<int> refused = refusal())
         return *refused;
     RunOptions options = runOptions();
+    std::vector<bool> isFolder;
+    for (const QString& path : m_commandLine.paths)
+        isFolder.push_back(folderIsPresent(path));
     // Named pictures and no folder: no more workers than pictures, as the rest would only take
     // the processors from the ones at work while they start.
-    if (std::none_of(m_commandLine.paths.begin(), m_commandLine.paths.end(), folderIsPresent))
+    if (std::find(isFolder.begin(), isFolder.end(), true) == isFolder.end())
         options.converters =
             std::max(1, int(std::min<qsizetype>(options.converters, m_commandLine.paths.size())));
     // The workers start now, side by side, and are ready by the time the folders are walked.
     WorkerPool workers(m_environment.converterWorker, options.converters);
     workers.startIdleWorkers();
 
-    const QStringList pictures = picturesToConvert();
+    const QStringList pictures = picturesToConvert(isFolder);
     if (pictures.isEmpty()) {
         tellOnStandardError(QCoreApplication::translate("CommandLine", "no pictures found."));
         return 1;
@@ -102,7 +105,7 @@ RunOptions HeadlessRun::runOptions() const {
     return options;
 }
 
-QStringList HeadlessRun::picturesToConvert() {
+QStringList HeadlessRun::picturesToConvert(const std::vector<bool>& isFolder) {
     ConsoleProgress progress;
     WalkWatch watch;
     int foldersBefore = 0;
@@ -112,8 +115,9 @@ QStringList HeadlessRun::picturesToConvert() {
             searchProgressText(foldersBefore + foldersRead, picturesBefore + picturesFound));
     };
     QStringList pictures;
-    for (const QString& path : m_commandLine.paths) {
-        if (!folderIsPresent(path)) {
+    for (qsizetype i = 0; i < m_commandLine.paths.size(); ++i) {
+        const QString& path = m_commandLine.paths.at(i);
+        if (!isFolder.at(std::size_t(i))) {
             pictures << path;
             continue;
         }

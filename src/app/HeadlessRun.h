@@ -7,6 +7,7 @@
 #include "platform/Environment.h"
 
 #include <optional>
+#include <vector>
 
 class WorkerPool;
 
@@ -26,9 +27,10 @@ private:
     std::optional<int> refusal();
     // The stored choices, with those given on the command line over them.
     RunOptions runOptions() const;
-    // The named files as they are, and the pictures of every named folder tree. A long search
-    // shows its count on the progress line, as the window's bar does.
-    QStringList picturesToConvert();
+    // The named files as they are, and the pictures of every named folder tree (the paths of
+    // m_commandLine that are folders, by position). A long search shows its count on the progress
+    // line, as the window's bar does.
+    QStringList picturesToConvert(const std::vector<bool>& isFolder);
     // Makes the output folder when asked to; the exit status when that fails.
     std::optional<int> outputFolderMade() const;
     int convert(const QStringList& pictures, WorkerPool& workers, const RunOptions& options);
