@@ -1,6 +1,7 @@
 #include "PathBytes.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <dirent.h>
@@ -44,6 +45,14 @@ int validSequenceLength(const char* bytes, qsizetype size, qsizetype i) {
         return 4;
     }
     return 0;
+}
+
+// Text of bytes already known to be valid UTF-8. QString::fromUtf8 drops a byte order mark at
+// the start, but in a name it is a character like any other and must come back as one.
+QString fromValidUtf8(const char* bytes, qsizetype size) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
+    return decoder.decode(QByteArrayView(bytes, size));
 }
 
 bool isEscapedAt(const QString& path, qsizetype i) {
@@ -92,13 +101,13 @@ QString pathFromBytes(const char* bytes, qsizetype size) {
             i += length;
             continue;
         }
-        text += QString::fromUtf8(bytes + runStart, i - runStart);
+        text += fromValidUtf8(bytes + runStart, i - runStart);
         text += QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[i])));
         runStart = ++i;
     }
     if (runStart == 0)
-        return QString::fromUtf8(bytes, size);
-    text += QString::fromUtf8(bytes + runStart, size - runStart);
+        return fromValidUtf8(bytes, size);
+    text += fromValidUtf8(bytes + runStart, size - runStart);
     return text;
 }
 

@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("encoded surrogate") << QByteArray("/a\xed\xa0\x80") << false;
         QTest::newRow("above U+10FFFF") << QByteArray("/a\xf4\x90\x80\x80") << false;
         QTest::newRow("stray bytes around a letter") << QByteArray("\xff\xc3\xa9\xfe") << false;
+        // A byte order mark is a character of the name, wherever it stands.
+        QTest::newRow("byte order mark first") << QByteArray("\xef\xbb\xbf" "a.jpg") << true;
+        QTest::newRow("byte order mark after a stray byte")
+            << QByteArray("a\xff\xef\xbb\xbf" "b.jpg") << false;
         QByteArray high;
         for (int b = 0x80; b <= 0xff; ++b)
             high += char(b);
@@ -47,7 +51,7 @@ private slots:
         QCOMPARE(pathToBytes(text), bytes);
         QCOMPARE(hasEscapedBytes(text), !validUtf8);
         if (validUtf8)
-            QCOMPARE(text, QString::fromUtf8(bytes));
+            QCOMPARE(text.toUtf8(), bytes);
         // Shown readably: no lone surrogate is left for the screen.
         const QString shown = displayPath(text);
         QCOMPARE(shown.size(), text.size());
