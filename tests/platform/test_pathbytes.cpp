@@ -36,9 +36,9 @@ private slots:
         QTest::newRow("above U+10FFFF") << QByteArray("/a\xf4\x90\x80\x80") << false;
         QTest::newRow("stray bytes around a letter") << QByteArray("\xff\xc3\xa9\xfe") << false;
         // A byte order mark is a character of the name, wherever it stands.
-        QTest::newRow("byte order mark first") << QByteArray("\xef\xbb\xbf" "a.jpg") << true;
+        QTest::newRow("byte order mark first") << QByteArray("\xef\xbb\xbfred.jpg") << true;
         QTest::newRow("byte order mark after a stray byte")
-            << QByteArray("a\xff\xef\xbb\xbf" "b.jpg") << false;
+            << QByteArray("a\xff\xef\xbb\xbfred.jpg") << false;
         QByteArray high;
         for (int b = 0x80; b <= 0xff; ++b)
             high += char(b);
