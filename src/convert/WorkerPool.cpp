@@ -4,13 +4,14 @@
 #include "FilePassing.h"
 #include "LibraryVersion.h"
 #include "UniqueFd.h"
+#include "WorkerProcess.h"
 #include "convert/PictureFormat.h"
 #include "platform/EndingCleanup.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <deque>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -66,12 +66,6 @@ std::optional<ConverterAnswer> answerFrom(const worker::Frame& frame) {
     return answer;
 }
 
-void endWithParent() {
-    // The worker does this too; doing it here as well leaves no moment in which
-    // it could be orphaned.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
 bool isRunnable(const QString& program) {
     const QFileInfo info(program);
     return info.isFile() && info.isExecutable();
@@ -87,8 +81,9 @@ struct WorkerPool::InHand {
 };
 
 struct WorkerPool::Worker {
-    std::unique_ptr<QProcess> process;
-    UniqueFd requests; // the worker's standard input: a Unix socket, which carries open files
+    std::unique_ptr<WorkerProcess> process;
+    UniqueFd requests;  // the worker's standard input: a Unix socket, which carries open files
+    QString startError; // why its process could not be started
     worker::FrameReader reader;
     QByteArray errors;
     QObject* owner = nullptr; // the pool, which outlives every process it ends
@@ -110,17 +105,17 @@ struct WorkerPool::Worker {
         requests.reset();
         if (!process)
             return;
-        QProcess* ending = process.release();
+        WorkerProcess* ending = process.release();
         ending->disconnect();
         ending->setParent(owner);
-        const pid_t pid = pid_t(ending->processId());
-        if (ending->state() == QProcess::NotRunning) {
+        const pid_t pid = ending->processId();
+        if (!ending->isRunning()) {
             endingCleanup::forgetChild(pid);
             ending->deleteLater();
             return;
         }
         ending->kill();
-        QObject::connect(ending, &QProcess::finished, ending, [ending, pid] {
+        QObject::connect(ending, &WorkerProcess::finished, ending, [ending, pid] {
             endingCleanup::forgetChild(pid);
             ending->deleteLater();
         });
@@ -133,18 +128,6 @@ WorkerPool::WorkerPool(QString workerProgram, int workers, QObject* parent)
     setCapacity(workers);
 }
 
-namespace {
-void killAndReap(QProcess& process) {
-    process.disconnect();
-    const pid_t pid = pid_t(process.processId());
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(1000);
-    }
-    endingCleanup::forgetChild(pid);
-}
-} // namespace
-
 WorkerPool::~WorkerPool() {
     // Nothing is left behind: a worker keeps no file, so killing it loses
     // nothing.
@@ -152,15 +135,19 @@ WorkerPool::~WorkerPool() {
         worker->inHand.clear();
         worker->requests.reset();
         if (worker->process) {
-            killAndReap(*worker->process);
-            worker->process.reset();
+            const pid_t pid = worker->process->processId();
+            worker->process.reset(); // killed and reaped
+            endingCleanup::forgetChild(pid);
         }
     }
     // The processes already ended whose objects wait for an event loop.
-    for (QProcess* ending : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
-        killAndReap(*ending);
+    for (WorkerProcess* ending : findChildren<WorkerProcess*>(Qt::FindDirectChildrenOnly)) {
+        const pid_t pid = ending->processId();
         delete ending;
+        endingCleanup::forgetChild(pid);
     }
+    for (SpawnedWorker& unused : m_adopted)
+        discardWorker(unused);
 }
 
 QString WorkerPool::unavailableReason() const {
@@ -281,54 +268,38 @@ QString WorkerPool::waitForLibraryVersion(int timeoutMs) {
     return m_libraryVersion;
 }
 
+void WorkerPool::adopt(const SpawnedWorker& started) {
+    m_adopted.push_back(started);
+}
+
 void WorkerPool::startProcess(Worker& worker) {
-    worker.process = std::make_unique<QProcess>();
     worker.reader = {};
     worker.errors.clear();
-    QProcess* process = worker.process.get();
-    process->setProgram(m_program);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Each worker converts one picture at a time; the pool is what runs them side
-    // by side.
-    environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
-    process->setProcessEnvironment(environment);
-    // The worker's standard input is one end of a socket pair, on which its pictures come as
-    // open files; the pool keeps the other.
-    int ends[2] = {-1, -1};
-    const bool paired = makeSocketPair(ends);
-    const QString noSocket = paired ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-    worker.requests.reset(paired ? ends[0] : -1);
-    const UniqueFd workerEnd(paired ? ends[1] : -1);
-    const int input = workerEnd.get();
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setChildProcessModifier([input] {
-        endWithParent();
-        if (input >= 0)
-            ::dup2(input, STDIN_FILENO);
-    });
-    Worker* w = &worker;
-    connect(process, &QProcess::readyReadStandardOutput, this, [this, w] { readAnswers(*w); });
-    connect(process, &QProcess::readyReadStandardError, this, [w] {
-        w->errors += w->process->readAllStandardError();
-        if (w->errors.size() > kKeptErrorBytes)
-            w->errors = w->errors.right(kKeptErrorBytes);
-    });
-    connect(process, &QProcess::finished, this, [this, w] { workerEnded(*w); });
-    connect(process, &QProcess::errorOccurred, this, [this, w](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            workerEnded(*w);
-    });
-    if (!paired) {
-        worker.errors = noSocket.toLocal8Bit();
+    worker.startError.clear();
+    SpawnedWorker started;
+    if (!m_adopted.empty()) {
+        started = m_adopted.front();
+        m_adopted.pop_front();
+    } else if (const int error = spawnWorker(QFile::encodeName(m_program).constData(), started)) {
+        worker.startError = QString::fromLocal8Bit(std::strerror(error));
+        Worker* w = &worker;
         QMetaObject::invokeMethod(
             this, [this, w] { workerEnded(*w); }, Qt::QueuedConnection);
         return;
     }
-    process->start();
-    // Recorded for an ending the event loop never sees (a signal, the window's
-    // exit).
-    if (process->processId() > 0)
-        endingCleanup::addChild(pid_t(process->processId()));
+    worker.requests.reset(started.requests);
+    worker.process = std::make_unique<WorkerProcess>(started);
+    WorkerProcess* process = worker.process.get();
+    // Recorded for an ending the event loop never sees (a signal, the window's exit).
+    endingCleanup::addChild(process->processId());
+    Worker* w = &worker;
+    connect(process, &WorkerProcess::readyReadStandardOutput, this, [this, w] { readAnswers(*w); });
+    connect(process, &WorkerProcess::readyReadStandardError, this, [w] {
+        w->errors += w->process->readAllStandardError();
+        if (w->errors.size() > kKeptErrorBytes)
+            w->errors = w->errors.right(kKeptErrorBytes);
+    });
+    connect(process, &WorkerProcess::finished, this, [this, w] { workerEnded(*w); });
     for (const InHand& given : worker.inHand)
         send(worker, given);
 }
@@ -375,7 +346,7 @@ void WorkerPool::readAnswers(Worker& worker) {
                 m_libraryVersion = text(hello->libraryVersion);
                 if (first) {
                     // Kept for the next "--version", which then starts no worker.
-                    rememberLibraryVersion(m_program, pid_t(worker.process->processId()),
+                    rememberLibraryVersion(m_program, worker.process->processId(),
                                            m_libraryVersion);
                     emit greeted(m_libraryVersion);
                 }
@@ -412,13 +383,12 @@ void WorkerPool::answer(Worker& worker, const ConverterAnswer& result) {
 
 void WorkerPool::workerEnded(Worker& worker) {
     if (worker.process)
-        endingCleanup::forgetChild(pid_t(worker.process->processId()));
+        endingCleanup::forgetChild(worker.process->processId());
     QString details = QString::fromLocal8Bit(worker.errors).trimmed();
     QString reason;
-    if (!worker.requests.isOpen() || worker.process->error() == QProcess::FailedToStart)
-        reason = FailureText::workerNotStarted(
-            worker.requests.isOpen() ? worker.process->errorString() : details);
-    else if (worker.process->exitStatus() == QProcess::CrashExit)
+    if (!worker.process)
+        reason = FailureText::workerNotStarted(worker.startError);
+    else if (worker.process->crashed())
         reason = FailureText::workerCrashed();
     else
         reason = FailureText::workerEnded(worker.process->exitCode());
@@ -430,9 +400,7 @@ void WorkerPool::timedOut(Worker& worker) {
 }
 
 void WorkerPool::failFirstAndRestart(Worker& worker, const ConverterAnswer& why) {
-    const bool failedToStart =
-        !worker.requests.isOpen() ||
-        (worker.process && worker.process->error() == QProcess::FailedToStart);
+    const bool failedToStart = !worker.process;
     std::deque<InHand> waiting = std::move(worker.inHand);
     worker.inHand.clear();
     retire(worker);

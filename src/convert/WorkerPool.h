@@ -1,10 +1,11 @@
 #pragma once
 
 #include "convert/Converter.h"
+#include "convert/WorkerSpawn.h"
 
-#include <QProcessEnvironment>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // in them side by side while the caller goes on (walking folders, say), instead of one after
     // the other on the first pictures' way.
     void startIdleWorkers();
+    // A worker started before the pool (by the program, as it loaded): the next worker to start
+    // takes it, instead of starting a process of its own. The pool owns it from here on.
+    void adopt(const SpawnedWorker& started);
     // The ImageMagick version a worker greeted the pool with; "" until one has.
     QString libraryVersion() const { return m_libraryVersion; }
     // Waits, without an event loop, for at most timeoutMs until a started worker has greeted
@@ -70,4 +74,5 @@ private:
     QString m_libraryVersion;
     int m_deadlineMs;
     std::vector<std::unique_ptr<Worker>> m_workers;
+    std::deque<SpawnedWorker> m_adopted; // not taken by a worker yet
 };

@@ -6,6 +6,7 @@
 #include "convert/LibraryVersion.h"
 #include "convert/WorkerPool.h"
 #include "convert/WorkerRequest.h"
+#include "convert/WorkerSpawn.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,6 +187,60 @@ private slots:
 
         QVERIFY(convert(pool, path(QStringLiteral("a.jpg")), 4).converted);
         QTRY_VERIFY(!processIsAlive(workers.first()));
+    }
+
+    // A worker started before the pool (as the program starts its first while it loads) is the
+    // pool's first: it converts and ends with the pool, or just ends with it when no picture came.
+    void aWorkerStartedBeforeThePoolIsTakenOver_data() {
+        QTest::addColumn<bool>("used");
+        QTest::newRow("given a picture") << true;
+        QTest::newRow("never given one") << false;
+    }
+    void aWorkerStartedBeforeThePoolIsTakenOver() {
+        QFETCH(bool, used);
+        makeTestPicture(path(QStringLiteral("a.jpg")), 120, 90);
+        const int before = openDescriptors();
+        SpawnedWorker started;
+        QCOMPARE(spawnWorker(QFile::encodeName(workerProgram()).constData(), started), 0);
+        {
+            WorkerPool pool(workerProgram(), 1);
+            pool.adopt(started);
+            if (used) {
+                const ConverterAnswer answer = convert(pool, path(QStringLiteral("a.jpg")));
+                QVERIFY2(answer.converted, qPrintable(answer.reason));
+                QCOMPARE(childProcesses(QCoreApplication::applicationPid()),
+                         QList<qint64>{started.pid});
+            }
+        }
+        QVERIFY(!processIsAlive(started.pid));
+        QCOMPARE(openDescriptors(), before);
+    }
+
+    // A worker program that cannot run fails each picture it was to take, with the system's
+    // reason, and leaves nothing running or open.
+    void aWorkerThatCannotStartFailsItsPictures() {
+        makeTestPicture(path(QStringLiteral("a.jpg")), 64, 48);
+        const QString program = path(QStringLiteral("not-a-program"));
+        writeFile(program, QByteArray("\x7f"
+                                      "ELF but not really"));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        const int before = openDescriptors();
+        {
+            WorkerPool pool(program, 1);
+            QSignalSpy answered(&pool, &Converter::answered);
+            for (const int ticket : {1, 2})
+                pool.submit(ticket, open(path(QStringLiteral("a.jpg"))),
+                            workerRequest(IconSize::preset(16), {}));
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 30000);
+            for (const QList<QVariant>& one : answered) {
+                const auto failed = one.at(1).value<ConverterAnswer>();
+                QVERIFY(!failed.converted);
+                QCOMPARE(failed.reason, QStringLiteral("the converter could not be started: "
+                                                       "Exec format error"));
+            }
+            QVERIFY(childProcesses(QCoreApplication::applicationPid()).isEmpty());
+        }
+        QCOMPARE(openDescriptors(), before);
     }
 
     // The workers end with the pool.
