@@ -35,8 +35,9 @@ SaveRule saveRuleOf(const CommandLine& line, const Environment& environment) {
 
 } // namespace
 
-HeadlessRun::HeadlessRun(CommandLine commandLine)
-    : m_commandLine(std::move(commandLine)), m_environment(Environment::real()) {}
+HeadlessRun::HeadlessRun(CommandLine commandLine, SpawnedWorker& prestarted)
+    : m_commandLine(std::move(commandLine)), m_prestarted(prestarted),
+      m_environment(Environment::real()) {}
 
 int HeadlessRun::exec() {
     if (const std::optional<int> refused = refusal())
@@ -52,6 +53,8 @@ int HeadlessRun::exec() {
             std::max(1, int(std::min<qsizetype>(options.converters, m_commandLine.paths.size())));
     // The workers start now, side by side, and are ready by the time the folders are walked.
     WorkerPool workers(m_environment.converterWorker, options.converters);
+    if (m_prestarted.pid > 0)
+        workers.adopt(std::exchange(m_prestarted, SpawnedWorker()));
     workers.startIdleWorkers();
 
     const QStringList pictures = picturesToConvert(isFolder);

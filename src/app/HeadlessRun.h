@@ -4,6 +4,7 @@
 #include "ConsoleAdapters.h"
 
 #include "convert/ConversionEngine.h"
+#include "convert/WorkerSpawn.h"
 #include "platform/Environment.h"
 
 #include <optional>
@@ -16,7 +17,9 @@ class WorkerPool;
 // terminal, and a summary there after the last picture.
 class HeadlessRun {
 public:
-    explicit HeadlessRun(CommandLine commandLine);
+    // The pool takes over the worker the program started as it loaded, if any (pid -1 when
+    // none), and marks it taken.
+    HeadlessRun(CommandLine commandLine, SpawnedWorker& prestarted);
     // Runs the job to its end. Returns 0 when every picture converted, 1 when some did not,
     // there was none or the output folder is missing, 2 for a usage error.
     int exec();
@@ -37,6 +40,7 @@ private:
     bool savesToFolder() const { return m_rule.mode == SaveRule::Mode::OutputFolder; }
 
     const CommandLine m_commandLine;
+    SpawnedWorker& m_prestarted;
     ConsoleDialogs m_dialogs;
     const Environment m_environment;
     IconSize m_size;

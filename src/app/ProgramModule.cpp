@@ -1,3 +1,4 @@
+#include "app/ProgramModule.h"
 #include "app/CommandLine.h"
 #include "app/ConsoleOutput.h"
 #include "app/HeadlessRun.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <type_traits>
 
 namespace {
 void print(FILE* stream, const QString& text) {
@@ -22,7 +24,7 @@ bool hasDisplay() {
 
 // Everything but the window needs no display: help, version, usage errors and conversions run
 // on a plain application object, in the user's language.
-int runWithoutWindow(int argc, char* argv[]) {
+int runWithoutWindow(int argc, char* argv[], SpawnedWorker& prestarted) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Brindlewick"));
     const Translations translations;
@@ -38,18 +40,29 @@ int runWithoutWindow(int argc, char* argv[]) {
     case CommandLine::Mode::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Mode::Convert:
-        return checkedStandardOutput(HeadlessRun(commandLine).exec());
+        return checkedStandardOutput(HeadlessRun(commandLine, prestarted).exec());
     case CommandLine::Mode::Window:
         break;
     }
     print(stderr, QStringLiteral("brindlewick: ") + noDisplayText() + QLatin1Char('\n'));
     return 1;
 }
-} // namespace
 
-int main(int argc, char* argv[]) {
+int runProgram(int argc, char* argv[], SpawnedWorker& prestarted) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.mode != CommandLine::Mode::Window || !hasDisplay())
-        return runWithoutWindow(argc, argv);
+        return runWithoutWindow(argc, argv, prestarted);
     return runWindowModule(argc, argv);
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int
+brindlewick_program_main(int argc, char* argv[], SpawnedWorker* prestarted) {
+    static_assert(std::is_same_v<decltype(&brindlewick_program_main), ProgramMain>);
+    SpawnedWorker none;
+    const int status = runProgram(argc, argv, prestarted ? *prestarted : none);
+    // Not taken over: no run needed it (a usage error, say).
+    if (prestarted)
+        discardWorker(*prestarted);
+    return status;
 }

@@ -25,6 +25,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -102,37 +103,48 @@ private slots:
         QCOMPARE(r.err, QString());
     }
 
-    // The program starts on Qt Core alone, so that the command line never waits for the
-    // window's libraries; the window, with Qt Widgets and Gui, is a module the program loads when
-    // the window opens. A program without its module still converts, and its window says what
-    // is missing instead of failing to start at all.
-    void theWindowIsAModuleOfItsOwn() {
+    // The program itself links no Qt, and its Qt part, a module, Qt Core alone, so that the
+    // command line never waits for the window's libraries; the window, with Qt Widgets and Gui,
+    // is a module of its own that the program loads when the window opens. Each missing module
+    // is named, instead of the program failing to start at all.
+    void eachPartLoadsWhatItNeedsAlone() {
         QVERIFY(QDir().mkpath(path("alone")));
         const QString alone = path("alone/brindlewick");
         QVERIFY(QFile::copy(programPath(), alone));
         QProcessEnvironment environment = programEnvironment(path("config"));
+        const auto run = [&](const QStringList& arguments) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->start(alone, arguments);
+            process->waitForFinished(60000);
+            return process;
+        };
+        const auto saysMissing = [](QProcess& process, const char* what, const char* module) {
+            const QString said = QString::fromUtf8(process.readAllStandardError());
+            return process.exitCode() == 1 &&
+                   said.startsWith(QStringLiteral("brindlewick: ") + QLatin1String(what)) &&
+                   said.contains(QLatin1String(module));
+        };
+
+        const auto withoutProgram = run({QStringLiteral("--help")});
+        QVERIFY(
+            saysMissing(*withoutProgram, "the program cannot start: ", "brindlewick-program.so"));
+
+        const QString programModule = QStringLiteral("brindlewick-program.so");
+        QVERIFY(QFile::copy(QFileInfo(programPath()).dir().filePath(programModule),
+                            path("alone/") + programModule));
         environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
-        QProcess help;
-        help.setProcessEnvironment(environment);
-        help.start(alone, {QStringLiteral("--help")});
-        QVERIFY(help.waitForFinished(60000));
-        QCOMPARE(help.exitCode(), 0);
-        QVERIFY(help.readAllStandardOutput().contains("Usage: "));
-        const QByteArray loaded = help.readAllStandardError(); // what the loader did
+        const auto help = run({QStringLiteral("--help")});
+        QCOMPARE(help->exitCode(), 0);
+        QVERIFY(help->readAllStandardOutput().contains("Usage: "));
+        const QByteArray loaded = help->readAllStandardError(); // what the loader did
         QVERIFY2(loaded.contains("libQt6Core.so"), loaded.constData());
         for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so"})
             QVERIFY2(!loaded.contains(library), library);
 
         environment.remove(QStringLiteral("LD_DEBUG"));
-        QProcess window;
-        window.setProcessEnvironment(environment);
-        window.start(alone, {});
-        QVERIFY(window.waitForFinished(60000));
-        QCOMPARE(window.exitCode(), 1);
-        const QString said = QString::fromUtf8(window.readAllStandardError());
-        QVERIFY2(said.startsWith(QStringLiteral("brindlewick: the window cannot be opened: ")) &&
-                     said.contains(QStringLiteral("brindlewick-window.so")),
-                 qPrintable(said));
+        const auto window = run({});
+        QVERIFY(saysMissing(*window, "the window cannot be opened: ", "brindlewick-window.so"));
     }
 
     // --version tells what a worker told before, without starting one, for as long as the

@@ -78,7 +78,7 @@ private slots:
     void cleanupTestCase() { clearSettings(); }
 
     // The program itself in bin/ (no link to another folder), its converter worker in
-    // libexec/brindlewick with its window module, its data in share/brindlewick.
+    // libexec/brindlewick with its program and window modules, its data in share/brindlewick.
     void programAndDataLandWhereDistributionsExpectThem() {
         const QFileInfo program(installed(QStringLiteral("bin/brindlewick")));
         QVERIFY(!program.isSymLink());
@@ -86,9 +86,13 @@ private slots:
         QVERIFY(QFileInfo(installed(QStringLiteral("libexec/brindlewick/brindlewick-convert")))
                     .isExecutable());
         QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/brindlewick-convert"))));
-        QVERIFY(QFileInfo(installed(QStringLiteral("libexec/brindlewick/brindlewick-window.so")))
-                    .isFile());
-        QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/brindlewick-window.so"))));
+        for (const QString& module :
+             {QStringLiteral("brindlewick-program.so"), QStringLiteral("brindlewick-window.so")}) {
+            QVERIFY2(QFileInfo(installed(QStringLiteral("libexec/brindlewick/") + module)).isFile(),
+                     qPrintable(module));
+            QVERIFY2(!QFileInfo::exists(installed(QStringLiteral("bin/") + module)),
+                     qPrintable(module));
+        }
         QCOMPARE(filesIn(installedSamples()), filesIn(m_buildSamples));
         for (const char* name : {"HAND-M.CUR", "drag.ico"})
             QVERIFY2(QFileInfo(installed(QStringLiteral("share/brindlewick/")) + name).isFile(),
