@@ -45,6 +45,7 @@ install(FILES ${deb_build}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc
 # reads, stripped as Debian's own tools strip programs.
 foreach(binary ${CMAKE_INSTALL_BINDIR}/brindlewick
                ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-convert
+               ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-program.so
                ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-window.so)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
     --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
@@ -72,7 +73,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Brindlewick developers <developers@brin
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://brindlewick.org/")
-# The libraries the program, its window module and the worker link, with their versions, are found by
+# The libraries the program, its two modules and the worker link, with their versions, are found by
 # dpkg-shlibdeps; what it cannot see is the platform plugin the window needs to show at all.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
