@@ -5,10 +5,9 @@
 #include "app/ProgramModule.h"
 #include "convert/WorkerSpawn.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -16,29 +15,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Only the C library is used here (no std::string, no exceptions), so that this part loads in
+// no time: it is on the way to the first worker's start.
 namespace {
 constexpr char kWorkerName[] = "brindlewick-convert";
+constexpr char kInstalledFolder[] = "/../libexec/brindlewick/";
 
-// The folder the program's own file is in, also when started through a link.
-std::string programFolder() {
-    char resolved[PATH_MAX];
-    if (!::realpath("/proc/self/exe", resolved))
-        return {};
-    std::string path(resolved);
-    return path.substr(0, path.rfind('/'));
+// The folder the program's own file is in, also when started through a link; false when it
+// cannot be told.
+bool programFolder(char (&folder)[PATH_MAX]) {
+    if (!::realpath("/proc/self/exe", folder))
+        return false;
+    char* slash = std::strrchr(folder, '/');
+    if (!slash)
+        return false;
+    *slash = '\0';
+    return true;
 }
 
 // A file of the program's: beside it in a build, in ../libexec/brindlewick when installed.
-std::string helperFile(const std::string& folder, const char* name) {
-    if (folder.empty())
-        return {};
-    for (const std::string& candidate :
-         {folder + '/' + name, folder + "/../libexec/brindlewick/" + name}) {
+bool findHelperFile(const char* folder, const char* name, char (&path)[PATH_MAX]) {
+    for (const char* between : {"/", kInstalledFolder}) {
+        const int length = std::snprintf(path, sizeof path, "%s%s%s", folder, between, name);
         struct stat about {};
-        if (::stat(candidate.c_str(), &about) == 0 && S_ISREG(about.st_mode))
-            return candidate;
+        if (length > 0 && std::size_t(length) < sizeof path && ::stat(path, &about) == 0 &&
+            S_ISREG(about.st_mode))
+            return true;
     }
-    return {};
+    return false;
 }
 
 // The command line asks for a conversion (an option before any "--").
@@ -54,29 +58,34 @@ bool convertsPictures(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const std::string folder = programFolder();
+    char folder[PATH_MAX];
+    const bool located = programFolder(folder);
     // Only to get ahead: the program starts its workers itself, and says why when it cannot.
     SpawnedWorker worker;
-    if (convertsPictures(argc, argv)) {
-        const std::string program = helperFile(folder, kWorkerName);
-        if (!program.empty() && ::access(program.c_str(), X_OK) == 0)
-            spawnWorker(program.c_str(), worker);
-    }
+    char path[PATH_MAX];
+    if (located && convertsPictures(argc, argv) && findHelperFile(folder, kWorkerName, path) &&
+        ::access(path, X_OK) == 0)
+        spawnWorker(path, worker);
 
-    const std::string module = helperFile(folder, kProgramModuleName);
-    std::string why = std::string(kProgramModuleName) +
-                      " is neither beside the program nor in ../libexec/brindlewick";
-    if (!module.empty()) {
+    const char* why = nullptr;
+    if (located && findHelperFile(folder, kProgramModuleName, path)) {
         // Loaded for good: the program's objects live in it until the process ends.
-        void* loaded = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        void* loaded = ::dlopen(path, RTLD_LAZY | RTLD_LOCAL);
         const auto programMain =
             loaded ? reinterpret_cast<ProgramMain>(::dlsym(loaded, kProgramMainSymbol)) : nullptr;
         if (programMain)
             return programMain(argc, argv, &worker);
-        const char* error = ::dlerror();
-        why = error ? error : "it has no entry point";
+        why = ::dlerror();
+        if (!why)
+            why = "it has no entry point";
     }
     discardWorker(worker);
-    std::fprintf(stderr, "brindlewick: the program cannot start: %s\n", why.c_str());
+    if (why)
+        std::fprintf(stderr, "brindlewick: the program cannot start: %s\n", why);
+    else
+        std::fprintf(stderr,
+                     "brindlewick: the program cannot start: %s is neither beside the program "
+                     "nor in ../libexec/brindlewick\n",
+                     kProgramModuleName);
     return 1;
 }

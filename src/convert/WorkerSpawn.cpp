@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -29,15 +29,23 @@ void closeOne(int& fd) {
         ::close(std::exchange(fd, -1));
 }
 
-// The program's environment with the thread limit in place of any the user set.
-std::vector<char*> workerEnvironment() {
-    std::vector<char*> environment;
+// The program's environment with the thread limit in place of any the user set; the caller
+// frees the array (not the strings, which are the environment's own). Null when out of memory.
+// Only the C library is used here, so that the program's first part needs no C++ library.
+char** workerEnvironment() {
+    std::size_t count = 0;
+    for (char** entry = environ; entry && *entry; ++entry)
+        ++count;
+    auto** environment = static_cast<char**>(std::malloc((count + 2) * sizeof(char*)));
+    if (!environment)
+        return nullptr;
     const std::size_t nameLength = std::strchr(kThreadLimit, '=') - kThreadLimit + 1;
+    std::size_t kept = 0;
     for (char** entry = environ; entry && *entry; ++entry)
         if (std::strncmp(*entry, kThreadLimit, nameLength) != 0)
-            environment.push_back(*entry);
-    environment.push_back(const_cast<char*>(kThreadLimit));
-    environment.push_back(nullptr);
+            environment[kept++] = *entry;
+    environment[kept++] = const_cast<char*>(kThreadLimit);
+    environment[kept] = nullptr;
     return environment;
 }
 
@@ -97,14 +105,17 @@ int spawnWorker(const char* program, SpawnedWorker& started) {
         ::pipe2(answers, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0 ||
         ::pipe2(status, O_CLOEXEC) != 0)
         return fail(errno);
-    const std::vector<char*> environment = workerEnvironment();
+    char** environment = workerEnvironment();
+    if (!environment)
+        return fail(ENOMEM);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
-    if (pid < 0)
-        return fail(errno);
     if (pid == 0)
-        becomeWorker(program, environment.data(), parent, requests[1], answers[1], errors[1],
-                     status[1]);
+        becomeWorker(program, environment, parent, requests[1], answers[1], errors[1], status[1]);
+    const int forkError = errno;
+    std::free(environment);
+    if (pid < 0)
+        return fail(forkError);
     closeOne(requests[1]);
     closeOne(answers[1]);
     closeOne(errors[1]);
