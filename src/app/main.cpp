@@ -11,7 +11,6 @@
 
 #include <dlfcn.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,11 +20,13 @@ namespace {
 constexpr char kWorkerName[] = "brindlewick-convert";
 constexpr char kInstalledFolder[] = "/../libexec/brindlewick/";
 
-// The folder the program's own file is in, also when started through a link; false when it
-// cannot be told.
+// The folder the program's own file is in, also when started through a link (the system gives
+// the file's own path); false when it cannot be told.
 bool programFolder(char (&folder)[PATH_MAX]) {
-    if (!::realpath("/proc/self/exe", folder))
+    const ssize_t length = ::readlink("/proc/self/exe", folder, sizeof folder - 1);
+    if (length <= 0)
         return false;
+    folder[length] = '\0';
     char* slash = std::strrchr(folder, '/');
     if (!slash)
         return false;

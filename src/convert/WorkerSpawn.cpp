@@ -7,7 +7,7 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -49,35 +49,15 @@ char** workerEnvironment() {
     return environment;
 }
 
-// In the new process, between fork and exec: only async-signal-safe calls. When the exec fails,
-// its errno goes to the program on the status pipe.
-[[noreturn]] void becomeWorker(const char* program, char* const* environment, pid_t parent,
-                               int input, int output, int error, int status) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
-        ::_exit(127); // the program ended already
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Moved above the standard three first, so that one end that is already 0, 1 or 2 (a
-    // program started with them closed) is not closed by another's dup2.
-    int ends[3] = {input, output, error};
-    for (int& end : ends)
-        end = ::fcntl(end, F_DUPFD_CLOEXEC, 3);
-    int failure = 0;
-    for (int target = 0; target < 3 && failure == 0; ++target)
-        if (ends[target] < 0 || ::dup2(ends[target], target) < 0)
-            failure = errno;
-    if (failure == 0) {
-        char* arguments[] = {const_cast<char*>(program), nullptr};
-        ::execve(program, arguments, environment);
-        failure = errno;
-    }
-    while (::write(status, &failure, sizeof failure) < 0 && errno == EINTR) {
-    }
-    ::_exit(127);
+// Moves a descriptor above the standard three, so that the worker's standard input, output and
+// error can be put in place in any order. False when that fails.
+bool aboveStandard(int& fd) {
+    if (fd > STDERR_FILENO)
+        return true;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(std::exchange(fd, moved));
+    return moved >= 0;
 }
-
 int openPidfd(pid_t pid) {
     return int(::syscall(SYS_pidfd_open, pid, 0));
 }
@@ -93,50 +73,54 @@ int spawnWorker(const char* program, SpawnedWorker& started) {
     int requests[2] = {-1, -1};
     int answers[2] = {-1, -1};
     int errors[2] = {-1, -1};
-    int status[2] = {-1, -1};
     const auto fail = [&](int error) {
         closeBoth(requests);
         closeBoth(answers);
         closeBoth(errors);
-        closeBoth(status);
         return error;
     };
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requests) != 0 ||
         ::pipe2(answers, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0 ||
-        ::pipe2(status, O_CLOEXEC) != 0)
+        !aboveStandard(requests[1]) || !aboveStandard(answers[1]) || !aboveStandard(errors[1]))
         return fail(errno);
     char** environment = workerEnvironment();
     if (!environment)
         return fail(ENOMEM);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        becomeWorker(program, environment, parent, requests[1], answers[1], errors[1], status[1]);
-    const int forkError = errno;
+    // posix_spawn shares the program's memory with the new process until its exec (vfork): the
+    // program copies none of its pages and waits only for the exec, and an exec that fails is
+    // reported here. The worker asks to end with the program itself, first thing.
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, requests[1], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, answers[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* arguments[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, program, &actions, &attributes, arguments, environment);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
     std::free(environment);
-    if (pid < 0)
-        return fail(forkError);
+    if (error != 0)
+        return fail(error);
     closeOne(requests[1]);
     closeOne(answers[1]);
     closeOne(errors[1]);
-    closeOne(status[1]);
-    // The status pipe closes at the exec; before that the new process writes why it failed.
-    int failure = 0;
-    ssize_t got = -1;
-    do
-        got = ::read(status[0], &failure, sizeof failure);
-    while (got < 0 && errno == EINTR);
-    int error = got > 0 ? failure : 0;
-    const int pidfd = error == 0 ? openPidfd(pid) : -1;
-    if (error == 0 && pidfd < 0) {
-        error = errno;
+    const int pidfd = openPidfd(pid);
+    if (pidfd < 0) {
+        const int why = errno;
         ::kill(pid, SIGKILL);
-    }
-    if (error != 0) {
         reap(pid);
-        return fail(error);
+        return fail(why);
     }
-    closeOne(status[0]);
     started.pid = pid;
     started.pidfd = pidfd;
     started.requests = requests[0];

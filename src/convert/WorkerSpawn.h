@@ -17,9 +17,10 @@ struct SpawnedWorker {
     int errors = -1;
 };
 
-// Starts program with ImageMagick held to one thread (the workers are what run side by side),
-// ended by the kernel when the program's starting thread ends. Returns 0, or the errno of what
-// failed (the exec's own in the new process included), and then nothing is left open or running.
+// Starts program with ImageMagick held to one thread (the workers are what run side by side)
+// and every signal as the system sets it. Returns 0, or the errno of what failed (the exec's
+// own included: the program is not there, not executable, not a program), and then nothing is
+// left open or running.
 int spawnWorker(const char* program, SpawnedWorker& started);
 
 // Kills and reaps a worker no one took over, and closes its ends.
