@@ -172,6 +172,8 @@ int HeadlessRun::convert(const QStringList& pictures, WorkerPool& workers,
     });
     engine.start();
     QCoreApplication::exec();
+    // The program ends now: its workers go without being waited for.
+    workers.letWorkersGo();
     progress.clear();
     // The folder may have gone between the test above and the run.
     if (report.end == RunReport::End::FolderMissing) {

@@ -71,6 +71,8 @@ ConversionEngine::ConversionEngine(RunInput& input, Converter& converter, RunOpt
       m_request(workerRequest(m_options.size, m_options.shape)),
       m_writers(std::make_unique<QThreadPool>()) {
     m_writers->setMaxThreadCount(std::max(kLeastWriters, 2 * m_options.converters));
+    // A writer starts now, while the first picture converts, rather than on the first icon's way.
+    m_writers->start([] {});
     connect(&m_converter, &Converter::answered, this, &ConversionEngine::answered);
 }
 

@@ -129,8 +129,14 @@ WorkerPool::WorkerPool(QString workerProgram, int workers, QObject* parent)
 }
 
 WorkerPool::~WorkerPool() {
-    // Nothing is left behind: a worker keeps no file, so killing it loses
-    // nothing.
+    // It reads the map of a worker's memory: before the worker goes.
+    if (m_remembering)
+        m_remembering->wait();
+    // Nothing is left behind: a worker keeps no file, so killing it loses nothing. All are
+    // killed first, so that they go side by side.
+    for (auto& worker : m_workers)
+        if (worker->process)
+            worker->process->kill();
     for (auto& worker : m_workers) {
         worker->inHand.clear();
         worker->requests.reset();
@@ -281,10 +287,7 @@ void WorkerPool::startProcess(Worker& worker) {
         started = m_adopted.front();
         m_adopted.pop_front();
     } else if (const int error = spawnWorker(QFile::encodeName(m_program).constData(), started)) {
-        worker.startError = QString::fromLocal8Bit(std::strerror(error));
-        Worker* w = &worker;
-        QMetaObject::invokeMethod(
-            this, [this, w] { workerEnded(*w); }, Qt::QueuedConnection);
+        startFailed(worker, error);
         return;
     }
     worker.requests.reset(started.requests);
@@ -302,6 +305,13 @@ void WorkerPool::startProcess(Worker& worker) {
     connect(process, &WorkerProcess::finished, this, [this, w] { workerEnded(*w); });
     for (const InHand& given : worker.inHand)
         send(worker, given);
+}
+
+void WorkerPool::startFailed(Worker& worker, int error) {
+    worker.startError = QString::fromLocal8Bit(std::strerror(error));
+    Worker* w = &worker;
+    QMetaObject::invokeMethod(
+        this, [this, w] { workerEnded(*w); }, Qt::QueuedConnection);
 }
 
 void WorkerPool::send(Worker& worker, const InHand& given) const {
@@ -346,8 +356,12 @@ void WorkerPool::readAnswers(Worker& worker) {
                 m_libraryVersion = text(hello->libraryVersion);
                 if (first) {
                     // Kept for the next "--version", which then starts no worker.
-                    rememberLibraryVersion(m_program, worker.process->processId(),
-                                           m_libraryVersion);
+                    m_remembering.reset(
+                        QThread::create([program = m_program, pid = worker.process->processId(),
+                                         version = m_libraryVersion] {
+                            rememberLibraryVersion(program, pid, version);
+                        }));
+                    m_remembering->start();
                     emit greeted(m_libraryVersion);
                 }
             }
@@ -440,6 +454,26 @@ void WorkerPool::removeLater(Worker& worker) {
                 m_workers.erase(it);
         },
         Qt::QueuedConnection);
+}
+
+void WorkerPool::letWorkersGo() {
+    if (m_remembering)
+        m_remembering->wait();
+    for (auto& worker : m_workers) {
+        worker->inHand.clear();
+        worker->retiring = true;
+        worker->requests.reset();
+        if (worker->process) {
+            worker->process->killAndForget();
+            endingCleanup::forgetChild(worker->process->processId());
+        }
+    }
+    for (SpawnedWorker& unused : m_adopted) {
+        ::kill(unused.pid, SIGKILL);
+        unused.pid = -1; // not waited for
+        discardWorker(unused);
+    }
+    m_adopted.clear();
 }
 
 void WorkerPool::abandonAll() {

@@ -4,6 +4,7 @@
 #include "convert/WorkerSpawn.h"
 
 #include <QString>
+#include <QThread>
 
 #include <deque>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     // the pool, and gives libraryVersion(); "" when none does in time or none is running.
     QString waitForLibraryVersion(int timeoutMs);
     void abandonAll() override;
+    // For a program about to end: kills every worker without waiting for it to go (the system
+    // reaps them once the program has ended). The pool starts no worker after this.
+    void letWorkersGo();
 
 signals:
     // A worker greeted the pool, naming the ImageMagick version it converts with.
@@ -54,6 +58,9 @@ private:
     struct Worker;
     Worker* workerWithRoom();
     void startProcess(Worker& worker);
+    // Its process could not be started, for the system's reason `error`: it ends as one that
+    // did.
+    void startFailed(Worker& worker, int error);
     void send(Worker& worker, const InHand& given) const;
     // The picture the worker converts now has this long to be answered.
     void startDeadline(Worker& worker);
@@ -75,4 +82,7 @@ private:
     int m_deadlineMs;
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::deque<SpawnedWorker> m_adopted; // not taken by a worker yet
+    // Keeps the first greeting's version for the next --version, on the side: it reads the
+    // worker's memory map and a cache file, which the first picture need not wait for.
+    std::unique_ptr<QThread> m_remembering;
 };

@@ -63,6 +63,14 @@ void WorkerProcess::kill() const {
         ::kill(m_pid, SIGKILL);
 }
 
+void WorkerProcess::killAndForget() {
+    kill();
+    m_running = false;
+    m_outputNotifier->setEnabled(false);
+    m_errorNotifier->setEnabled(false);
+    m_endNotifier->setEnabled(false);
+}
+
 bool WorkerProcess::readAvailable(int fd, QByteArray& into) {
     if (fd < 0)
         return false;

@@ -24,6 +24,9 @@ public:
     bool isRunning() const { return m_running; }
     // SIGKILL; finished() follows once it has ended.
     void kill() const;
+    // SIGKILL, and nothing more: no finished(), and its reaping is left to the system, for a
+    // program about to end, which need not wait for its workers to go.
+    void killAndForget();
     QByteArray readAllStandardOutput() { return std::exchange(m_output, {}); }
     QByteArray readAllStandardError() { return std::exchange(m_error, {}); }
     // Waits, without an event loop, for at most timeoutMs for output: true when some came (and
