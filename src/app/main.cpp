@@ -23,9 +23,9 @@ constexpr char kInstalledFolder[] = "/../libexec/brindlewick/";
 // The folder the program's own file is in, also when started through a link (the system gives
 // the file's own path); false when it cannot be told.
 bool programFolder(char (&folder)[PATH_MAX]) {
-    const ssize_t length = ::readlink("/proc/self/exe", folder, sizeof folder - 1);
-    if (length <= 0)
-        return false;
+    const ssize_t length = ::readlink("/proc/self/exe", folder, sizeof folder);
+    if (length <= 0 || std::size_t(length) >= sizeof folder)
+        return false; // none, or cut short
     folder[length] = '\0';
     char* slash = std::strrchr(folder, '/');
     if (!slash)
