@@ -1,8 +1,8 @@
 // Converts 10,000 small generated JPEG pictures with "brindlewick --convert" in one run and
 // watches it: how long each picture takes over the first thousand and over the last thousand
 // (from the moments their lines come out), and how much memory the program and its workers hold
-// after the first thousand and at the end. A program that slows down or grows as it goes shows
-// here, where a run of 60 pictures hides it.
+// after the first thousand and near the end (9,900 in). A program that slows down or grows as
+// it goes shows here, where a run of 60 pictures hides it.
 // Last line: "soak: per_picture_ms first_1000 A last_1000 B rss_mb_start X rss_mb_end Y".
 #include <QCoreApplication>
 #include <QDir>
@@ -114,7 +114,9 @@ int main(int argc, char* argv[]) {
             lineAt.push_back(clock.nsecsElapsed() / 1e6);
             if (lineAt.size() == std::size_t(kWindow))
                 rssStart = residentMb(program.processId());
-            if (lineAt.size() == std::size_t(kPictures))
+            // Near the end, not at it: once the last picture is in, the program ends its
+            // workers without waiting, and a count taken then would leave them out.
+            if (lineAt.size() == std::size_t(kPictures - kWindow / 10))
                 rssEnd = residentMb(program.processId());
         }
     }
