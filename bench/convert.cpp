@@ -17,7 +17,7 @@
 // And, as a user meets the program from a terminal or a script, cold:
 //   - the whole "brindlewick --convert" process (with --jobs 1 as well) against the whole
 //     mogrify process, both writing into folders on the same disk;
-//   - one picture, the same way;
+//   - one picture, the same way, five times a round;
 //   - the in-process decoding floor: bench/floor/decode_floor decodes every picture with
 //     libjpeg's DCT scaling (the reduction the hint chooses) on every core and does nothing else.
 // Last line: "convert: ratio R vs_mogrify M convert_stall_ms S vs_floor F cold_vs_mogrify C
@@ -63,7 +63,8 @@ extern char** environ;
 namespace {
 constexpr int kPictures = 60;
 constexpr int kRounds = 3;
-constexpr int kIconSize = 32; // the window's third size option
+constexpr int kOnePictureRuns = 5; // per round
+constexpr int kIconSize = 32;      // the window's third size option
 // What the program asks the JPEG decoder for: twice the icon, so that the resize still has
 // pixels to average.
 constexpr int kDecodedAtLeast = 2 * kIconSize;
@@ -406,8 +407,12 @@ int main(int argc, char* argv[]) {
         coldMogrified.push_back(coldMogrify(pictures, dir.filePath("cold-mogrify")));
         coldOneJob.push_back(coldProgram(pictures, dir.filePath("cold-jobs-1"), 1));
         floorInside.push_back(floorInProcess(pictures));
-        onePicture.push_back(coldProgram(one, dir.filePath("cold")));
-        onePictureMogrify.push_back(coldMogrify(one, dir.filePath("cold-mogrify")));
+        // A run of one picture lasts some 40 ms, where one busy moment of the machine shows
+        // plainly: each round times several, the two sides in turn.
+        for (int k = 0; k < kOnePictureRuns; ++k) {
+            onePicture.push_back(coldProgram(one, dir.filePath("cold")));
+            onePictureMogrify.push_back(coldMogrify(one, dir.filePath("cold-mogrify")));
+        }
     }
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("cold"));
     checkSameSizes(pictures, dir.filePath("plain"), dir.filePath("program"));
