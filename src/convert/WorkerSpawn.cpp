@@ -55,9 +55,12 @@ bool aboveStandard(int& fd) {
     if (fd > STDERR_FILENO)
         return true;
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
     ::close(std::exchange(fd, moved));
+    errno = error;
     return moved >= 0;
 }
+
 int openPidfd(pid_t pid) {
     return int(::syscall(SYS_pidfd_open, pid, 0));
 }
@@ -88,7 +91,8 @@ int spawnWorker(const char* program, SpawnedWorker& started) {
         return fail(ENOMEM);
     // posix_spawn shares the program's memory with the new process until its exec (vfork): the
     // program copies none of its pages and waits only for the exec, and an exec that fails is
-    // reported here. The worker asks to end with the program itself, first thing.
+    // reported here. Nothing runs in between, so the worker itself asks to be ended with the
+    // program as it starts; one that the program's end overtakes ends when its input does.
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     ::posix_spawn_file_actions_init(&actions);
