@@ -64,8 +64,7 @@ int main(int argc, char* argv[]) {
     // Only to get ahead: the program starts its workers itself, and says why when it cannot.
     SpawnedWorker worker;
     char path[PATH_MAX];
-    if (located && convertsPictures(argc, argv) && findHelperFile(folder, kWorkerName, path) &&
-        ::access(path, X_OK) == 0)
+    if (located && convertsPictures(argc, argv) && findHelperFile(folder, kWorkerName, path))
         spawnWorker(path, worker);
 
     const char* why = nullptr;

@@ -40,8 +40,8 @@ WorkerProcess::WorkerProcess(const SpawnedWorker& started, QObject* parent)
     m_outputNotifier = std::make_unique<QSocketNotifier>(m_outputFd, QSocketNotifier::Read);
     m_errorNotifier = std::make_unique<QSocketNotifier>(m_errorFd, QSocketNotifier::Read);
     m_endNotifier = std::make_unique<QSocketNotifier>(m_pidfd, QSocketNotifier::Read);
-    connect(m_outputNotifier.get(), &QSocketNotifier::activated, this, &WorkerProcess::outputReady);
-    connect(m_errorNotifier.get(), &QSocketNotifier::activated, this, &WorkerProcess::errorReady);
+    connect(m_outputNotifier.get(), &QSocketNotifier::activated, this, &WorkerProcess::readOutput);
+    connect(m_errorNotifier.get(), &QSocketNotifier::activated, this, &WorkerProcess::readErrors);
     connect(m_endNotifier.get(), &QSocketNotifier::activated, this, &WorkerProcess::ended);
 }
 
@@ -88,17 +88,19 @@ bool WorkerProcess::readAvailable(int fd, QByteArray& into) {
     }
 }
 
-void WorkerProcess::outputReady() {
+bool WorkerProcess::readOutput() {
     const qsizetype before = m_output.size();
     if (!readAvailable(m_outputFd, m_output)) {
         m_outputAtEnd = true; // the process's end is seen on the pidfd
         m_outputNotifier->setEnabled(false);
     }
-    if (m_output.size() > before)
-        emit readyReadStandardOutput();
+    if (m_output.size() == before)
+        return false;
+    emit readyReadStandardOutput();
+    return true;
 }
 
-void WorkerProcess::errorReady() {
+void WorkerProcess::readErrors() {
     const qsizetype before = m_error.size();
     if (!readAvailable(m_errorFd, m_error))
         m_errorNotifier->setEnabled(false);
@@ -110,18 +112,12 @@ void WorkerProcess::ended() {
     if (!m_running)
         return;
     m_endNotifier->setEnabled(false);
+    reap(-1);
+    // What it wrote before it ended is told before its end.
+    readErrors();
+    readOutput();
     m_outputNotifier->setEnabled(false);
     m_errorNotifier->setEnabled(false);
-    // What it wrote before it ended comes first.
-    const qsizetype outputBefore = m_output.size();
-    const qsizetype errorBefore = m_error.size();
-    readAvailable(m_outputFd, m_output);
-    readAvailable(m_errorFd, m_error);
-    reap(-1);
-    if (m_error.size() > errorBefore)
-        emit readyReadStandardError();
-    if (m_output.size() > outputBefore)
-        emit readyReadStandardOutput();
     emit finished();
 }
 
@@ -149,14 +145,8 @@ bool WorkerProcess::waitForReadyRead(int timeoutMs) {
     pollfd fds[2] = {{m_outputAtEnd ? -1 : m_outputFd, POLLIN, 0}, {m_pidfd, POLLIN, 0}};
     if (pollOnce(fds, 2, timeoutMs) <= 0)
         return false;
-    if (fds[0].revents != 0) {
-        const qsizetype before = m_output.size();
-        m_outputAtEnd = !readAvailable(m_outputFd, m_output);
-        if (m_output.size() > before) {
-            emit readyReadStandardOutput();
-            return true;
-        }
-    }
+    if (fds[0].revents != 0 && readOutput())
+        return true;
     if (fds[1].revents != 0)
         ended();
     return false;

@@ -46,8 +46,9 @@ signals:
 private:
     // Reads what the pipe holds now; false once it has reached its end.
     static bool readAvailable(int fd, QByteArray& into);
-    void outputReady();
-    void errorReady();
+    // Read what the pipe holds now and tell of it; readOutput() is false when nothing came.
+    bool readOutput();
+    void readErrors();
     void ended();
     // Waits at most timeoutMs for the end, then reaps.
     void reap(int timeoutMs);
