@@ -14,7 +14,10 @@ printf '[Brindlewick]\nText1=%s/\nIcon%%20Size=7\nOption8=True\nOption9=False\n'
 start_program "$program" "$work"/pictures/p*.jpg
 
 alive() { # pid: running, not a zombie
-  [ -e "/proc/$1/stat" ] && ! awk '{ exit $3 != "Z" }' "/proc/$1/stat"
+  # One read of the state: the shell may reap the program between a check and a read.
+  local state
+  state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || true
+  [ -n "$state" ] && [ "$state" != Z ]
 }
 
 # The named pictures go into the list on the window's first turn.
@@ -34,7 +37,7 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 if alive "$program_pid"; then
-  kill "$program_pid"
+  kill "$program_pid" 2>/dev/null || true
   fail "the program did not end when its window was closed (had the run ended already?)"
 fi
 wait "$program_pid" || true
