@@ -22,6 +22,11 @@ const std::string& srgbProfile() {
     return profile;
 }
 
+bool isSrgbOrGrey(ColorspaceType colorspace) {
+    return colorspace == sRGBColorspace || colorspace == GRAYColorspace ||
+           colorspace == UndefinedColorspace;
+}
+
 bool hasColourProfile(MagickWand* wand) {
     std::size_t length = 0;
     unsigned char* profile = MagickGetImageProfile(wand, "icc", &length);
@@ -48,18 +53,25 @@ bool turnUpright(MagickWand* wand, const std::string& coder) {
 }
 
 bool convertToSrgb(MagickWand* wand) {
+    // The YCbCr that the HEIC and AVIF decoders hand over is only a way of storing RGB: it is
+    // undone first, so that a profile meets the RGB it was made for. Every entry is read off as
+    // RGBA later, which takes the numbers as they are stored.
+    const ColorspaceType decoded = MagickGetImageColorspace(wand);
     bool converted = true;
+    if (!isSrgbOrGrey(decoded) && decoded != CMYKColorspace)
+        converted = MagickTransformImageColorspace(wand, sRGBColorspace) != MagickFalse;
     if (hasColourProfile(wand)) {
         const std::string& srgb = srgbProfile();
         converted = !srgb.empty() &&
-                    MagickProfileImage(wand, "icc", srgb.data(), srgb.size()) != MagickFalse;
+                    MagickProfileImage(wand, "icc", srgb.data(), srgb.size()) != MagickFalse &&
+                    converted;
     }
     // The profile has done its work, or could not: either way it goes, with the rest of the
     // metadata.
     MagickStripImage(wand);
     // CMYK without a profile (or with one the library refused) is taken as the plain formula
     // gives it.
-    if (MagickGetImageColorspace(wand) == CMYKColorspace)
+    if (!isSrgbOrGrey(MagickGetImageColorspace(wand)))
         converted =
             MagickTransformImageColorspace(wand, sRGBColorspace) != MagickFalse && converted;
     return converted;

@@ -18,7 +18,8 @@ bool turnsAQuarter(OrientationType orientation);
 // carry: theirs are kept as decoded.
 bool turnUpright(MagickWand* wand, const std::string& coder);
 
-// Converts the pixels from the picture's own colour profile, or from CMYK when it has none, to
-// sRGB, and leaves no profile or other metadata on the picture. False when the library refused
-// the profile; the pixels are then left in the numbers they were stored in, without it.
+// Converts the pixels from the picture's own colour profile, or from whatever colour space the
+// decoder left them in (CMYK, YCbCr) when it has none, to sRGB (grey stays grey), and leaves no
+// profile or other metadata on the picture. False when the library refused the profile; the pixels
+// are then left in the numbers they were stored in, without it.
 bool convertToSrgb(MagickWand* wand);
