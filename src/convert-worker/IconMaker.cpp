@@ -1,6 +1,7 @@
 #include "IconMaker.h"
 
 #include "AsSeen.h"
+#include "EntryPixels.h"
 #include "HeaderSize.h"
 #include "LibraryWords.h"
 #include "Limits.h"
@@ -10,6 +11,7 @@
 
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace {
 using magick::Wand;
@@ -189,53 +191,36 @@ Refusal centreOnSquare(MagickWand* wand, std::uint32_t side, bool transparent) {
     return std::nullopt;
 }
 
-Refusal appended(MagickWand* icon, MagickWand* entry) {
-    if (MagickGetNumberImages(icon) > 0)
-        MagickSetLastIterator(icon);
-    if (MagickAddImage(icon, entry) == MagickFalse)
-        return libraryFailure(wandReport(icon), Reason::Failed, "it could not be added");
+// The wand's picture, as it stands, becomes the icon's next entry.
+Refusal added(std::vector<IconImage>& icon, MagickWand* entry) {
+    const std::size_t width = MagickGetImageWidth(entry);
+    const std::size_t height = MagickGetImageHeight(entry);
+    if (width > kLargestIconSide || height > kLargestIconSide)
+        return Outcome::failed(Reason::TooLarge, dimensions(width, height));
+    std::optional<IconImage> pixels = entryPixels(entry);
+    if (!pixels)
+        return libraryFailure(wandReport(entry), Reason::Failed, "it could not be added");
+    icon.push_back(std::move(*pixels));
     return std::nullopt;
 }
 
 // One entry: "( -clone 0 -resize G [-gravity center -extent NxN] )".
-Refusal addEntry(MagickWand* icon, MagickWand* picture, const worker::Request::Entry& entry,
-                 bool transparent) {
+Refusal addEntry(std::vector<IconImage>& icon, MagickWand* picture,
+                 const worker::Request::Entry& entry, bool transparent) {
     Wand made(CloneMagickWand(picture));
     if (auto refusal = resizeAsConvertDoes(made.get(), entry.geometry))
         return refusal;
     if (entry.extent != 0)
         if (auto refusal = centreOnSquare(made.get(), entry.extent, transparent))
             return refusal;
-    return appended(icon, made.get());
-}
-
-// Every entry must fit an icon. One of 256 x 256 is stored as PNG, which ImageMagick does only
-// when its compression is undefined or Zip; a picture read from a JPEG says JPEG, which would
-// make it a large uncompressed bitmap instead.
-Refusal readyForIcon(MagickWand* icon) {
-    MagickResetIterator(icon);
-    while (MagickNextImage(icon) != MagickFalse) {
-        const std::size_t width = MagickGetImageWidth(icon);
-        const std::size_t height = MagickGetImageHeight(icon);
-        if (width > kLargestIconSide || height > kLargestIconSide)
-            return Outcome::failed(Reason::TooLarge, dimensions(width, height));
-        MagickSetImageCompression(icon, ZipCompression);
-    }
-    return std::nullopt;
+    return added(icon, made.get());
 }
 
 // The icon's bytes, written in memory: no temporary file, whatever TMPDIR says.
-Refusal writeIcon(MagickWand* icon, std::string& bytes) {
-    MagickSetFormat(icon, "ICO");
-    std::size_t length = 0;
-    unsigned char* blob = MagickGetImagesBlob(icon, &length);
-    if (!blob || length == 0) {
-        if (blob)
-            MagickRelinquishMemory(blob);
-        return libraryFailure(wandReport(icon), Reason::Failed, "no icon could be written");
-    }
-    bytes.assign(reinterpret_cast<const char*>(blob), length);
-    MagickRelinquishMemory(blob);
+Refusal writeIcon(const std::vector<IconImage>& icon, std::string& bytes) {
+    bytes = iconFileBytes(icon, entryPng);
+    if (bytes.empty())
+        return Outcome::failed(Reason::Failed, "no icon could be written");
     return std::nullopt;
 }
 
@@ -250,19 +235,17 @@ Outcome iconFor(const worker::Request& request, std::string_view picture) {
     if (auto refusal = readPicture(request, picture, pinged, read.get(), warning))
         return *refusal;
 
-    Wand icon = magick::newWand();
+    std::vector<IconImage> icon;
     if (request.entries.empty())
-        if (auto refusal = appended(icon.get(), read.get()))
+        if (auto refusal = added(icon, read.get()))
             return *refusal;
     for (const worker::Request::Entry& entry : request.entries)
-        if (auto refusal = addEntry(icon.get(), read.get(), entry, request.transparentBackground))
+        if (auto refusal = addEntry(icon, read.get(), entry, request.transparentBackground))
             return *refusal;
     read.reset();
 
-    if (auto refusal = readyForIcon(icon.get()))
-        return *refusal;
     std::string bytes;
-    if (auto refusal = writeIcon(icon.get(), bytes))
+    if (auto refusal = writeIcon(icon, bytes))
         return *refusal;
     worker::IconAnswer answer{std::move(bytes), std::move(warning)};
     if (!worker::fitsOneFrame(answer))

@@ -19,9 +19,10 @@ struct Outcome {
     std::string frame() const;
 };
 
-// Makes the icon the request asks for out of a picture's bytes, exactly as
+// Makes the icon the request asks for out of a picture's bytes. Each entry's pixels are the ones
 //   convert [-define jpeg:size=WxH] - -auto-orient -profile sRGB.icc [-background none]
-//           -resize G [-gravity center -extent NxN] ico:-
-// does (with "( -clone 0 ... )" for each further entry), in memory only. Whatever the bytes
-// are, the answer is an Outcome: nothing here throws or ends the worker.
+//           -resize G [-gravity center -extent NxN] -depth 8 rgba:-
+// gives (with "( -clone 0 ... )" for each further entry), and the icon around them is written
+// here (see IconContainer.h), in memory only. Whatever the bytes are, the answer is an Outcome:
+// nothing here throws or ends the worker.
 Outcome makeIcon(const worker::Request& request, std::string_view picture);

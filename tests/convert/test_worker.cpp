@@ -108,8 +108,9 @@ QStringList convertArguments(const worker::Request& r, bool jpeg, bool zip,
     }
     if (several)
         arguments << QStringLiteral("-delete") << QStringLiteral("0");
-    // convert stores a 256-pixel entry of a JPEG as a bitmap, which rounds differently; the
-    // worker stores it as PNG, as convert does when told.
+    // convert stores a 256-pixel entry of a JPEG as a bitmap and of a PNG as PNG, whose writer
+    // rounds 16-bit levels down to 8 differently; the worker rounds every entry as the bitmaps
+    // do. "zip" asks for PNG where the picture's own levels need no rounding.
     if (zip)
         arguments << QStringLiteral("-compress") << QStringLiteral("Zip");
     return arguments << QStringLiteral("ico:-");
@@ -192,8 +193,9 @@ class TestWorker : public QObject {
         verifyNearPixels(icon, reference, 0);
     }
 
-    // The icon has the reference's frames, and no channel of any pixel differs from the
-    // reference's by more than the given levels (of 255).
+    // The icon has the reference's frames (in whatever order: convert puts the 256-pixel one
+    // last, the worker first), and no channel of any pixel differs from the reference's frame
+    // of the same size by more than the given levels (of 255).
     void verifyNearPixels(const QByteArray& icon, const QByteArray& reference, int levels) {
         const QString ours = path(QStringLiteral("ours.ico"));
         const QString theirs = path(QStringLiteral("theirs.ico"));
@@ -203,14 +205,21 @@ class TestWorker : public QObject {
         const Run ourSizes = run(QStringLiteral("identify"), format + QStringList{ours});
         const Run theirSizes = run(QStringLiteral("identify"), format + QStringList{theirs});
         QCOMPARE(ourSizes.status, 0);
-        QCOMPARE(ourSizes.out, theirSizes.out);
-        const int frames = int(theirSizes.out.trimmed().split(' ').size());
-        for (int k = 0; k < frames; ++k) {
-            const QString frame = QStringLiteral("[%1]").arg(k);
+        const QStringList ourFrames = QString::fromLatin1(ourSizes.out.trimmed()).split(' ');
+        const QStringList theirFrames = QString::fromLatin1(theirSizes.out.trimmed()).split(' ');
+        QStringList sortedOurs = ourFrames;
+        QStringList sortedTheirs = theirFrames;
+        sortedOurs.sort();
+        sortedTheirs.sort();
+        QCOMPARE(sortedOurs, sortedTheirs);
+        for (qsizetype k = 0; k < theirFrames.size(); ++k) {
+            const QString theirFrame = QStringLiteral("[%1]").arg(k);
+            const QString ourFrame = QStringLiteral("[%1]").arg(ourFrames.indexOf(theirFrames[k]));
             // "PAE" is the largest difference of any channel: "257 (0.00392157)".
-            const Run compared = run(QStringLiteral("compare"),
-                                     {QStringLiteral("-metric"), QStringLiteral("PAE"),
-                                      theirs + frame, ours + frame, QStringLiteral("null:")});
+            const Run compared =
+                run(QStringLiteral("compare"),
+                    {QStringLiteral("-metric"), QStringLiteral("PAE"), theirs + theirFrame,
+                     ours + ourFrame, QStringLiteral("null:")});
             const QByteArray said = compared.err.trimmed();
             const int open = int(said.indexOf('('));
             bool isNumber = false;
@@ -218,8 +227,7 @@ class TestWorker : public QObject {
             QVERIFY2(compared.status <= 1 && open > 0 && isNumber, said.constData());
             QVERIFY2(largest * 255 <= levels + 0.01,
                      qPrintable(QStringLiteral("frame %1 of %2 differs by %3 levels")
-                                    .arg(k)
-                                    .arg(QString::fromLatin1(theirSizes.out))
+                                    .arg(theirFrames[k], theirFrames.join(' '))
                                     .arg(largest * 255)));
         }
     }
@@ -333,7 +341,7 @@ private slots:
         QTest::newRow("several square sizes up to 256, landscape JPEG")
             << landscape
             << request("JPEG", squares({16, 24, 32, 48, 64, 72, 256}, true), QSize(512, 512), true)
-            << true;
+            << false;
         QTest::newRow("256, PNG") << png << request("PNG", squares({256}, false)) << true;
         QTest::newRow("no size: the PNG as it is") << png << request("PNG", {}) << false;
     }
@@ -413,10 +421,15 @@ private slots:
         QTest::newRow("palette PNG with a transparent colour")
             << "palette.png" << request("PNG", squares({32}, true), QSize(), true) << QStringList()
             << false << 2;
-        QTest::newRow("HEIC") << "quarters.heic" << request("HEIC", squares({16, 48}, false))
-                              << QStringList() << false << 2;
-        QTest::newRow("AVIF") << "quarters.avif" << request("AVIF", squares({48}, true), {}, true)
-                              << QStringList() << false << 2;
+        // The decoders hand over YCbCr, which convert's own icon turns into RGB for its first
+        // entry only; the reference takes it to sRGB before anything else, as every viewer does.
+        const QStringList fromYcbcr{QStringLiteral("-colorspace"), QStringLiteral("sRGB")};
+        QTest::newRow("HEIC, several sizes")
+            << "quarters.heic" << request("HEIC", squares({16, 24, 48}, false)) << fromYcbcr
+            << false << 2;
+        QTest::newRow("AVIF, several square sizes")
+            << "quarters.avif" << request("AVIF", squares({16, 24, 48}, true), {}, true)
+            << fromYcbcr << false << 2;
     }
     void photosAsViewersShowThem() {
         QFETCH(QString, source);
@@ -476,7 +489,8 @@ private slots:
         verifyNearPixels(deep->icon, shallow->icon, 1);
     }
 
-    // A 256-pixel entry is stored as PNG, whatever the source; the smaller ones as bitmaps.
+    // In an icon of several sizes the 256-pixel entry is stored as PNG, whatever the source, and
+    // comes first; the smaller ones are bitmaps. An icon of that one size keeps it a bitmap.
     void largestEntryIsStoredAsPng_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("coder");
@@ -496,11 +510,20 @@ private slots:
         QVERIFY(answer && answer->converted);
         const QList<IconEntry> entries = iconEntries(answer->icon);
         QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries[0].width, 32);
-        QVERIFY(!entries[0].data.startsWith(kPngSignature));
-        QCOMPARE(entries[1].width, 256);
-        QCOMPARE(entries[1].height, 256);
-        QVERIFY(entries[1].data.startsWith(kPngSignature));
+        QCOMPARE(entries[0].width, 256);
+        QCOMPARE(entries[0].height, 256);
+        QVERIFY(entries[0].data.startsWith(kPngSignature));
+        QCOMPARE(entries[1].width, 32);
+        QVERIFY(!entries[1].data.startsWith(kPngSignature));
+
+        const auto alone =
+            w->answerTo(request(qPrintable(coder), squares({256}, true), QSize(512, 512), true),
+                        fileBytes(path(source)));
+        QVERIFY(alone && alone->converted);
+        const QList<IconEntry> single = iconEntries(alone->icon);
+        QCOMPARE(single.size(), 1);
+        QCOMPARE(single[0].width, 256);
+        QVERIFY(!single[0].data.startsWith(kPngSignature));
     }
 
     // What is no picture, or none the worker takes on, fails with its reason (what does not
