@@ -46,7 +46,7 @@ std::optional<QSize> fittingBox(const IconSize& size) {
 
 QList<int> iconSizesUpTo(int largest) {
     QList<int> sizes;
-    for (int n : kPresetSizes)
+    for (int n : kShellSizes)
         if (n < largest)
             sizes << n;
     sizes << largest;

@@ -34,9 +34,14 @@ bool isUsableSize(const IconSize& size);
 // The six preset sizes, smallest first.
 inline constexpr int kPresetSizes[] = {16, 24, 32, 48, 64, 72};
 
+// The sizes Windows' shell asks an icon for: small icons at 100 to 200 % (16, 20, 24, 32),
+// large ones (32, 40, 48, 64), extra large (48, 72, 96) and jumbo (256). An icon that holds
+// them is never scaled from another of its sizes.
+inline constexpr int kShellSizes[] = {16, 20, 24, 32, 40, 48, 64, 72, 96, 256};
+
 // What the icon holds besides its largest picture.
 struct IconShape {
-    bool severalSizes = false; // every preset size below the largest, plus the largest
+    bool severalSizes = false; // every shell size below the largest, plus the largest
     bool square = false;       // transparent margins, picture centred
 };
 

@@ -133,12 +133,12 @@ private slots:
         QCOMPARE(shownSizes(), QStringList{QStringLiteral("32 x 24")});
         menuAction(QStringLiteral("Several sizes in one icon"))->trigger();
         waitForPreview();
-        QCOMPARE(shownSizes(), (QStringList{QStringLiteral("16 x 12"), QStringLiteral("24 x 18"),
-                                            QStringLiteral("32 x 24")}));
+        QCOMPARE(shownSizes(), (QStringList{QStringLiteral("16 x 12"), QStringLiteral("20 x 15"),
+                                            QStringLiteral("24 x 18"), QStringLiteral("32 x 24")}));
         menuAction(QStringLiteral("Square icons"))->trigger();
         waitForPreview();
-        QCOMPARE(shownSizes(), (QStringList{QStringLiteral("16 x 16"), QStringLiteral("24 x 24"),
-                                            QStringLiteral("32 x 32")}));
+        QCOMPARE(shownSizes(), (QStringList{QStringLiteral("16 x 16"), QStringLiteral("20 x 20"),
+                                            QStringLiteral("24 x 24"), QStringLiteral("32 x 32")}));
     }
 
     // What a run would refuse, the preview says instead of an icon, in the run's words.

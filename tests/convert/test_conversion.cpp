@@ -236,13 +236,15 @@ private slots:
         using Sizes = QList<QSize>;
         QTest::newRow("both off") << 3 << "" << false << false << Sizes{{32, 24}};
         QTest::newRow("several sizes up to 32")
-            << 3 << "" << true << false << Sizes{{16, 12}, {24, 18}, {32, 24}};
+            << 3 << "" << true << false << Sizes{{16, 12}, {20, 15}, {24, 18}, {32, 24}};
         QTest::newRow("several sizes, typed 40")
-            << 7 << "40" << true << false << Sizes{{16, 12}, {24, 18}, {32, 24}, {40, 30}};
+            << 7 << "40" << true << false
+            << Sizes{{16, 12}, {20, 15}, {24, 18}, {32, 24}, {40, 30}};
         QTest::newRow("several sizes, typed 64x48 gives one")
             << 7 << "64x48" << true << false << Sizes{{64, 48}};
         QTest::newRow("square") << 3 << "" << false << true << Sizes{{32, 32}};
-        QTest::newRow("both") << 3 << "" << true << true << Sizes{{16, 16}, {24, 24}, {32, 32}};
+        QTest::newRow("both") << 3 << "" << true << true
+                              << Sizes{{16, 16}, {20, 20}, {24, 24}, {32, 32}};
     }
     void iconShapes() {
         QFETCH(int, option);

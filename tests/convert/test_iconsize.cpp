@@ -49,11 +49,19 @@ private slots:
         QTest::newRow("square typed WxH fits its box on the longer side")
             << IconSize::typed("64x48") << false << true << "hint 128x96 transparent: 64x48 on 64";
         QTest::newRow("several sizes up to 32")
-            << IconSize::preset(32) << true << false << "hint 64x64: 16x16 24x24 32x32";
-        QTest::newRow("several sizes, square") << IconSize::preset(24) << true << true
-                                               << "hint 48x48 transparent: 16x16 on 16 24x24 on 24";
+            << IconSize::preset(32) << true << false << "hint 64x64: 16x16 20x20 24x24 32x32";
+        QTest::newRow("several sizes, square")
+            << IconSize::preset(24) << true << true
+            << "hint 48x48 transparent: 16x16 on 16 20x20 on 20 24x24 on 24";
         QTest::newRow("several sizes, typed 40 counts as the largest")
-            << IconSize::typed("40") << true << false << "hint 80x80: 16x16 24x24 32x32 40x40";
+            << IconSize::typed("40") << true << false
+            << "hint 80x80: 16x16 20x20 24x24 32x32 40x40";
+        QTest::newRow("several sizes up to 256: every size the shell asks for")
+            << IconSize::typed("256") << true << false
+            << "hint 512x512: 16x16 20x20 24x24 32x32 40x40 48x48 64x64 72x72 96x96 256x256";
+        QTest::newRow("several sizes, typed 100: the sizes below it, and itself")
+            << IconSize::typed("100") << true << false
+            << "hint 200x200: 16x16 20x20 24x24 32x32 40x40 48x48 64x64 72x72 96x96 100x100";
         QTest::newRow("several sizes, typed 50% gives one picture")
             << IconSize::typed("50%") << true << true << "hint 0x0: 50%";
     }

@@ -32,5 +32,5 @@ done
 icotool -l "$HOME/Icons/beach.ico" | grep -q -- '--width=36 --height=48' || fail "beach.ico in ~/Icons"
 icotool -l "$HOME/Icons/Sunset.ico" | grep -q -- '--width=48 --height=36' || fail "Sunset.ico in ~/Icons"
 sizes=$(icotool -l "$HOME/Pictures/Holiday/beach.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | sort -n | tr '\n' ' ')
-[ "$sizes" = "16x16 24x24 32x32 48x48 64x64 " ] || fail "beside: sizes $sizes"
+[ "$sizes" = "16x16 20x20 24x24 32x32 40x40 48x48 64x64 " ] || fail "beside: sizes $sizes"
 echo "${#examples[@]} passed, 0 failed"
