@@ -286,13 +286,13 @@ private slots:
         QTest::addColumn<int>("entries");
         QTest::addColumn<QString>("largest");
         QTest::newRow("stored several sizes") << "Several Sizes"
-                                              << "" << 4 << "--width=36 --height=48";
+                                              << "" << 6 << "--width=36 --height=48";
         QTest::newRow("--one-size over stored several sizes")
             << "Several Sizes"
             << "--one-size" << 1 << "--width=36 --height=48";
         QTest::newRow("--several-sizes over nothing stored")
             << ""
-            << "--several-sizes" << 4 << "--width=36 --height=48";
+            << "--several-sizes" << 6 << "--width=36 --height=48";
         QTest::newRow("stored square") << "Square Icons"
                                        << "" << 1 << "--width=48 --height=48";
         QTest::newRow("--keep-shape over stored square")
@@ -425,8 +425,9 @@ private slots:
         QCOMPARE(r.out.count(QStringLiteral("converted ")), 2);
         QCOMPARE(iconListing(path("pics/good1.ico")),
                  QStringLiteral("--icon --index=1 --width=16 --height=12 --bit-depth=32 "
-                                "--palette-size=0\n--icon --index=2 --width=24 --height=18 "
-                                "--bit-depth=32 --palette-size=0"));
+                                "--palette-size=0\n--icon --index=2 --width=20 --height=15 "
+                                "--bit-depth=32 --palette-size=0\n--icon --index=3 --width=24 "
+                                "--height=18 --bit-depth=32 --palette-size=0"));
         QVERIFY(!QFile::exists(path("pics/broken.ico")));
         QCOMPARE(r.err, QStringLiteral("2 converted, 1 failed\n"));
     }
