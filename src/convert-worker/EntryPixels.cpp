@@ -5,10 +5,15 @@ std::optional<IconImage> entryPixels(MagickWand* wand) {
     image.width = std::uint32_t(MagickGetImageWidth(wand));
     image.height = std::uint32_t(MagickGetImageHeight(wand));
     image.rgba.resize(std::size_t(image.width) * image.height * 4);
-    // A picture without alpha gives it opaque; a grey one gives its grey in red, green and blue.
+    // A grey picture gives its grey in red, green and blue.
     if (image.rgba.empty() || MagickExportImagePixels(wand, 0, 0, image.width, image.height, "RGBA",
                                                       CharPixel, image.rgba.data()) == MagickFalse)
         return std::nullopt;
+    // ImageMagick 6 gives whatever a decoder left in the alpha of a picture that has none (the
+    // HEIC decoder leaves noise), so a picture without alpha is made opaque here.
+    if (MagickGetImageAlphaChannel(wand) == MagickFalse)
+        for (std::size_t alpha = 3; alpha < image.rgba.size(); alpha += 4)
+            image.rgba[alpha] = char(0xff);
     return image;
 }
 

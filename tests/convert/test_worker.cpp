@@ -274,6 +274,9 @@ class TestWorker : public QObject {
              QStringLiteral("PaletteMatte"), made("palette.png")},
             {quarters, made("quarters.heic")},
             {quarters, made("quarters.avif")},
+            {quarters, made("quarters.gif")},
+            {quarters, made("quarters.bmp")},
+            {quarters, made("quarters.webp")},
         };
         for (const QStringList& arguments : pictures)
             convertFixture(arguments);
@@ -487,6 +490,46 @@ private slots:
         const auto shallow = w->answerTo(r, fileBytes(path(QStringLiteral("shallow.png"))));
         QVERIFY(deep && deep->converted && shallow && shallow->converted);
         verifyNearPixels(deep->icon, shallow->icon, 1);
+    }
+
+    // Each entry of an icon with several sizes is the icon of that size alone, byte for byte,
+    // whatever the picture's format: every entry starts from the same picture as seen.
+    void everyEntryIsThatSizeAlone_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("coder");
+        const char* const pictures[][2] = {
+            {"quarters.jpg", "JPEG"},  {"translucent.png", "PNG"}, {"quarters.gif", "GIF"},
+            {"quarters.bmp", "BMP"},   {"o6.tif", "TIFF"},         {"quarters.webp", "WEBP"},
+            {"quarters.heic", "HEIC"}, {"quarters.avif", "AVIF"},  {"deep.png", "PNG"},
+            {"cmyk.jpg", "JPEG"},
+        };
+        for (const auto& picture : pictures)
+            QTest::newRow(picture[0]) << picture[0] << picture[1];
+    }
+    void everyEntryIsThatSizeAlone() {
+        QFETCH(QString, source);
+        QFETCH(QString, coder);
+        const QByteArray picture = fileBytes(path(source));
+        QVERIFY(!picture.isEmpty());
+        auto w = startWorker();
+        QVERIFY(w);
+        // The same decoder hint for both, so that a JPEG is decoded at the same scale.
+        const QSize hint(192, 192);
+        const auto several = w->answerTo(
+            request(qPrintable(coder), squares({16, 20, 24, 32, 48, 96}, false), hint), picture);
+        QVERIFY(several && several->converted);
+        const QList<IconEntry> entries = iconEntries(several->icon);
+        QCOMPARE(entries.size(), 6);
+        for (const IconEntry& entry : entries) {
+            const std::uint32_t side = std::uint32_t(std::max(entry.width, entry.height));
+            const auto alone =
+                w->answerTo(request(qPrintable(coder), squares({side}, false), hint), picture);
+            QVERIFY(alone && alone->converted);
+            const QList<IconEntry> single = iconEntries(alone->icon);
+            QCOMPARE(single.size(), 1);
+            QVERIFY2(single[0].data == entry.data,
+                     qPrintable(QStringLiteral("%1 x %1 differs").arg(entry.width)));
+        }
     }
 
     // In an icon of several sizes the 256-pixel entry is stored as PNG, whatever the source, and
