@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -197,12 +199,19 @@ void PreviewWindow::showIcon(const QByteArray& icon) {
     bytes.open(QIODevice::ReadOnly);
     QImageReader reader(&bytes, "ico");
     const int count = std::max(1, reader.imageCount());
+    QList<QImage> pictures;
     for (int k = 0; k < count; ++k) {
         if (k > 0 && !reader.jumpToImage(k))
             break;
         const QImage picture = reader.read();
-        if (picture.isNull())
-            continue;
+        if (!picture.isNull())
+            pictures << picture;
+    }
+    // Smallest first, though an icon keeps its 256-pixel picture at the front.
+    std::stable_sort(pictures.begin(), pictures.end(), [](const QImage& a, const QImage& b) {
+        return qint64(a.width()) * a.height() < qint64(b.width()) * b.height();
+    });
+    for (const QImage& picture : pictures) {
         const QString size = sizeText(picture.size());
         auto* row = new QWidget(m_pictures);
         row->setObjectName(QStringLiteral("PreviewEntry"));

@@ -139,6 +139,14 @@ private slots:
         waitForPreview();
         QCOMPARE(shownSizes(), (QStringList{QStringLiteral("16 x 16"), QStringLiteral("20 x 20"),
                                             QStringLiteral("24 x 24"), QStringLiteral("32 x 32")}));
+        // Up to 256: every size, smallest first, though the icon keeps 256 at its front.
+        QTest::mouseClick(option(7), Qt::LeftButton);
+        form().findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("256"));
+        waitForPreview();
+        QStringList everySize;
+        for (int side : {16, 20, 24, 32, 40, 48, 64, 72, 96, 256})
+            everySize << QStringLiteral("%1 x %1").arg(side);
+        QCOMPARE(shownSizes(), everySize);
     }
 
     // What a run would refuse, the preview says instead of an icon, in the run's words.
