@@ -1,18 +1,32 @@
 #include "LibraryVersion.h"
 
+#include "UniqueFd.h"
 #include "WorkerPool.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUtf8StringView>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The cache file: a line per file the version depends on ("size mtime-in-ms path"), an empty
-// line, the version.
+// line, the version. A few hundred bytes; anything longer is not ours.
+constexpr qsizetype kCacheLimit = 4096;
+
 QString cacheFile() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/brindlewick/library-version");
@@ -44,29 +58,108 @@ QStringList libraryFiles(pid_t pid) {
     }
     return files;
 }
+
+// The cache file's bytes, when it is a regular file of at most kCacheLimit bytes. Anyone who
+// can write the cache folder can put a pipe, a device or a link there, and the version is
+// asked for before every run: opening must not wait for a writer, follow a link or read
+// without end.
+std::optional<QByteArray> readCache(const QString& path) {
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > kCacheLimit)
+        return std::nullopt;
+    // One byte more than allowed tells a file that grew since fstat.
+    QByteArray bytes(kCacheLimit + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > kCacheLimit)
+        return std::nullopt;
+    bytes.truncate(filled);
+    return bytes;
+}
+
+// Printable text on one line: the version is written to the terminal as it is, so what
+// stands in the cache must not be able to move the cursor or clear the screen.
+bool isPrintableLine(const QString& line) {
+    return !line.isEmpty() &&
+           std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isPrint(); });
+}
+
+// The cache as rememberLibraryVersion() writes it: UTF-8, the worker's line and at least one
+// library's ("size mtime-in-ms path"), an empty line, the version. Its lines, or none when it
+// has any other shape.
+QStringList cacheLines(const QByteArray& bytes) {
+    if (!QUtf8StringView(bytes).isValidUtf8())
+        return {};
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    const qsizetype blank = lines.indexOf(QString());
+    if (blank < 2 || blank + 2 != lines.size() || !isPrintableLine(lines.last()))
+        return {};
+    static const QRegularExpression fileLineShape(QStringLiteral("^[0-9]+ -?[0-9]+ /.*$"));
+    for (qsizetype k = 0; k < blank; ++k)
+        if (!isPrintableLine(lines[k]) || !fileLineShape.match(lines[k]).hasMatch())
+            return {};
+    return lines;
+}
+
+// Puts `bytes` in place of `path` in one step: a new file, created in the same folder and
+// never opened through a link, renamed over the name. A link or a pipe found there is itself
+// replaced, and what a link points to is left as it was.
+void replaceFile(const QString& path, const QByteArray& bytes) {
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.isOpen())
+        return;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put =
+            ::write(fd.get(), bytes.constData() + written, size_t(bytes.size() - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        written += put;
+    }
+    if (written != bytes.size() ||
+        std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        ::unlink(temporary.constData());
+}
 } // namespace
 
 QString rememberedLibraryVersion(const QString& workerProgram) {
-    QFile kept(cacheFile());
-    if (workerProgram.isEmpty() || !kept.open(QIODevice::ReadOnly))
+    if (workerProgram.isEmpty())
         return {};
-    const QStringList lines = QString::fromUtf8(kept.readAll()).split(QLatin1Char('\n'));
-    const qsizetype blank = lines.indexOf(QString());
+    const std::optional<QByteArray> kept = readCache(cacheFile());
+    if (!kept)
+        return {};
+    const QStringList lines = cacheLines(*kept);
     // The worker's own line first, then at least one library's.
-    if (blank < 2 || blank + 1 >= lines.size() || lines.first() != fileLine(workerProgram))
+    if (lines.isEmpty() || lines.first() != fileLine(workerProgram))
         return {};
+    const qsizetype blank = lines.size() - 2;
     for (qsizetype k = 1; k < blank; ++k) {
         const QString path = lines[k].section(QLatin1Char(' '), 2);
         if (path.isEmpty() || lines[k] != fileLine(path))
             return {};
     }
-    return lines[blank + 1];
+    return lines.last();
 }
 
 void rememberLibraryVersion(const QString& workerProgram, pid_t pid, const QString& version) {
     const QString path = cacheFile();
     const QStringList libraries = libraryFiles(pid);
-    if (path.isEmpty() || libraries.isEmpty() || version.contains(QLatin1Char('\n')) ||
+    if (path.isEmpty() || libraries.isEmpty() || !isPrintableLine(version) ||
         rememberedLibraryVersion(workerProgram) == version)
         return;
     QStringList lines{fileLine(workerProgram)};
@@ -75,12 +168,11 @@ void rememberLibraryVersion(const QString& workerProgram, pid_t pid, const QStri
     if (lines.contains(QString()))
         return;
     lines << QString() << version;
+    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    if (cacheLines(bytes).isEmpty())
+        return; // it would not be read back
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(lines.join(QLatin1Char('\n')).toUtf8());
-        file.commit();
-    }
+    replaceFile(path, bytes);
 }
 
 QString askLibraryVersion(const QString& workerProgram, int timeoutMs) {

@@ -182,6 +182,57 @@ private slots:
         QVERIFY2(again.out.contains(QStringLiteral("\nImageMagick ")), qPrintable(again.out));
     }
 
+    // Whatever stands at the cache's name that the program did not write there is neither
+    // trusted, waited on, read without end nor written through: --version answers at once
+    // with the worker's own words, and a good cache takes the name (a link's own place, what
+    // it points to left as it was).
+    void anUntrustedVersionCacheIsReplaced_data() {
+        QTest::addColumn<QString>("cache");
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a link to /dev/zero") << "zero";
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("a 1 MB file") << "large";
+        QTest::newRow("an escape sequence in the version") << "escape";
+    }
+    void anUntrustedVersionCacheIsReplaced() {
+        QFETCH(QString, cache);
+        const Run first = run({"--version"});
+        QCOMPARE(first.status, 0);
+        const QString cachePath = path("config-cache/brindlewick/library-version");
+        const QByteArray good = fileBytes(cachePath);
+        QVERIFY2(good.contains("\n\nImageMagick "), good.constData());
+        const QByteArray name = QFile::encodeName(cachePath);
+        const QString other = path("other");
+        const QByteArray otherBytes = "not the cache\n";
+        QVERIFY(QFile::remove(cachePath));
+        if (cache == "pipe") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (cache == "zero") {
+            QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+        } else if (cache == "link") {
+            writeFile(other, otherBytes);
+            QVERIFY(QFile::link(other, cachePath));
+        } else if (cache == "large") {
+            writeFile(cachePath, good + QByteArray(1 << 20, 'x'));
+        } else {
+            writeFile(cachePath,
+                      good.left(good.lastIndexOf('\n') + 1) + "ImageMagick \x1b[2J 0.0.0-test");
+        }
+
+        QProcess program;
+        startProgram(program, {"--version"}, programEnvironment(path("config")));
+        QVERIFY2(program.waitForFinished(30000), "--version is still waiting");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), first.out);
+        struct stat info {};
+        QCOMPARE(::lstat(name.constData(), &info), 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QCOMPARE(fileBytes(cachePath), good);
+        if (cache == "link")
+            QCOMPARE(fileBytes(other), otherBytes);
+    }
+
     // The usage line names the program as it is installed, whatever path started it.
     void theUsageNamesTheProgram() {
         const Run r = run({"--help"});
