@@ -25,6 +25,13 @@ std::string littleEndian(unsigned value, int size) {
     return out;
 }
 
+std::string bigEndian(unsigned value, int size) {
+    std::string out;
+    for (int k = size - 1; k >= 0; --k)
+        out.push_back(char((value >> (8 * k)) & 0xFF));
+    return out;
+}
+
 // A message's payload, without its frame's header.
 std::string payloadOf(const std::string& frame) {
     return frame.substr(worker::kHeaderSize);
@@ -152,6 +159,33 @@ std::map<std::string, Corpus> corpora() {
             littleEndian(0x3F00F, 4),
         "\x04RIFF" + littleEndian(100, 4) + "WEBPVP8X" + littleEndian(10, 4) + littleEndian(0, 4) +
             littleEndian(999, 3) + littleEndian(499, 3),
+    };
+
+    // A PNG's signature and IHDR, then an eXIf chunk of the TIFF bytes given, then IDAT. The
+    // CRCs are left at zero: the reader does not check them.
+    auto pngWithExif = [](const std::string& tiff) {
+        const auto chunk = [](const char* type, const std::string& data) {
+            return bigEndian(unsigned(data.size()), 4) + type + data + std::string(4, '\0');
+        };
+        return bytes("\x89PNG\r\n\x1A\n", 8) +
+               chunk("IHDR", bigEndian(4, 4) + bigEndian(4, 4) + bytes("\x08\x02\0\0\0", 5)) +
+               chunk("eXIf", tiff) + chunk("IDAT", "x");
+    };
+    // IFD0 with one entry: the orientation, a SHORT.
+    const std::string bigTiff = "MM" + bigEndian(42, 2) + bigEndian(8, 4) + bigEndian(1, 2) +
+                                bigEndian(0x112, 2) + bigEndian(3, 2) + bigEndian(1, 4) +
+                                bigEndian(6, 2) + bigEndian(0, 2) + bigEndian(0, 4);
+    const std::string littleTiff = "II" + littleEndian(42, 2) + littleEndian(8, 4) +
+                                   littleEndian(2, 2) + littleEndian(0x100, 2) +
+                                   littleEndian(3, 2) + littleEndian(1, 4) + littleEndian(64, 4) +
+                                   littleEndian(0x112, 2) + littleEndian(3, 2) +
+                                   littleEndian(1, 4) + littleEndian(8, 4) + littleEndian(0, 4);
+    all["png_orientation"] = {
+        pngWithExif(bigTiff),
+        pngWithExif(littleTiff),
+        pngWithExif(bigTiff.substr(0, 19)),
+        pngWithExif("II" + littleEndian(42, 2) + littleEndian(0xFFFFFFF0u, 4)),
+        bytes("\x89PNG\r\n\x1A\n", 8) + bigEndian(0xFFFFFFFFu, 4) + "eXIf",
     };
 
     all["typed_size"] = {

@@ -1,5 +1,7 @@
 #include "AsSeen.h"
 
+#include "PngOrientation.h"
+
 #include <lcms2.h>
 
 namespace {
@@ -41,8 +43,15 @@ bool turnsAQuarter(OrientationType orientation) {
            orientation == RightBottomOrientation || orientation == LeftBottomOrientation;
 }
 
-bool turnUpright(MagickWand* wand, const std::string& coder) {
-    const OrientationType orientation = MagickGetImageOrientation(wand);
+bool turnUpright(MagickWand* wand, const std::string& coder, std::string_view picture) {
+    OrientationType orientation = MagickGetImageOrientation(wand);
+    if (coder == "PNG" && orientation == UndefinedOrientation) {
+        // EXIF's numbers are ImageMagick's orientations, TopLeft (1) to LeftBottom (8).
+        if (const std::optional<int> told = pngExifOrientation(picture)) {
+            orientation = OrientationType(*told);
+            MagickSetImageOrientation(wand, orientation);
+        }
+    }
     const bool decodedUpright = coder == "HEIC" || coder == "AVIF";
     bool turned = true;
     if (!decodedUpright && orientation > TopLeftOrientation && orientation <= LeftBottomOrientation)

@@ -139,7 +139,7 @@ Refusal readPicture(const worker::Request& request, std::string_view picture, co
     if (report.isWarning())
         warning = report.words;
     MagickClearException(wand);
-    if (!turnUpright(wand, request.coder))
+    if (!turnUpright(wand, request.coder, picture))
         return libraryFailure(wandReport(wand), Reason::Failed, "it could not be turned upright");
     if (!convertToSrgb(wand)) {
         // A profile the library cannot use leaves the stored numbers, as a viewer without colour

@@ -159,6 +159,40 @@ const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
 // Debian's Ghostscript colour profiles, for fixtures and references.
 const QString kProfiles = QStringLiteral("/usr/share/color/icc/ghostscript/");
 
+// A PNG's CRC of a chunk's type and data.
+quint32 pngCrc(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian32(quint32 value) {
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((value >> shift) & 0xFF);
+    return out;
+}
+
+// The PNG with an eXIf chunk after its IHDR whose IFD0 gives that orientation, as a phone that
+// writes PNG tags it. Nothing when the bytes do not begin with a PNG's IHDR.
+QByteArray withExifChunk(const QByteArray& png, int orientation) {
+    const qsizetype afterIhdr = 8 + 4 + 4 + 13 + 4;
+    if (!png.startsWith(kPngSignature) || png.mid(12, 4) != "IHDR")
+        return {};
+    // Big-endian TIFF: its header, IFD0 of one entry (the orientation, one SHORT), no IFD1.
+    QByteArray tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 18);
+    tiff += char(0);
+    tiff += char(orientation);
+    tiff += QByteArray(6, '\0');
+    const QByteArray typed = "eXIf" + tiff;
+    return png.left(afterIhdr) + bigEndian32(quint32(tiff.size())) + typed +
+           bigEndian32(pngCrc(typed)) + png.mid(afterIhdr);
+}
+
 // lcms's own sRGB, the profile the worker converts to.
 bool writeSrgbProfile(const QString& path) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
@@ -277,9 +311,16 @@ class TestWorker : public QObject {
             {quarters, made("quarters.gif")},
             {quarters, made("quarters.bmp")},
             {quarters, made("quarters.webp")},
+            {quarters, made("quarters.png")},
         };
         for (const QStringList& arguments : pictures)
             convertFixture(arguments);
+        const QByteArray png = fileBytes(made("quarters.png"));
+        for (const int orientation : {6, 7}) {
+            const QByteArray tagged = withExifChunk(png, orientation);
+            QVERIFY(!tagged.isEmpty());
+            writeFile(path(QStringLiteral("o%1.png").arg(orientation)), tagged);
+        }
     }
 
     // Writes with ImageMagick what the steps make of a picture, for fixtures no Qt writer makes.
@@ -400,6 +441,14 @@ private slots:
             << "o6.jpg" << request("JPEG", {{"64x48", 0}}, QSize(128, 96)) << upright << true << 2;
         QTest::newRow("TIFF's orientation")
             << "o6.tif" << request("TIFF", squares({48}, false)) << upright << false << 2;
+        // ImageMagick reads no eXIf chunk: the reference turns the PNG as -auto-orient turns a
+        // JPEG of the same orientation.
+        QTest::newRow("PNG's eXIf orientation 6, as a JPEG's")
+            << "o6.png" << request("PNG", squares({48}, false))
+            << QStringList{QStringLiteral("-rotate"), QStringLiteral("90")} << false << 0;
+        QTest::newRow("PNG's eXIf orientation 7, as a JPEG's")
+            << "o7.png" << request("PNG", squares({48}, false))
+            << QStringList{QStringLiteral("-transverse")} << false << 0;
         QTest::newRow("an sRGB profile")
             << "tagged-srgb.jpg" << request("JPEG", squares({48}, false), QSize(96, 96)) << toSrgb
             << false << 2;
