@@ -47,6 +47,27 @@ Refusal refusedCoder(const std::string& coder, std::string_view picture) {
     return std::nullopt;
 }
 
+// True when ImageMagick can decode the coder at all. A coder the worker reads that it cannot is
+// a set-up that lost its coder modules (installed elsewhere, or a MAGICK_CODER_MODULE_PATH that
+// points where there are none), which every picture of that format fails on alike.
+bool hasDecoder(const std::string& coder) {
+    ExceptionInfo* unused = AcquireExceptionInfo();
+    const MagickInfo* info = GetMagickInfo(coder.c_str(), unused);
+    DestroyExceptionInfo(unused);
+    return info != nullptr && GetImageDecoder(info) != nullptr;
+}
+
+// A read the library refused with "no decode delegate" for a coder the first bytes confirmed
+// is told as ImageMagick's set-up when it has no decoder for that coder at all; a decoder that
+// is there and misses a delegate of its own (a TIFF's compression, say) is the picture's matter.
+Refusal refusedForSetUp(const LibraryReport& report, const std::string& coder) {
+    if (report.severity != MissingDelegateError || hasDecoder(coder))
+        return std::nullopt;
+    return Outcome::failed(Reason::CoderMissing,
+                           coder + ": " +
+                               (report.words.empty() ? "it has no decoder for it" : report.words));
+}
+
 // The coder goes in the name ("JPEG:"): a format given with MagickSetFormat still lets
 // ImageMagick 6 ping by the bytes, and a named one is the only decoder it tries, for pinging
 // and reading alike. "[0]" keeps to the first frame of a GIF, TIFF or WebP that has several.
@@ -93,6 +114,8 @@ Refusal refusedSize(const std::string& coder, std::string_view picture, Pinged& 
     if (!read || report.isError()) {
         if (refusedForSize(report))
             return Outcome::failed(Reason::TooLargeForLimits, report.words);
+        if (auto setUp = refusedForSetUp(report, coder))
+            return setUp;
         return libraryFailure(report, Reason::Damaged, "no picture could be read from it");
     }
     const std::size_t width = MagickGetImageWidth(wand.get());
@@ -125,6 +148,8 @@ Refusal readPicture(const worker::Request& request, std::string_view picture, co
     if (!read || report.isError()) {
         if (refusedForSize(report))
             return Outcome::failed(Reason::TooLargeForLimits, report.words);
+        if (auto setUp = refusedForSetUp(report, request.coder))
+            return setUp;
         // A decoder that finds something wrong mostly says what; one denied the memory for the
         // pixels the header promised says nothing at all, and so does some damage. Only a
         // picture large enough to need that memory is called too large for it.

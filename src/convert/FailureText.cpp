@@ -63,6 +63,9 @@ QString FailureText::forReason(worker::Reason reason, const QString& words) {
         return tr("the converter did not understand what it was asked to make");
     case worker::Reason::Unreadable:
         return unreadableFile(words);
+    case worker::Reason::CoderMissing:
+        return tr("ImageMagick could not load its %1 coder")
+            .arg(words.section(QStringLiteral(": "), 0, 0));
     case worker::Reason::Failed:
         break;
     }

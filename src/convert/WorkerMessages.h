@@ -71,6 +71,10 @@ enum class Reason : std::uint8_t {
     TooLargeForLimits = 7,
     // The file that came with a File frame could not be read; the words are the system's
     Unreadable = 8,
+    // ImageMagick has no decoder for the picture's format, one it is meant to read: its set-up
+    // is broken (its coder modules not where it looks), not the picture. The words are the
+    // coder, ": ", and the library's own
+    CoderMissing = 9,
 };
 
 // A picture not converted: why, and the library's own words. The reason travels as the byte it

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "WorkerDriver.h"
 
+#include "convert/FailureText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -689,6 +691,34 @@ private slots:
         QVERIFY(next);
         QVERIFY2(next->converted, qPrintable(next->words));
         QCOMPARE(iconEntries(next->icon).size(), 1);
+    }
+
+    // ImageMagick that finds none of its coders (an administrator's MAGICK_CODER_MODULE_PATH
+    // that points at the wrong folder) fails every picture alike: that is told as the
+    // converter's set-up, and not as damage to the picture.
+    void aCoderImageMagickCannotLoadIsItsSetUp_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("coder");
+        QTest::newRow("a JPEG") << "quarters.jpg"
+                                << "JPEG";
+        QTest::newRow("a PNG") << "translucent.png"
+                               << "PNG";
+    }
+    void aCoderImageMagickCannotLoadIsItsSetUp() {
+        QFETCH(QString, source);
+        QFETCH(QString, coder);
+        const QString noCoders = path(QStringLiteral("no-coders"));
+        QVERIFY(QDir().mkpath(noCoders));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MAGICK_CODER_MODULE_PATH"), noCoders);
+        auto w = startWorker(environment);
+        QVERIFY(w);
+        const auto refused =
+            w->answerTo(request(qPrintable(coder), squares({32}, false)), fileBytes(path(source)));
+        QVERIFY(refused);
+        QVERIFY2(!refused->converted, "it made an icon");
+        QCOMPARE(FailureText::forReason(worker::Reason(refused->reason), refused->words),
+                 QStringLiteral("ImageMagick could not load its %1 coder").arg(coder));
     }
 
     // A valid picture whose pixels need more memory than ImageMagick's limits allow (here a
