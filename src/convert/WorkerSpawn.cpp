@@ -99,6 +99,9 @@ int spawnWorker(const char* program, SpawnedWorker& started) {
     ::posix_spawn_file_actions_adddup2(&actions, requests[1], STDIN_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, answers[1], STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+    // The worker, which reads pictures from anywhere, holds its three channels and nothing
+    // the program's caller left open.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     ::posix_spawnattr_init(&attributes);
     sigset_t none;
     sigset_t all;

@@ -216,6 +216,21 @@ private slots:
         QCOMPARE(openDescriptors(), before);
     }
 
+    // A worker holds its three channels and nothing that the program's caller left open.
+    void aWorkerHoldsOnlyItsChannels() {
+        const int leftOpen = ::open("/dev/null", O_RDONLY); // inherited: no close-on-exec
+        QVERIFY(leftOpen > STDERR_FILENO);
+        const auto closeIt = qScopeGuard([&] { ::close(leftOpen); });
+        SpawnedWorker started;
+        QCOMPARE(spawnWorker(QFile::encodeName(workerProgram()).constData(), started), 0);
+        const auto discard = qScopeGuard([&] { discardWorker(started); });
+        // Whatever the worker opens for a moment as it starts (the library's settings) closes
+        // again; what it was handed stays.
+        const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(started.pid));
+        QTRY_COMPARE(descriptors.entryList(QDir::Files | QDir::System, QDir::Name),
+                     (QStringList{"0", "1", "2"}));
+    }
+
     // A worker program that cannot run fails each picture it was to take, with the system's
     // reason, and leaves nothing running or open.
     void aWorkerThatCannotStartFailsItsPictures() {
