@@ -50,13 +50,13 @@ struct OptionTable {
                                      "a dot (default jpg; * for every file)."),
          QStringLiteral("extension"), QStringLiteral("jpg")},
         &CommandLine::extension};
-    CountOption jobs{
-        {QStringLiteral("jobs"),
-         QCoreApplication::translate("CommandLine",
-                                     "Convert this many pictures at once. Default: one per core, "
-                                     "or one when \"One picture at a time\" is stored."),
-         QStringLiteral("n")},
-        &CommandLine::jobs};
+    CountOption jobs{{QStringLiteral("jobs"),
+                      QCoreApplication::translate(
+                          "CommandLine", "Convert this many pictures at once, at most twice the "
+                                         "cores and 16. Default: one per core, or one when \"One "
+                                         "picture at a time\" is stored."),
+                      QStringLiteral("n")},
+                     &CommandLine::jobs};
     EitherOption severalSizes{
         {QStringLiteral("several-sizes"),
          QCoreApplication::translate("CommandLine", "Put every standard size up to the largest "

@@ -14,6 +14,9 @@ int standardOutputError = 0;
 } // namespace
 
 void writeOut(FILE* stream, const QByteArray& bytes) {
+    // Once a line is lost (a reader that went away, a full disk), the rest would be too.
+    if (stream == stdout && standardOutputError != 0)
+        return;
     errno = 0;
     const bool written =
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());

@@ -10,7 +10,7 @@ struct PictureResult;
 // What the program writes on its standard streams when it runs without a window.
 
 // Writes the bytes at once, as they are. A failure on standard output is remembered for
-// checkedStandardOutput().
+// checkedStandardOutput(), and nothing more is written there after it.
 void writeOut(FILE* stream, const QByteArray& bytes);
 // The exit status once standard output is done with: when anything written there was lost (a
 // full disk), one line on standard error says why and a status of 0 becomes 1, as other tools

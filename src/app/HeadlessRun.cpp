@@ -43,6 +43,12 @@ int HeadlessRun::exec() {
     if (const std::optional<int> refused = refusal())
         return *refused;
     RunOptions options = runOptions();
+    if (m_commandLine.jobs && *m_commandLine.jobs > options.converters)
+        tellOnStandardError(QCoreApplication::translate("CommandLine",
+                                                        "--jobs %1 is more than this computer "
+                                                        "can use: converting %2 at once.")
+                                .arg(*m_commandLine.jobs)
+                                .arg(options.converters));
     std::vector<bool> isFolder;
     for (const QString& path : m_commandLine.paths)
         isFolder.push_back(folderIsPresent(path));
@@ -104,7 +110,7 @@ RunOptions HeadlessRun::runOptions() const {
     options.shape.severalSizes = m_commandLine.severalSizes.value_or(options.shape.severalSizes);
     options.shape.square = m_commandLine.square.value_or(options.shape.square);
     if (m_commandLine.jobs)
-        options.converters = *m_commandLine.jobs;
+        options.converters = std::min(*m_commandLine.jobs, mostConvertersAtOnce());
     return options;
 }
 

@@ -5,12 +5,16 @@
 #include "app/ProgramModule.h"
 #include "convert/WorkerSpawn.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +50,46 @@ bool findHelperFile(const char* folder, const char* name, char (&path)[PATH_MAX]
     return false;
 }
 
+// Descriptors 0, 1 and 2 are open before the program opens anything, so that no file, pipe or
+// socket of its own takes their place and receives what is meant for the terminal. One that was
+// closed is held on /dev/null, read-only: reading it gives nothing, and writing to it fails as
+// writing to a closed descriptor does, which the program reports as it does a full disk.
+void holdStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int held = ::open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != fd) // only when fd was taken meanwhile: leave it
+                ::close(held);
+        }
+}
+
+// The program writes where it was told: a reader that goes away or a file-size limit makes a
+// write fail with a reason (EPIPE, EFBIG) that the program reports, instead of ending it
+// without a word. Workers start with every signal at its default again.
+void reportInsteadOfDying() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Qt and its libraries need a few dozen descriptors before the program opens any of its own,
+// and fail without a word, or abort, when they run out; each worker takes four more. A low
+// limit is raised as far as the system lets; below what the program needs, it says so.
+constexpr rlim_t kDescriptorsNeeded = 64;
+bool enoughDescriptors() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kDescriptorsNeeded)
+        return true;
+    limit.rlim_cur = limit.rlim_max < kDescriptorsNeeded ? limit.rlim_max : kDescriptorsNeeded;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= kDescriptorsNeeded)
+        return true;
+    std::fprintf(stderr,
+                 "brindlewick: the program cannot start: it may open only %llu files at once "
+                 "and needs %llu (see ulimit -n)\n",
+                 static_cast<unsigned long long>(limit.rlim_cur),
+                 static_cast<unsigned long long>(kDescriptorsNeeded));
+    return false;
+}
+
 // The command line asks for a conversion (an option before any "--").
 bool convertsPictures(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
@@ -59,6 +103,10 @@ bool convertsPictures(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    holdStandardDescriptors();
+    reportInsteadOfDying();
+    if (!enoughDescriptors())
+        return 1;
     char folder[PATH_MAX];
     const bool located = programFolder(folder);
     // Only to get ahead: the program starts its workers itself, and says why when it cannot.

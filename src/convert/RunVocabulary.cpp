@@ -15,3 +15,8 @@ QString ListRunInput::entry(int position) const {
 int convertersAtOnce(bool oneAtATime) {
     return oneAtATime ? 1 : std::max(1, QThread::idealThreadCount());
 }
+
+int mostConvertersAtOnce() {
+    constexpr int kMost = 16;
+    return std::clamp(2 * QThread::idealThreadCount(), 1, kMost);
+}

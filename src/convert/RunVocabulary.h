@@ -60,6 +60,9 @@ struct RunOptions {
 
 // Every core, or one converter when the user asked for one picture at a time.
 int convertersAtOnce(bool oneAtATime);
+// The most pictures that convert at once, whatever is asked: twice the cores, and never more
+// than 16. Beyond it workers only take memory and the processors from each other.
+int mostConvertersAtOnce();
 
 // What became of one picture.
 struct PictureResult {

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -481,6 +482,80 @@ private slots:
                                 "--height=18 --bit-depth=32 --palette-size=0"));
         QVERIFY(!QFile::exists(path("pics/broken.ico")));
         QCOMPARE(r.err, QStringLiteral("2 converted, 1 failed\n"));
+    }
+
+    // Streams and limits a script may leave the program: each picture is still converted or
+    // fails with a reason, no line lands in an icon, and the status and standard error say
+    // what was lost. The program is started through bash, as "$0", which sets the scene.
+    void hostileStreamsAndLimits_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said"); // on standard error ("" for nothing checked there)
+        QTest::addColumn<int>("icons");
+        const QString run = QStringLiteral("\"$0\" --convert --output \"$1\" \"$2\"");
+        QTest::newRow("standard output closed")
+            << run + " >&-" << 1 << "cannot write to standard output: Bad file descriptor" << 6;
+        QTest::newRow("standard output and error closed") << run + " >&- 2>&-" << 1 << "" << 6;
+        QTest::newRow("standard input closed") << run + " <&-" << 0 << "6 converted" << 6;
+        QTest::newRow("a reader that goes away")
+            << run + " | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}" << 1
+            << "cannot write to standard output: Broken pipe" << 6;
+        QTest::newRow("too few descriptors")
+            << "ulimit -n 14; " + run << 1 << "it may open only 14 files at once" << 0;
+        QTest::newRow("no file may grow")
+            << "ulimit -f 0; " + run + " | grep -c 'File too large'; exit ${PIPESTATUS[0]}" << 1
+            << "0 converted, 6 failed" << 0;
+    }
+    void hostileStreamsAndLimits() {
+        QFETCH(QString, scene);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QFETCH(int, icons);
+        QVERIFY(QDir(m_dir->path()).mkpath("few"));
+        QVERIFY(QDir(m_dir->path()).mkpath("out"));
+        for (int k = 1; k <= 6; ++k)
+            makeTestPicture(path(QStringLiteral("few/p%1.jpg").arg(k)), 64, 48);
+        QProcess shell;
+        shell.setProcessEnvironment(programEnvironment(path("config")));
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"), scene, programPath(), path("out"), path("few")});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(shell.exitCode(), status);
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        QVERIFY2(err.contains(said), qPrintable(err));
+        if (scene.contains(QLatin1String("File too large")))
+            QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("6"));
+        const QStringList made = QDir(path("out")).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(made.size(), icons);
+        for (const QString& name : made) {
+            QFile icon(path("out/" + name));
+            QVERIFY(icon.open(QIODevice::ReadOnly));
+            QVERIFY2(!icon.readAll().contains("converted"), qPrintable(name));
+        }
+    }
+
+    // A --jobs beyond what the machine can use is taken down to twice its cores (at most 16),
+    // said on standard error, and the run goes on.
+    void aLargeJobsCountIsTakenDown() {
+        QVERIFY(QDir(m_dir->path()).mkdir("many"));
+        for (int k = 1; k <= 40; ++k)
+            makeTestPicture(path(QStringLiteral("many/p%1.jpg").arg(k)), 64, 48);
+        const int most = std::clamp(2 * QThread::idealThreadCount(), 1, 16);
+        QProcess program;
+        startProgram(program,
+                     {"--convert", "--jobs", "100000", "--output", path("out"), path("many")},
+                     programEnvironment(path("config")));
+        QVERIFY(program.waitForStarted());
+        qsizetype mostSeen = 0;
+        while (!program.waitForFinished(20))
+            mostSeen = std::max(mostSeen, childProcesses(program.processId()).size());
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(mostSeen <= most, qPrintable(QString::number(mostSeen)));
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+                 QStringLiteral("brindlewick: --jobs 100000 is more than this computer can use: "
+                                "converting %1 at once.\n40 converted\n")
+                     .arg(most));
     }
 
     void twoRunsAtOnceInTwoProcesses() {
