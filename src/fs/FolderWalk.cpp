@@ -14,13 +14,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kWalkTag = QStringLiteral("in Harrowmere2021/08/31.AddFolder.GetSubDirectories2016 ");
@@ -75,8 +80,11 @@ public:
         : m_pattern(pattern), m_dialogs(dialogs), m_trap(dialogs, kWalkTag),
           m_listed(std::move(listed)) {
         for (const QString& start : startFolders)
-            if (!start.isEmpty())
+            if (!start.isEmpty()) {
                 m_pending.push_back({folderPrefix(pathToBytes(start)), 0});
+                m_startPaths.push_back(m_pending.back().path);
+                noteFoldersAbove(m_pending.back().path);
+            }
     }
 
     // Reads on until maxMs have passed or nothing is left; true while something is left.
@@ -143,6 +151,8 @@ private:
             }
             if (!m_entered.insert({device, inode}).second)
                 return; // reached again through a link: listed under its first path already
+            if (open->folder.depth > 0 && holdsAStartFolder(open->folder.path, device, inode))
+                return;
         }
         m_open = std::move(open);
     }
@@ -185,6 +195,32 @@ private:
         m_listed(open->prefix, files);
     }
 
+    // The folders that hold a start folder, from its parent up to "/", as given and with links
+    // resolved: a link below the start that leads to one of them would take the walk across
+    // everything beside the start, up to the whole machine.
+    void noteFoldersAbove(const QByteArray& start) {
+        QByteArray resolved(PATH_MAX, '\0');
+        QByteArrayList paths{withoutTrailingSeparators(start)};
+        if (::realpath(paths.first().constData(), resolved.data()))
+            paths << QByteArray(resolved.constData());
+        for (QByteArray path : paths)
+            while (path.size() > 1 && path.startsWith('/')) {
+                path.truncate(std::max<qsizetype>(1, path.lastIndexOf('/')));
+                struct stat about {};
+                if (::stat(path.constData(), &about) == 0)
+                    m_aboveStarts.insert({about.st_dev, about.st_ino});
+            }
+    }
+
+    // A folder that holds a start folder, reached otherwise than on the way down to that start
+    // (that is, through a link): the walk does not go up into it.
+    bool holdsAStartFolder(const QByteArray& path, dev_t device, ino_t inode) const {
+        if (m_aboveStarts.count({device, inode}) == 0)
+            return false;
+        return std::none_of(m_startPaths.begin(), m_startPaths.end(),
+                            [&](const QByteArray& start) { return start.startsWith(path); });
+    }
+
     void tellSystemFolder(const QByteArray& folder) {
         m_dialogs.inform(systemFolderText(pathFromBytes(withoutTrailingSeparators(folder))));
     }
@@ -214,6 +250,8 @@ private:
     std::deque<PendingFolder> m_pending;
     std::unique_ptr<OpenFolder> m_open;
     std::set<std::pair<dev_t, ino_t>> m_entered;
+    std::set<std::pair<dev_t, ino_t>> m_aboveStarts;
+    QByteArrayList m_startPaths;
     KernelFileSystems m_kernelFileSystems;
     int m_foldersRead = 0;
     int m_filesFound = 0;

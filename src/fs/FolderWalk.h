@@ -38,8 +38,9 @@ struct WalkWatch {
 //
 // Folders left out, with everything below them: hidden system folders (attribute word exactly
 // 22 or 1046), names with control characters (below 32, 127 to 159), folders entered already in
-// this walk (same device and inode, so link cycles end), folders on the kernel's own file
-// systems (KernelFileSystems.h), also when a link leads there, and folders that cannot be read
+// this walk (same device and inode, so link cycles end), folders that hold a start folder when
+// a link below it leads there (a link to "/" or to a folder above), folders on the kernel's own
+// file systems (KernelFileSystems.h), also when a link leads there, and folders that cannot be read
 // or are gone by the time they are read. A start folder that is not a folder is still reported,
 // with no files; a start folder on a kernel file system is not, and the user is told why. Any
 // other failure to read a folder shows the error box with the walk's tag and line, and the walk

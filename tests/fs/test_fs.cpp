@@ -339,10 +339,10 @@ private slots:
                  kernel);
     }
 
-    // Links to /proc, /sys and / beside real pictures: only the pictures are listed, each once.
-    // Through / the walk meets /proc and /sys again as ordinary sub-folders, and this tree
-    // again, already entered; the rest of the machine is no business of this test, so the walk
-    // is cancelled once it has read every folder as deep as this tree lies below /.
+    // Links to /proc, /sys and / beside real pictures: only the pictures are listed, each once,
+    // and the walk ends by itself: the kernel's file systems are not entered, nor is / (it holds
+    // this tree). Should it go through / after all, it is cancelled once it has read every
+    // folder as deep as this tree lies below /, rather than cross the whole machine.
     void linksToTheSystemListOnlyThePictures() {
         // An extension of this run's own, so that no other picture on the machine matches.
         const QString extension =
@@ -370,23 +370,12 @@ private slots:
                     }
                 });
         QSignalSpy finished(&walk, &FolderWalk::finished);
-        QElapsedTimer timer;
-        timer.start();
         walk.start();
         QVERIFY(finished.wait());
-        const qint64 elapsedMs = timer.elapsed();
 
         QCOMPARE(found, pictures);
-        QVERIFY2(elapsedMs < 2000, qPrintable(QString::number(elapsedMs)));
-        // The walk went through / below the level of this tree...
-        QVERIFY(folders.contains(QStringLiteral("root/")));
-        QVERIFY(folders.contains(treeFromRoot.section(QLatin1Char('/'), 0, -3) + '/'));
-        QVERIFY(cancelled);
-        // ... and entered neither the kernel's file systems nor this tree a second time.
-        QVERIFY(!folders.contains(treeFromRoot));
-        for (const QString& folder : folders)
-            for (const char* system : {"proc/", "sys/", "root/proc/", "root/sys/", "root/dev/"})
-                QVERIFY2(!folder.startsWith(QLatin1String(system)), qPrintable(folder));
+        QVERIFY(!cancelled);
+        QCOMPARE(folders, (QStringList{QString(), QStringLiteral("sub/")}));
     }
 
     // A kernel file system named as the folder to walk: nothing from it, the user told once,
@@ -502,6 +491,30 @@ private slots:
             asSet(walk({QStringLiteral("A")})),
             (QSet<QString>{QStringLiteral("A/"), QStringLiteral("A/B/"),
                            QStringLiteral("A/B/outside/"), QStringLiteral("A/B/outside/deeper/")}));
+    }
+
+    // A link below the start that leads up to a folder holding it (the tree, "/") is not
+    // entered: the walk would cross everything beside the start. The way down to a second start
+    // folder is walked as usual, and links elsewhere are followed.
+    void linksUpToWhatHoldsTheStartAreNotEntered_data() {
+        QTest::addColumn<QStringList>("starts");
+        QTest::addColumn<QStringList>("walked");
+        QTest::newRow("one start")
+            << QStringList{"A"} << QStringList{"A/", "A/B/", "A/B/C/", "A/B/sideways/"};
+        QTest::newRow("a start below another")
+            << QStringList{"A", "A/B/C"} << QStringList{"A/", "A/B/C/", "A/B/", "A/B/sideways/"};
+    }
+    void linksUpToWhatHoldsTheStartAreNotEntered() {
+        QFETCH(QStringList, starts);
+        QFETCH(QStringList, walked);
+        m_tree->folder(QStringLiteral("A/B/C"));
+        m_tree->folder(QStringLiteral("beside/more"));
+        m_tree->link(QStringLiteral("A/B/toTree"), m_tree->root());
+        m_tree->link(QStringLiteral("A/toRoot"), QStringLiteral("/"));
+        m_tree->link(QStringLiteral("A/B/C/toA"), m_tree->path(QStringLiteral("A")));
+        m_tree->folder(QStringLiteral("elsewhere"));
+        m_tree->link(QStringLiteral("A/B/sideways"), m_tree->path(QStringLiteral("elsewhere")));
+        QCOMPARE(asSet(walk(starts)), QSet<QString>(walked.begin(), walked.end()));
     }
 
     void unreadableFoldersAreRemoved() {
