@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ namespace {
 // Choices that change together (a click, then the typing it invites) make one request.
 constexpr int kSettleMs = 150;
 constexpr int kMagnified = 4;
+// How long new choices wait for the worker to finish the picture in hand before it is ended.
+constexpr qint64 kLongestWaitMs = 3000;
 const QColor kLight(0xF4, 0xF4, 0xF4);
 const QColor kDark(0x30, 0x30, 0x30);
 
@@ -100,7 +103,7 @@ PreviewWindow::PreviewWindow(MainPanel& form, const Environment& environment, QW
 PreviewWindow::~PreviewWindow() = default;
 
 bool PreviewWindow::isShowingLatest() const {
-    return m_pendingTicket < 0 && !m_refreshTimer->isActive();
+    return m_pendingTicket < 0 && !m_staleInHand && !m_refreshTimer->isActive();
 }
 
 void PreviewWindow::refreshSoon() {
@@ -135,10 +138,17 @@ void PreviewWindow::refresh() {
     const QString entry = m_form.currentOrFirstEntry();
     setWindowTitle(
         tr("Preview - %1").arg(entry.isEmpty() ? tr("no picture") : QFileInfo(entry).fileName()));
-    // An answer still on its way is for choices that no longer hold: it is let go, unseen.
+    // An answer still on its way is for choices that no longer hold. The worker finishes it,
+    // unseen, and then takes the latest choices: ending it instead would start a new worker
+    // for every size typed. Only a picture that keeps it long is given up.
+    if (m_pendingTicket >= 0 && !m_inHandSince.hasExpired(kLongestWaitMs)) {
+        m_staleInHand = true;
+        return;
+    }
     if (m_pendingTicket >= 0) {
         m_converter->abandonAll();
         m_pendingTicket = -1;
+        m_staleInHand = false;
     }
     if (entry.isEmpty()) {
         showProblem(tr("Add a picture to the list to see its icon here."));
@@ -160,6 +170,7 @@ void PreviewWindow::refresh() {
         return;
     }
     m_pendingTicket = m_nextTicket++;
+    m_inHandSince.start();
     m_converter->submit(m_pendingTicket, source.picture,
                         workerRequest(options.size, options.shape));
 }
@@ -168,6 +179,10 @@ void PreviewWindow::answered(int ticket, const ConverterAnswer& answer) {
     if (ticket != m_pendingTicket)
         return;
     m_pendingTicket = -1;
+    if (std::exchange(m_staleInHand, false)) {
+        refresh();
+        return;
+    }
     if (!answer.converted) {
         showProblem(answer.details.isEmpty()
                         ? answer.reason

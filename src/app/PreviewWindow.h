@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class Converter;
@@ -52,6 +53,8 @@ private:
     QWidget* m_pictures;
     QVBoxLayout* m_rows;
     int m_nextTicket = 0;
-    int m_pendingTicket = -1; // the request in hand; -1 when none
+    int m_pendingTicket = -1;   // the request in hand; -1 when none
+    bool m_staleInHand = false; // the choices changed while it was in hand: ask again after it
+    QElapsedTimer m_inHandSince;
     bool m_placeRestored = false;
 };

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -147,6 +148,35 @@ private slots:
         for (int side : {16, 20, 24, 32, 40, 48, 64, 72, 96, 256})
             everySize << QStringLiteral("%1 x %1").arg(side);
         QCOMPARE(shownSizes(), everySize);
+    }
+
+    // Sizes typed one after another, faster than the icons are made: the preview's one worker
+    // finishes each picture and takes the latest size, and no other worker is started.
+    void keepsOneWorkerWhileSizesAreTyped() {
+        // A PNG, which is decoded whole: its icon takes a good part of a second.
+        QImage large(4000, 3000, QImage::Format_RGB32);
+        large.fill(Qt::darkCyan);
+        QVERIFY(large.save(picture(QStringLiteral("large.png")), "PNG"));
+        form().fileList().appendPaths({picture(QStringLiteral("large.png"))});
+        selectEntry(3);
+        m_window->showPreview();
+        waitForPreview();
+        const QList<qint64> before = childProcesses(QCoreApplication::applicationPid());
+        QVERIFY(!before.isEmpty());
+        QSet<qint64> seen(before.begin(), before.end());
+        QTest::mouseClick(option(7), Qt::LeftButton);
+        auto* typed = form().findChild<QLineEdit*>(QStringLiteral("Text2"));
+        for (int side = 20; side < 50; ++side) {
+            typed->setText(QString::number(side));
+            // A typing pace: each size outlives the preview's settling time, not the icon's
+            // making.
+            QTest::qWait(170);
+            for (qint64 pid : childProcesses(QCoreApplication::applicationPid()))
+                seen.insert(pid);
+        }
+        waitForPreview();
+        QCOMPARE(shownSizes(), QStringList{QStringLiteral("49 x 37")});
+        QCOMPARE(seen, QSet<qint64>(before.begin(), before.end()));
     }
 
     // What a run would refuse, the preview says instead of an icon, in the run's words.
