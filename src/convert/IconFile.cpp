@@ -74,20 +74,26 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-// ".NAME.PID-RANDOM.part": hidden, and telling which process made it.
+// ".NAME.brindlewick-PID-RANDOM.part": hidden, telling which process made it, and marked as
+// this program's in a way no file of a user's is by chance. The name is cut short so that the
+// whole stays within a file name's 255 bytes, and the shape holds whatever was cut.
+constexpr char kTemporaryMark[] = ".brindlewick-";
 QByteArray temporaryNameBeside(const QByteArray& destination) {
     const int slash = int(destination.lastIndexOf('/'));
     const QByteArray folder = destination.left(slash + 1);
     const QByteArray name = destination.mid(slash + 1);
-    const QByteArray suffix = QByteArray::number(::getpid()) + '-' +
-                              QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    return folder + '.' + name.left(200) + '.' + suffix + ".part";
+    const QByteArray random =
+        QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+    return folder + '.' + name.left(200) + kTemporaryMark + QByteArray::number(::getpid()) + '-' +
+           random + ".part";
 }
 
-// True when the process that made the temporary file of that name is gone from this machine.
-bool isAbandonedTemporary(const char* name) {
+// True when the name is of the shape temporaryNameBeside() gives and the process it names is
+// gone from this machine.
+bool namesAGoneProgramsTemporary(const char* name) {
     static const QRegularExpression ours(
-        QStringLiteral("^\\..+\\.ico\\.([0-9]+)-[0-9a-z]+\\.part$"));
+        QStringLiteral("^\\..+\\.brindlewick-([0-9]{1,10})-[0-9a-f]{16}\\.part$"),
+        QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = ours.match(QString::fromLatin1(name));
     if (!match.hasMatch())
         return false;
@@ -98,9 +104,22 @@ bool isAbandonedTemporary(const char* name) {
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// What a temporary icon holds: nothing but a whole icon ever takes a temporary name.
+bool beginsLikeAnIcon(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char header[4] = {};
+    const bool icon = ::read(fd, header, sizeof header) == ssize_t(sizeof header) &&
+                      std::memcmp(header, "\0\0\1\0", sizeof header) == 0;
+    ::close(fd);
+    return icon;
+}
+
 // A run killed outright (SIGKILL, a power cut) may leave a temporary icon behind; the next run
-// that writes into the folder removes those of this program's naming whose program is gone,
-// once per folder.
+// that writes into the folder removes those it can prove are this program's and abandoned, once
+// per folder: of its naming, the running user's own regular file, holding an icon, its program
+// gone and unchanged for a while. Anything else is left as it is.
 void removeAbandonedTemporaries(const QByteArray& folder) {
     static std::mutex guard;
     static std::set<QByteArray> swept;
@@ -115,11 +134,12 @@ void removeAbandonedTemporaries(const QByteArray& folder) {
     const int fd = ::dirfd(listing);
     const time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(listing)) {
-        if (entry->d_name[0] != '.' || !isAbandonedTemporary(entry->d_name))
+        if (entry->d_name[0] != '.' || !namesAGoneProgramsTemporary(entry->d_name))
             continue;
         struct stat info {};
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && now - info.st_mtime >= kAbandonedAfterSeconds)
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            now - info.st_mtime >= kAbandonedAfterSeconds && beginsLikeAnIcon(fd, entry->d_name))
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(listing);

@@ -23,8 +23,9 @@ bool isReadableIcon(const QByteArray& bytes);
 // file beside it (created exclusively, never through a link) that is renamed over the
 // destination once complete. The new file has no name until it is whole, where the file system
 // allows it, and then takes the destination's name directly when that is free, so that even a
-// program killed while writing leaves nothing behind. Its temporary name (".NAME.PID-RANDOM.part")
-// is removed if the program ends by a signal, and by the next write into the folder once its
-// program has gone. A link at the destination is replaced, its target never written.
-// Returns "" on success, otherwise why; the destination is then untouched and nothing is left.
+// program killed while writing leaves nothing behind. Its temporary name
+// (".NAME.brindlewick-PID-RANDOM.part") is removed if the program ends by a signal, and by the
+// next write into the folder once its program has gone. A link at the destination is replaced, its
+// target never written. Returns "" on success, otherwise why; the destination is then untouched and
+// nothing is left.
 QString replaceWithIcon(const QString& destination, const QByteArray& bytes);

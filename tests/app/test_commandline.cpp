@@ -881,8 +881,10 @@ private slots:
     }
 
     // Temporary icons a killed run of this program left in a folder go the next time a run
-    // writes there, once they are clearly abandoned (their program is gone and they have not
-    // changed for a while); another program's files and a running program's stay.
+    // writes there, once they are proven abandoned: of this program's naming (however long the
+    // icon's name), the user's own, holding an icon, their program gone and unchanged for a
+    // while. Everything else stays: a user's file of a like name, another user's, a running
+    // program's, a fresh one, one that holds no icon.
     void abandonedTemporaryIconsAreSweptByTheNextRun() {
         makeTestPicture(path("pics/a.jpg"), 64, 48);
         const pid_t gone = ::fork();
@@ -892,27 +894,48 @@ private slots:
         QCOMPARE(::waitpid(gone, nullptr, 0), gone);
         const QString ours = QString::number(QCoreApplication::applicationPid());
         const QString dead = QString::number(gone);
-        const QStringList planted{
-            ".old.ico." + dead + "-k3j9.part",   // abandoned: swept
-            ".fresh.ico." + dead + "-k3j9.part", // its program is gone, but it changed just now
-            ".busy.ico." + ours + "-k3j9.part",  // its program runs
-            ".notes.part",                       // not of our naming
+        const QString mark = QStringLiteral(".brindlewick-");
+        const QString random = QStringLiteral("-0123456789abcdef.part");
+        const QByteArray icon("\0\0\1\0\1\0", 6);
+        struct Planted {
+            QString name;
+            QByteArray bytes;
+            bool old;
+            bool othersOwn;
+            bool swept;
         };
-        for (const QString& name : planted)
-            writeFile(path("out/" + name), "x");
-        // Changed long enough ago, but for the fresh one.
-        for (const QString& name : {planted[0], planted[2], planted[3]}) {
-            const struct timespec longAgo[2] = {{std::time(nullptr) - 3600, 0},
-                                                {std::time(nullptr) - 3600, 0}};
-            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path("out/" + name)).constData(),
-                                 longAgo, 0),
-                     0);
+        const QList<Planted> planted{
+            {".old.ico" + mark + dead + random, icon, true, false, true},
+            // A long icon name, cut short: ".ico" and all.
+            {"." + QString(200, 'n') + mark + dead + random, icon, true, false, true},
+            {".fresh.ico" + mark + dead + random, icon, false, false, false},
+            {".busy.ico" + mark + ours + random, icon, true, false, false},
+            {".text.ico" + mark + dead + random, "notes", true, false, false},
+            {".others.ico" + mark + dead + random, icon, true, true, false},
+            {".notes.ico.2024-12.part", icon, true, false, false},
+            {".old.ico." + dead + "-k3j9.part", icon, true, false, false},
+        };
+        QStringList kept{"a.ico"};
+        for (const Planted& file : planted) {
+            const QByteArray where = QFile::encodeName(path("out/" + file.name));
+            writeFile(path("out/" + file.name), file.bytes);
+            if (file.old) {
+                const struct timespec longAgo[2] = {{std::time(nullptr) - 3600, 0},
+                                                    {std::time(nullptr) - 3600, 0}};
+                QCOMPARE(::utimensat(AT_FDCWD, where.constData(), longAgo, 0), 0);
+            }
+            if (file.othersOwn)
+                QCOMPARE(::chown(where.constData(), 65534, 65534), 0);
+            if (!file.swept)
+                kept << file.name;
         }
+        kept.sort();
 
         QCOMPARE(run({"--convert", "--output", path("out"), path("pics/a.jpg")}).status, 0);
 
-        QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{planted[2], planted[1], planted[3], "a.ico"}));
+        QStringList left = QDir(path("out")).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, kept);
     }
 
     // A picture far down a tree, its path longer than the system takes whole, is found and
