@@ -5,6 +5,8 @@
 #include "convert/ConversionEngine.h"
 #include "convert/IconFile.h"
 #include "convert/IconSize.h"
+#include "convert/PictureOpener.h"
+#include "convert/UniqueFd.h"
 #include "convert/WorkerPool.h"
 #include "convert/WorkerRequest.h"
 #include "platform/Environment.h"
@@ -70,8 +72,8 @@ QString sizeText(const QSize& size) {
 PreviewWindow::PreviewWindow(MainPanel& form, const Environment& environment, QWidget* parent)
     : QWidget(parent, Qt::Window), m_form(form),
       m_converter(new WorkerPool(environment.converterWorker, 1, this)),
-      m_refreshTimer(new QTimer(this)), m_problem(new QLabel(this)), m_pictures(new QWidget()),
-      m_rows(new QVBoxLayout(m_pictures)) {
+      m_opener(new PictureOpener(this)), m_refreshTimer(new QTimer(this)),
+      m_problem(new QLabel(this)), m_pictures(new QWidget()), m_rows(new QVBoxLayout(m_pictures)) {
     setObjectName(QStringLiteral("PreviewWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(420, 360);
@@ -97,13 +99,14 @@ PreviewWindow::PreviewWindow(MainPanel& form, const Environment& environment, QW
     m_refreshTimer->setInterval(kSettleMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &PreviewWindow::refresh);
     connect(m_converter, &Converter::answered, this, &PreviewWindow::answered);
+    connect(m_opener, &PictureOpener::opened, this, &PreviewWindow::opened);
     connect(&m_form, &MainPanel::iconChoicesChanged, this, &PreviewWindow::refreshSoon);
 }
 
 PreviewWindow::~PreviewWindow() = default;
 
 bool PreviewWindow::isShowingLatest() const {
-    return m_pendingTicket < 0 && !m_staleInHand && !m_refreshTimer->isActive();
+    return m_openTicket < 0 && m_pendingTicket < 0 && !m_staleInHand && !m_refreshTimer->isActive();
 }
 
 void PreviewWindow::refreshSoon() {
@@ -138,15 +141,20 @@ void PreviewWindow::refresh() {
     const QString entry = m_form.currentOrFirstEntry();
     setWindowTitle(
         tr("Preview - %1").arg(entry.isEmpty() ? tr("no picture") : QFileInfo(entry).fileName()));
-    // An answer still on its way is for choices that no longer hold. The worker finishes it,
-    // unseen, and then takes the latest choices: ending it instead would start a new worker
-    // for every size typed. Only a picture that keeps it long is given up.
-    if (m_pendingTicket >= 0 && !m_inHandSince.hasExpired(kLongestWaitMs)) {
+    // An answer still on its way (the picture's open, or its icon) is for choices that no
+    // longer hold. The worker finishes it, unseen, and then takes the latest choices: ending
+    // it instead would start a new worker for every size typed. Only a picture that keeps it
+    // long is given up.
+    const bool inHand = m_openTicket >= 0 || m_pendingTicket >= 0;
+    if (inHand && !m_inHandSince.hasExpired(kLongestWaitMs)) {
         m_staleInHand = true;
         return;
     }
-    if (m_pendingTicket >= 0) {
-        m_converter->abandonAll();
+    if (inHand) {
+        if (m_pendingTicket >= 0)
+            m_converter->abandonAll();
+        m_opener->forget();
+        m_openTicket = -1;
         m_pendingTicket = -1;
         m_staleInHand = false;
     }
@@ -154,25 +162,39 @@ void PreviewWindow::refresh() {
         showProblem(tr("Add a picture to the list to see its icon here."));
         return;
     }
-    const RunOptions options = m_form.runOptions();
-    if (!isUsableSize(options.size)) {
-        showProblem(unusableSizeText(options.size.text));
+    if (!isUsableSize(m_form.runOptions().size)) {
+        showProblem(unusableSizeText(m_form.runOptions().size.text));
         return;
     }
-    SourcePicture source = openSourcePicture(entry);
+    if (const QString why = m_converter->unavailableReason(); !why.isEmpty()) {
+        showProblem(why);
+        return;
+    }
+    // Opened off the window's thread: a slow folder's open keeps nothing waiting but this.
+    m_openTicket = m_opener->open(entry);
+    m_inHandSince.start();
+}
+
+void PreviewWindow::opened(int ticket, const SourcePicture& source) {
+    UniqueFd file(source.picture.fd);
+    if (ticket != m_openTicket)
+        return;
+    m_openTicket = -1;
+    if (std::exchange(m_staleInHand, false)) {
+        refresh();
+        return;
+    }
     if (!source.problem.isEmpty()) {
         showProblem(source.problem);
         return;
     }
-    if (const QString why = m_converter->unavailableReason(); !why.isEmpty()) {
-        ::close(source.picture.fd);
-        showProblem(why);
-        return;
-    }
+    // The choices as they are now: they have not changed since the open began, or it would
+    // have been stale.
+    const RunOptions options = m_form.runOptions();
+    OpenPicture picture = source.picture;
+    picture.fd = file.release();
     m_pendingTicket = m_nextTicket++;
-    m_inHandSince.start();
-    m_converter->submit(m_pendingTicket, source.picture,
-                        workerRequest(options.size, options.shape));
+    m_converter->submit(m_pendingTicket, picture, workerRequest(options.size, options.shape));
 }
 
 void PreviewWindow::answered(int ticket, const ConverterAnswer& answer) {

@@ -5,12 +5,14 @@
 
 class Converter;
 class MainPanel;
+class PictureOpener;
 class QLabel;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 struct ConverterAnswer;
 struct Environment;
+struct SourcePicture;
 
 // The icon the window's current choices would make of the entry the user is looking at, before
 // any run: made by a converter worker with the very request a run sends, and written nowhere.
@@ -39,6 +41,7 @@ protected:
 
 private:
     void refresh();
+    void opened(int ticket, const SourcePicture& source);
     void answered(int ticket, const ConverterAnswer& answer);
     void showProblem(const QString& text);
     void showIcon(const QByteArray& icon);
@@ -48,11 +51,13 @@ private:
 
     MainPanel& m_form;
     Converter* m_converter;
+    PictureOpener* m_opener;
     QTimer* m_refreshTimer;
     QLabel* m_problem;
     QWidget* m_pictures;
     QVBoxLayout* m_rows;
     int m_nextTicket = 0;
+    int m_openTicket = -1;      // the picture being opened; -1 when none
     int m_pendingTicket = -1;   // the request in hand; -1 when none
     bool m_staleInHand = false; // the choices changed while it was in hand: ask again after it
     QElapsedTimer m_inHandSince;

@@ -1,6 +1,8 @@
 #include "ConversionEngine.h"
 
 #include "convert/IconFile.h"
+#include "convert/PictureOpener.h"
+#include "convert/UniqueFd.h"
 #include "convert/WorkerRequest.h"
 #include "fs/PathHelpers.h"
 #include "platform/PathBytes.h"
@@ -69,11 +71,12 @@ ConversionEngine::ConversionEngine(RunInput& input, Converter& converter, RunOpt
                                    QObject* parent)
     : QObject(parent), m_input(input), m_converter(converter), m_options(std::move(options)),
       m_request(workerRequest(m_options.size, m_options.shape)),
-      m_writers(std::make_unique<QThreadPool>()) {
+      m_writers(std::make_unique<QThreadPool>()), m_opener(new PictureOpener(this)) {
     m_writers->setMaxThreadCount(std::max(kLeastWriters, 2 * m_options.converters));
     // A writer starts now, while the first picture converts, rather than on the first icon's way.
     m_writers->start([] {});
     connect(&m_converter, &Converter::answered, this, &ConversionEngine::answered);
+    connect(m_opener, &PictureOpener::opened, this, &ConversionEngine::opened);
 }
 
 ConversionEngine::~ConversionEngine() {
@@ -117,6 +120,13 @@ void ConversionEngine::stop() {
         return;
     }
     m_stopping = true;
+    // A picture still being opened is held back, as one reached and not yet handed over is:
+    // a file system that keeps the open waiting does not keep the run.
+    if (m_openTicket >= 0) {
+        m_opener->forget();
+        m_openTicket = -1;
+        m_reaching = false;
+    }
     if (m_poll && !m_running.empty()) {
         m_stopGrace = std::make_unique<QTimer>();
         m_stopGrace->setSingleShot(true);
@@ -186,13 +196,29 @@ void ConversionEngine::reach(int i) {
         return;
     }
     emit pictureReached(i, source, countNow());
-    // The picture is handed over on the next turn: a Stop meanwhile still holds it back.
+    // The picture is opened off this thread and handed over once it is: a Stop meanwhile
+    // still holds it back.
     m_reaching = true;
-    QTimer::singleShot(0, this, [this, i, source] {
-        m_reaching = false;
-        handOver(i, source);
-        goOn();
-    });
+    m_opening = i;
+    m_openingSource = source;
+    if (!step(RunStep::OpenPicture, [&] { m_openTicket = m_opener->open(source); })) {
+        QTimer::singleShot(0, this, [this, i, source] {
+            m_reaching = false;
+            handOver(i, source, SourcePicture());
+            goOn();
+        });
+    }
+}
+
+void ConversionEngine::opened(int ticket, const SourcePicture& picture) {
+    if (ticket != m_openTicket) {
+        UniqueFd unwanted(picture.picture.fd);
+        return;
+    }
+    m_openTicket = -1;
+    m_reaching = false;
+    handOver(m_opening, m_openingSource, picture);
+    goOn();
 }
 
 int ConversionEngine::countNow() const {
@@ -277,7 +303,9 @@ bool ConversionEngine::checkBeforeRun() {
     return true;
 }
 
-void ConversionEngine::handOver(int i, const QString& source) {
+void ConversionEngine::handOver(int i, const QString& source, SourcePicture opened) {
+    // The picture goes to the converter, or is closed here.
+    UniqueFd file(opened.picture.fd);
     if (m_stopping)
         return;
     step(RunStep::DecideIconPath, [&] { m_destination = destinationFor(source); });
@@ -306,9 +334,7 @@ void ConversionEngine::handOver(int i, const QString& source) {
     picture.icon = name.icon;
     picture.renamed = name.renamed;
 
-    SourcePicture opened;
-    step(RunStep::OpenPicture, [&] { opened = openSourcePicture(source); });
-    if (!opened.problem.isEmpty() || opened.picture.fd < 0) {
+    if (!opened.problem.isEmpty() || !file.isOpen()) {
         picture.reason =
             opened.problem.isEmpty()
                 ? QCoreApplication::translate("ConversionEngine", "the file cannot be read")
@@ -316,6 +342,7 @@ void ConversionEngine::handOver(int i, const QString& source) {
         record(picture);
         return;
     }
+    opened.picture.fd = file.release();
     step(RunStep::HandOver, [&] { submit(picture, opened.picture); });
 }
 

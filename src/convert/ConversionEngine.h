@@ -16,8 +16,10 @@
 #include <functional>
 #include <memory>
 
+class PictureOpener;
 class QThreadPool;
 class QTimer;
+struct SourcePicture;
 
 // The conversion engine: hands the pictures to the converter in list order, as many at once as
 // the converter takes, and puts each icon in place whole. It knows no window: it reads the run's
@@ -71,7 +73,8 @@ private:
     void goOn();
     void next();
     void reach(int i);
-    void handOver(int i, const QString& source);
+    void opened(int ticket, const SourcePicture& picture);
+    void handOver(int i, const QString& source, SourcePicture opened);
     QString destinationFor(const QString& source);
     void submit(PictureResult picture, OpenPicture opened);
     void answered(int ticket, const ConverterAnswer& answer);
@@ -111,10 +114,15 @@ private:
     // The icon writes, on threads of the run's own: they wait for the disk, which must hold up
     // neither the window's drawing (on Qt's shared pool) nor be held up by it.
     std::unique_ptr<QThreadPool> m_writers;
+    // The reached picture is opened off the window's thread, one at a time.
+    PictureOpener* m_opener;
+    int m_openTicket = -1; // the open under way, -1 when none
+    int m_opening = 0;     // the position of the entry being opened
+    QString m_openingSource;
     int m_nextTicket = 1;
     int m_total = 0;
     int m_next = 1;          // the next entry to reach
-    bool m_reaching = false; // an entry was reached and waits to be handed over
+    bool m_reaching = false; // an entry was reached and waits to be opened and handed over
     bool m_goingOn = false;  // a turn of the run is queued
     bool m_started = false;
     bool m_ended = false;

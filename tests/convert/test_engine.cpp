@@ -1,5 +1,6 @@
 #include "FakeConverter.h"
 #include "RunSupport.h"
+#include "SlowFolder.h"
 #include "TestSupport.h"
 
 #include "app/RunReportText.h"
@@ -8,6 +9,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -290,6 +292,71 @@ private slots:
                      answerInTime);
         QVERIFY(reportText(report).startsWith(
             QStringLiteral("Stopped: %1 of 4 files were converted.").arg(converted)));
+    }
+
+    // A picture on a folder whose opens take seconds is opened off the run's thread: the loop
+    // goes on turning meanwhile (the window answers), and the picture converts once open.
+    void aSlowOpenKeepsTheLoopTurning() {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("slow")));
+        picture(QStringLiteral("slow/a.jpg"));
+        SlowFolder slow(path(QStringLiteral("slow")), path(QStringLiteral("mounted")), 3);
+        if (!slow.problem().isEmpty())
+            QSKIP(qPrintable(slow.problem()));
+        picture(QStringLiteral("b.jpg"));
+        FakeConverter converter;
+        auto r = runOf({slow.path(QStringLiteral("a.jpg")), path(QStringLiteral("b.jpg"))},
+                       {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))}, converter);
+        QElapsedTimer sinceTurn;
+        qint64 longestStillMs = 0;
+        QTimer turns;
+        turns.setInterval(10);
+        connect(&turns, &QTimer::timeout, this,
+                [&] { longestStillMs = std::max(longestStillMs, sinceTurn.restart()); });
+        sinceTurn.start();
+        turns.start();
+
+        const RunReport report = runToEnd(*r->engine);
+
+        QCOMPARE(report.converted, 2);
+        // Well below the open's 3 seconds, however busy the machine.
+        QVERIFY2(longestStillMs < 1000, qPrintable(QString::number(longestStillMs)));
+    }
+
+    // Stop, or the run's end with the program, does not wait for an open the file system
+    // holds: the picture counts as not reached, and is closed whenever the open returns.
+    void stopEndsARunWhoseOpenIsStuck() {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("slow")));
+        picture(QStringLiteral("slow/a.jpg"));
+        SlowFolder slow(path(QStringLiteral("slow")), path(QStringLiteral("mounted")), 10);
+        if (!slow.problem().isEmpty())
+            QSKIP(qPrintable(slow.problem()));
+        FakeConverter converter;
+        auto r = runOf({slow.path(QStringLiteral("a.jpg"))},
+                       {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))}, converter);
+        QElapsedTimer sinceStop;
+        connect(r->engine.get(), &ConversionEngine::pictureReached, this, [&] {
+            QTimer::singleShot(100, r->engine.get(), [&] {
+                sinceStop.start();
+                r->engine->stop();
+            });
+        });
+
+        const RunReport report = runToEnd(*r->engine);
+
+        QVERIFY(report.stopped);
+        QCOMPARE(report.converted, 0);
+        QVERIFY(converter.submissions().isEmpty());
+        QVERIFY2(sinceStop.elapsed() < 5000, qPrintable(QString::number(sinceStop.elapsed())));
+        // A second run's engine goes while its open is stuck: nothing waits for it.
+        auto again = runOf({slow.path(QStringLiteral("a.jpg"))},
+                           {SaveRule::Mode::OutputFolder, path(QStringLiteral("out"))}, converter);
+        QSignalSpy reached(again->engine.get(), &ConversionEngine::pictureReached);
+        again->engine->start();
+        QVERIFY(reached.wait());
+        QElapsedTimer teardown;
+        teardown.start();
+        again.reset();
+        QVERIFY2(teardown.elapsed() < 5000, qPrintable(QString::number(teardown.elapsed())));
     }
 
     // A picture converted with a warning is written, counted as converted and told.
