@@ -57,8 +57,8 @@ std::string bitmapEntry(const IconImage& image) {
         }
     }
     for (std::uint32_t row = image.height; row-- > 0;) {
-        const auto* alpha =
-            reinterpret_cast<const unsigned char*>(image.rgba.data()) + row * image.width * 4 + 3;
+        const auto* alpha = reinterpret_cast<const unsigned char*>(image.rgba.data()) +
+                            std::size_t(row) * image.width * 4 + 3;
         std::string bits(maskRowBytes(image.width), '\0');
         for (std::uint32_t x = 0; x < image.width; ++x)
             if (alpha[std::size_t(x) * 4] < kHalfAlpha)
