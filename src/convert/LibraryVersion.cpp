@@ -102,7 +102,7 @@ bool isPrintableLine(const QString& line) {
 QStringList cacheLines(const QByteArray& bytes) {
     if (!QUtf8StringView(bytes).isValidUtf8())
         return {};
-    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     const qsizetype blank = lines.indexOf(QString());
     if (blank < 2 || blank + 2 != lines.size() || !isPrintableLine(lines.last()))
         return {};
