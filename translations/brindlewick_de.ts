@@ -94,10 +94,6 @@
         <translation>In Ordnern die Dateien mit dieser Endung nehmen, ohne Punkt angegeben (Vorgabe jpg; * für jede Datei).</translation>
     </message>
     <message>
-        <source>Convert this many pictures at once. Default: one per core, or one when &quot;One picture at a time&quot; is stored.</source>
-        <translation>So viele Bilder zugleich konvertieren. Vorgabe: eines je Kern, oder eines, wenn „Ein Bild nach dem anderen“ gespeichert ist.</translation>
-    </message>
-    <message>
         <source>Put every standard size up to the largest in each icon. Default: the stored choice.</source>
         <translation>Jede Standardgröße bis zur größten in jedes Icon legen. Vorgabe: die gespeicherte Wahl.</translation>
     </message>
@@ -188,6 +184,14 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
     <message>
         <source>cannot create the output folder &quot;%1&quot;: %2.</source>
         <translation>der Ausgabeordner „%1“ lässt sich nicht anlegen: %2.</translation>
+    </message>
+    <message>
+        <source>Convert this many pictures at once, at most twice the cores and 16. Default: one per core, or one when &quot;One picture at a time&quot; is stored.</source>
+        <translation>So viele Bilder zugleich konvertieren, höchstens doppelt so viele wie Kerne und 16. Vorgabe: eines je Kern, oder eines, wenn „Ein Bild nach dem anderen“ gespeichert ist.</translation>
+    </message>
+    <message>
+        <source>--jobs %1 is more than this computer can use: converting %2 at once.</source>
+        <translation>--jobs %1 ist mehr, als dieser Computer nutzen kann: es werden %2 zugleich konvertiert.</translation>
     </message>
 </context>
 <context>
@@ -795,6 +799,42 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>the converter did not answer in time and was stopped</source>
         <translation>der Konverter hat nicht rechtzeitig geantwortet und wurde beendet</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>zu groß</translation>
+    </message>
+    <message>
+        <source>too large: %1</source>
+        <translation>zu groß: %1</translation>
+    </message>
+    <message>
+        <source>too large for this computer&apos;s ImageMagick limits</source>
+        <translation>zu groß für die ImageMagick-Grenzen dieses Computers</translation>
+    </message>
+    <message>
+        <source>the picture is damaged</source>
+        <translation>das Bild ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the picture needs more memory than one conversion may take</source>
+        <translation>das Bild braucht mehr Speicher, als eine Konvertierung nehmen darf</translation>
+    </message>
+    <message>
+        <source>the converter did not understand what it was asked to make</source>
+        <translation>der Konverter hat nicht verstanden, was er machen sollte</translation>
+    </message>
+    <message>
+        <source>ImageMagick could not load its %1 coder</source>
+        <translation>ImageMagick konnte seinen %1-Coder nicht laden</translation>
+    </message>
+    <message>
+        <source>ImageMagick could not convert it</source>
+        <translation>ImageMagick konnte es nicht konvertieren</translation>
+    </message>
+    <message>
+        <source>the picture is damaged (%1)</source>
+        <translation>das Bild ist beschädigt (%1)</translation>
     </message>
 </context>
 </TS>
