@@ -63,11 +63,13 @@ void holdStandardDescriptors() {
         }
 }
 
-// The program writes where it was told: a reader that goes away or a file-size limit makes a
+// A conversion writes where it was told: a reader that goes away or a file-size limit makes a
 // write fail with a reason (EPIPE, EFBIG) that the program reports, instead of ending it
-// without a word. Workers start with every signal at its default again.
-void reportInsteadOfDying() {
-    std::signal(SIGPIPE, SIG_IGN);
+// without a word. The window writes icons only, and keeps SIGPIPE as it is for what it starts
+// (a file manager); workers start with every signal at its default again.
+void reportInsteadOfDying(bool converting) {
+    if (converting)
+        std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
@@ -104,7 +106,8 @@ bool convertsPictures(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     holdStandardDescriptors();
-    reportInsteadOfDying();
+    const bool converting = convertsPictures(argc, argv);
+    reportInsteadOfDying(converting);
     if (!enoughDescriptors())
         return 1;
     char folder[PATH_MAX];
@@ -112,7 +115,7 @@ int main(int argc, char* argv[]) {
     // Only to get ahead: the program starts its workers itself, and says why when it cannot.
     SpawnedWorker worker;
     char path[PATH_MAX];
-    if (located && convertsPictures(argc, argv) && findHelperFile(folder, kWorkerName, path))
+    if (located && converting && findHelperFile(folder, kWorkerName, path))
         spawnWorker(path, worker);
 
     const char* why = nullptr;
