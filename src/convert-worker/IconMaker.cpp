@@ -2,10 +2,15 @@
 
 #include "AsSeen.h"
 #include "EntryPixels.h"
+#include "FileStream.h"
 #include "HeaderSize.h"
+#include "HeifShrinking.h"
 #include "LibraryWords.h"
 #include "Limits.h"
 #include "Magick.h"
+#include "PngShrinking.h"
+#include "ShrunkPicture.h"
+#include "TiffShrinking.h"
 
 #include "convert/PictureFormat.h"
 
@@ -92,6 +97,43 @@ bool pixelsMayOutgrowMemory(std::uint64_t width, std::uint64_t height) {
     return bytes > static_cast<long double>(MagickGetResourceLimit(MemoryResource));
 }
 
+// The size the JPEG decoder gives a picture of width x height when asked for at least the hint:
+// ImageMagick asks libjpeg for 1/n, n the whole times the hint fits in the picture's shorter
+// ratio, and libjpeg takes the nearest of its eighths that is no smaller.
+ClaimedSize jpegScaledSize(std::uint64_t width, std::uint64_t height, std::uint32_t hintWidth,
+                           std::uint32_t hintHeight) {
+    if (hintWidth == 0 || hintHeight == 0)
+        return {width, height};
+    const std::uint64_t denominator = std::min(width / hintWidth, height / hintHeight);
+    if (denominator <= 1)
+        return {width, height};
+    const std::uint64_t eighths = std::max<std::uint64_t>(1, (8 + denominator - 1) / denominator);
+    return {(width * eighths + 7) / 8, (height * eighths + 7) / 8};
+}
+
+// True when the JPEG decoder will scale the picture down while decoding it.
+bool decodedScaled(const worker::Request& request) {
+    return request.coder == "JPEG" && request.hintWidth != 0 && request.hintHeight != 0;
+}
+
+// The words for a picture too large to take on: a JPEG that is decoded scaled is held to the
+// limits at the size it is decoded at, and at its full size only to the widest side the worker
+// walks through at all (the decoder still reads every block of it).
+std::optional<std::string> tooLargeToRead(const worker::Request& request, std::uint64_t width,
+                                          std::uint64_t height) {
+    if (!decodedScaled(request))
+        return tooLargeWords(width, height);
+    if (auto words = tooWideToWalk(width, height))
+        return words;
+    // The picture's orientation is not known yet: the larger side of the hint stands for both,
+    // which can only make the decoded size larger than it will be.
+    const std::uint32_t hint = std::max(request.hintWidth, request.hintHeight);
+    const ClaimedSize scaled = jpegScaledSize(width, height, hint, hint);
+    if (exceedsLimits(scaled.width, scaled.height))
+        return tooLargeWords(width, height);
+    return std::nullopt;
+}
+
 // What the header says before anything is decoded.
 struct Pinged {
     std::size_t width = 0;
@@ -102,10 +144,12 @@ struct Pinged {
 // The picture's size from its header alone, before a single pixel is decoded: a header that
 // claims 60000 x 60000 costs nothing. The header is read here first, so that a size the library
 // would refuse in words of its own is called too large with its numbers.
-Refusal refusedSize(const std::string& coder, std::string_view picture, Pinged& pinged) {
+Refusal refusedSize(const worker::Request& request, std::string_view picture, Pinged& pinged) {
+    const std::string& coder = request.coder;
     const std::optional<ClaimedSize> claimed = claimedSize(coder, picture);
-    if (claimed && exceedsLimits(claimed->width, claimed->height))
-        return Outcome::failed(Reason::TooLarge, dimensions(claimed->width, claimed->height));
+    if (claimed)
+        if (auto words = tooLargeToRead(request, claimed->width, claimed->height))
+            return Outcome::failed(Reason::TooLarge, *words);
     Wand wand = magick::newWand();
     readOnlyAs(wand.get(), coder);
     const bool read =
@@ -122,9 +166,27 @@ Refusal refusedSize(const std::string& coder, std::string_view picture, Pinged& 
     const std::size_t height = MagickGetImageHeight(wand.get());
     if (width == 0 || height == 0)
         return Outcome::failed(Reason::Damaged, "no picture could be read from it");
-    if (exceedsLimits(width, height))
-        return Outcome::failed(Reason::TooLarge, dimensions(width, height));
+    if (auto words = tooLargeToRead(request, width, height))
+        return Outcome::failed(Reason::TooLarge, *words);
     pinged = {width, height, MagickGetImageOrientation(wand.get())};
+    return std::nullopt;
+}
+
+// Turns the picture just read upright and into sRGB (see AsSeen.h); `picture` is the bytes it
+// was read from, where they are at hand.
+Refusal madeAsSeen(MagickWand* wand, const std::string& coder, std::string_view picture,
+                   std::string& warning) {
+    if (!turnUpright(wand, coder, picture))
+        return libraryFailure(wandReport(wand), Reason::Failed, "it could not be turned upright");
+    if (!convertToSrgb(wand)) {
+        // A profile the library cannot use leaves the stored numbers, as a viewer without colour
+        // management shows them: worth an icon, and worth saying.
+        const LibraryReport refused = wandReport(wand);
+        if (warning.empty())
+            warning = "its colour profile could not be used" +
+                      (refused.words.empty() ? std::string() : ": " + refused.words);
+        MagickClearException(wand);
+    }
     return std::nullopt;
 }
 
@@ -164,28 +226,31 @@ Refusal readPicture(const worker::Request& request, std::string_view picture, co
     if (report.isWarning())
         warning = report.words;
     MagickClearException(wand);
-    if (!turnUpright(wand, request.coder, picture))
-        return libraryFailure(wandReport(wand), Reason::Failed, "it could not be turned upright");
-    if (!convertToSrgb(wand)) {
-        // A profile the library cannot use leaves the stored numbers, as a viewer without colour
-        // management shows them: worth an icon, and worth saying.
-        const LibraryReport refused = wandReport(wand);
-        if (warning.empty())
-            warning = "its colour profile could not be used" +
-                      (refused.words.empty() ? std::string() : ": " + refused.words);
-        MagickClearException(wand);
-    }
-    return std::nullopt;
+    return madeAsSeen(wand, request.coder, picture, warning);
 }
 
-// "-resize geometry": the size as ImageMagick parses it for that picture, then its resize.
-Refusal resizeAsConvertDoes(MagickWand* wand, const std::string& geometry) {
+// The size of the picture as seen, upright, where the wand holds it shrunk; 0 x 0 where the
+// wand's size is the picture's.
+struct SeenSize {
+    std::size_t width = 0;
+    std::size_t height = 0;
+};
+
+// "-resize geometry": the size as ImageMagick parses it for that picture, then its resize. A
+// shrunk picture's entries take their sizes from its full size, as convert gives them.
+Refusal resizeAsConvertDoes(MagickWand* wand, const std::string& geometry, SeenSize seen) {
     if (geometry.size() > kLongestGeometry || IsGeometry(geometry.c_str()) == MagickFalse)
         return Outcome::failed(Reason::BadRequest, "invalid geometry: " + geometry);
     RectangleInfo size{};
-    ExceptionInfo* unused = AcquireExceptionInfo();
-    ParseRegionGeometry(GetImageFromMagickWand(wand), geometry.c_str(), &size, unused);
-    DestroyExceptionInfo(unused);
+    if (seen.width != 0 && seen.height != 0) {
+        size.width = seen.width;
+        size.height = seen.height;
+        ParseMetaGeometry(geometry.c_str(), &size.x, &size.y, &size.width, &size.height);
+    } else {
+        ExceptionInfo* unused = AcquireExceptionInfo();
+        ParseRegionGeometry(GetImageFromMagickWand(wand), geometry.c_str(), &size, unused);
+        DestroyExceptionInfo(unused);
+    }
     if (exceedsLimits(size.width, size.height))
         return Outcome::failed(Reason::TooLarge, dimensions(size.width, size.height));
     if (!magick::resizeWithOwnFilter(wand, size.width, size.height))
@@ -231,9 +296,9 @@ Refusal added(std::vector<IconImage>& icon, MagickWand* entry) {
 
 // One entry: "( -clone 0 -resize G [-gravity center -extent NxN] )".
 Refusal addEntry(std::vector<IconImage>& icon, MagickWand* picture,
-                 const worker::Request::Entry& entry, bool transparent) {
+                 const worker::Request::Entry& entry, bool transparent, SeenSize seen) {
     Wand made(CloneMagickWand(picture));
-    if (auto refusal = resizeAsConvertDoes(made.get(), entry.geometry))
+    if (auto refusal = resizeAsConvertDoes(made.get(), entry.geometry, seen))
         return refusal;
     if (entry.extent != 0)
         if (auto refusal = centreOnSquare(made.get(), entry.extent, transparent))
@@ -249,23 +314,14 @@ Refusal writeIcon(const std::vector<IconImage>& icon, std::string& bytes) {
     return std::nullopt;
 }
 
-Outcome iconFor(const worker::Request& request, std::string_view picture) {
-    if (auto refusal = refusedCoder(request.coder, picture))
-        return *refusal;
-    Pinged pinged;
-    if (auto refusal = refusedSize(request.coder, picture, pinged))
-        return *refusal;
-    Wand read = magick::newWand();
-    std::string warning;
-    if (auto refusal = readPicture(request, picture, pinged, read.get(), warning))
-        return *refusal;
-
+// The icon of a picture read, upright and in sRGB.
+Outcome iconOf(const worker::Request& request, Wand read, SeenSize seen, std::string warning) {
     std::vector<IconImage> icon;
     if (request.entries.empty())
         if (auto refusal = added(icon, read.get()))
             return *refusal;
     for (const worker::Request::Entry& entry : request.entries)
-        if (auto refusal = addEntry(icon, read.get(), entry, request.transparentBackground))
+        if (auto refusal = addEntry(icon, read.get(), entry, request.transparentBackground, seen))
             return *refusal;
     read.reset();
 
@@ -276,6 +332,70 @@ Outcome iconFor(const worker::Request& request, std::string_view picture) {
     if (!worker::fitsOneFrame(answer))
         return Outcome::failed(Reason::TooLarge, "the icon is larger than an answer may be");
     return Outcome::made(std::move(answer.icon), std::move(answer.warning));
+}
+
+// The icon of a picture a decoder of our own read shrunk.
+Outcome iconOfShrunk(const worker::Request& request, Shrinking& shrinking) {
+    if (shrinking.status == Shrinking::Status::Failed)
+        return Outcome::failed(shrinking.reason, shrinking.words);
+    ShrunkPicture& shrunk = shrinking.picture;
+    Wand read = magick::newWand();
+    if (!constituteShrunk(shrunk, read.get()))
+        return libraryFailure(wandReport(read.get()), Reason::OutOfMemory,
+                              "its pixels could not be handed to ImageMagick");
+    shrunk.canvas.reset();
+    const bool turned = turnsAQuarter(OrientationType(shrunk.orientation));
+    const SeenSize seen{turned ? shrunk.storedHeight : shrunk.storedWidth,
+                        turned ? shrunk.storedWidth : shrunk.storedHeight};
+    std::string warning;
+    if (auto refusal = madeAsSeen(read.get(), request.coder, {}, warning))
+        return *refusal;
+    return iconOf(request, std::move(read), seen, std::move(warning));
+}
+
+// What a picture read shrunk keeps at least: twice the hint (four times the largest entry). From
+// there ImageMagick's own filter makes each entry within a level or two of what it makes from
+// the full picture; at the hint alone sharp edges came out up to 20 levels apart.
+WantedSize wantedBy(const worker::Request& request) {
+    return {2 * request.hintWidth, 2 * request.hintHeight};
+}
+
+Outcome iconFor(const worker::Request& request, std::string_view picture) {
+    if (auto refusal = refusedCoder(request.coder, picture))
+        return *refusal;
+    if (request.coder == "HEIC" || request.coder == "AVIF") {
+        Shrinking shrinking = shrinkHeif(picture, wantedBy(request));
+        if (shrinking.status != Shrinking::Status::NotShrunk)
+            return iconOfShrunk(request, shrinking);
+    }
+    Pinged pinged;
+    if (auto refusal = refusedSize(request, picture, pinged))
+        return *refusal;
+    Wand read = magick::newWand();
+    std::string warning;
+    if (auto refusal = readPicture(request, picture, pinged, read.get(), warning))
+        return *refusal;
+    return iconOf(request, std::move(read), {}, std::move(warning));
+}
+
+std::optional<Outcome> iconFromFile(const worker::Request& request, int file) {
+    FileStream stream(file);
+    char head[64];
+    const std::size_t got = stream.read(head, sizeof head);
+    stream.seek(0);
+    const char* sniffed = worker::coderFor(head, got);
+    if (!sniffed || request.coder != sniffed)
+        return std::nullopt; // refused with the reason the whole bytes give
+    Shrinking shrinking;
+    if (request.coder == "PNG")
+        shrinking = shrinkPng(stream, wantedBy(request));
+    else if (request.coder == "TIFF")
+        shrinking = shrinkTiff(stream, wantedBy(request));
+    if (!stream.problem().empty())
+        return Outcome::failed(Reason::Unreadable, stream.problem());
+    if (shrinking.status == Shrinking::Status::NotShrunk)
+        return std::nullopt;
+    return iconOfShrunk(request, shrinking);
 }
 } // namespace
 
@@ -303,6 +423,14 @@ std::string Outcome::frame() const {
 Outcome makeIcon(const worker::Request& request, std::string_view picture) {
     try {
         return iconFor(request, picture);
+    } catch (const std::bad_alloc&) {
+        return Outcome::failed(Reason::OutOfMemory, "there was not enough memory");
+    }
+}
+
+std::optional<Outcome> makeIconFromFile(const worker::Request& request, int file) {
+    try {
+        return iconFromFile(request, file);
     } catch (const std::bad_alloc&) {
         return Outcome::failed(Reason::OutOfMemory, "there was not enough memory");
     }

@@ -2,6 +2,7 @@
 
 #include "convert/WorkerMessages.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,3 +27,8 @@ struct Outcome {
 // here (see IconContainer.h), in memory only. Whatever the bytes are, the answer is an Outcome:
 // nothing here throws or ends the worker.
 Outcome makeIcon(const worker::Request& request, std::string_view picture);
+
+// Makes the icon straight from the picture's open file where the picture is a PNG or TIFF large
+// enough to be read shrunk, row by row, without its bytes ever being held whole; nothing when it
+// is to be read whole and given to makeIcon. The file is read from its start, by pread.
+std::optional<Outcome> makeIconFromFile(const worker::Request& request, int file);

@@ -34,3 +34,22 @@ bool exceedsLimits(std::uint64_t width, std::uint64_t height) {
            height > effectiveLimit(HeightResource, kLargestSide) ||
            width * height > effectiveLimit(AreaResource, kLargestArea);
 }
+
+std::optional<std::string> tooLargeWords(std::uint64_t width, std::uint64_t height) {
+    if (!exceedsLimits(width, height))
+        return std::nullopt;
+    std::string words = std::to_string(width) + " x " + std::to_string(height) + ", ";
+    const MagickSizeType side = std::min(effectiveLimit(WidthResource, kLargestSide),
+                                         effectiveLimit(HeightResource, kLargestSide));
+    if (width > side || height > side)
+        return words + "wider or taller than " + std::to_string(side) + " pixels";
+    const MagickSizeType area = effectiveLimit(AreaResource, kLargestArea);
+    return words + "more than " + std::to_string(area / 1000000) + " million pixels";
+}
+
+std::optional<std::string> tooWideToWalk(std::uint64_t width, std::uint64_t height) {
+    if (width <= kLargestSide && height <= kLargestSide)
+        return std::nullopt;
+    return std::to_string(width) + " x " + std::to_string(height) + ", wider or taller than " +
+           std::to_string(kLargestSide) + " pixels";
+}

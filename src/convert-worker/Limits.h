@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // The resource limits every conversion runs under, set once as the worker starts:
 //   - one thread (unless MAGICK_THREAD_LIMIT says otherwise): the program runs workers side by
@@ -18,3 +20,12 @@ void setResourceLimits();
 // True when a picture of that size is more than the worker takes on: the limits set here, or the
 // machine's own ImageMagick policy where it is stricter (a policy can only lower them).
 bool exceedsLimits(std::uint64_t width, std::uint64_t height);
+
+// The words for a picture of that size that is more than the worker takes on: its size, and the
+// limit it is beyond ("20000 x 3000, wider or taller than 16384 pixels"); nothing when it fits.
+std::optional<std::string> tooLargeWords(std::uint64_t width, std::uint64_t height);
+
+// The words for a picture wider or taller than any the worker walks through, whatever the
+// system's policy (a JPEG decoded scaled is held to the policy at its scaled size, but its
+// decoder still reads every block); nothing when it is not.
+std::optional<std::string> tooWideToWalk(std::uint64_t width, std::uint64_t height);

@@ -180,6 +180,15 @@ Outcome answerFor(const Picture& picture, std::string_view bytes) {
     return makeIcon(*picture.request, bytes);
 }
 
+// The icon of a picture read shrunk straight from its open file, or nothing when it is to be
+// read whole.
+std::optional<Outcome> shrunkFromFile(const Picture& picture, int file) {
+    if (!picture.request)
+        return std::nullopt;
+    PictureDeadline deadline;
+    return makeIconFromFile(*picture.request, file);
+}
+
 // The program is told, as far as it still listens, and the worker ends: after something that
 // is not the conversation there is no telling what the next bytes mean.
 int refuseInput(int out, const std::string& why) {
@@ -242,15 +251,20 @@ int serve(int in, int out) {
             const int file = input.takeFile();
             if (file < 0)
                 return refuseInput(out, "a File came without an open file");
-            std::string readProblem;
-            const std::string_view bytes = takeFile(*picture, file, fileBuffer, readProblem);
+            // A large PNG or TIFF is read shrunk straight from its file; everything else is
+            // read whole first.
+            std::optional<Outcome> answer = shrunkFromFile(*picture, file);
+            if (!answer) {
+                std::string readProblem;
+                const std::string_view bytes = takeFile(*picture, file, fileBuffer, readProblem);
+                answer = readProblem.empty()
+                             ? answerFor(*picture, bytes)
+                             : Outcome::failed(worker::Reason::Unreadable, readProblem);
+            }
             ::close(file);
-            const Outcome answer = readProblem.empty()
-                                       ? answerFor(*picture, bytes)
-                                       : Outcome::failed(worker::Reason::Unreadable, readProblem);
             picture.reset();
             fileBuffer.giveBackAbove(kKeptFileBytes);
-            if (!writeFully(out, answer.frame()))
+            if (!writeFully(out, answer->frame()))
                 return kEndedCleanly;
             break;
         }
