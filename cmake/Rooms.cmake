@@ -12,7 +12,8 @@ set(room_uses_app convert filelist fs settings platform)
 
 # The worker is a program of its own: of the program's sources it may include these files alone
 # (the frames, the messages they carry, and what a picture is by its first bytes).
-set(worker_shared_headers convert/WorkerFrames.h convert/WorkerMessages.h convert/PictureFormat.h)
+set(worker_shared_headers convert/WorkerFrames.h convert/WorkerMessages.h convert/PictureFormat.h
+  convert/TooLargeWords.h)
 
 # Links <target> to the room libraries its <sources> include ("room/Header.h"), for the tests and
 # benchmarks, which may use any room. A source is read again whenever it changes, so a new include

@@ -1,10 +1,11 @@
 #include "IconMaker.h"
 
 #include "AsSeen.h"
-#include "EntryPixels.h"
+#include "DiskCacheFolder.h"
 #include "FileStream.h"
 #include "HeaderSize.h"
 #include "HeifShrinking.h"
+#include "IconEntries.h"
 #include "LibraryWords.h"
 #include "Limits.h"
 #include "Magick.h"
@@ -23,20 +24,6 @@ using magick::Wand;
 using worker::Reason;
 // A step that went well gives nothing; one that did not gives the picture's answer.
 using Refusal = std::optional<Outcome>;
-
-// An icon's directory gives each side one byte, 0 meaning 256: no entry can be larger.
-constexpr std::size_t kLargestIconSide = 256;
-// Far longer than any size a person types; ImageMagick would cut a longer one short silently.
-constexpr std::size_t kLongestGeometry = 64;
-
-std::string dimensions(std::uint64_t width, std::uint64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
-Outcome libraryFailure(const LibraryReport& report, Reason otherwise, const char* unsaid) {
-    return Outcome::failed(report.isResourceLimit() ? Reason::OutOfMemory : otherwise,
-                           report.words.empty() ? unsaid : report.words);
-}
 
 // A picture goes to a decoder only when its first bytes say the same coder as the request.
 Refusal refusedCoder(const std::string& coder, std::string_view picture) {
@@ -160,7 +147,8 @@ Refusal refusedSize(const worker::Request& request, std::string_view picture, Pi
             return Outcome::failed(Reason::TooLargeForLimits, report.words);
         if (auto setUp = refusedForSetUp(report, coder))
             return setUp;
-        return libraryFailure(report, Reason::Damaged, "no picture could be read from it");
+        return Outcome::failedInLibrary(report, Reason::Damaged,
+                                        "no picture could be read from it");
     }
     const std::size_t width = MagickGetImageWidth(wand.get());
     const std::size_t height = MagickGetImageHeight(wand.get());
@@ -172,12 +160,21 @@ Refusal refusedSize(const worker::Request& request, std::string_view picture, Pi
     return std::nullopt;
 }
 
+// The size the decoder will give the picture: a JPEG's scaled one, else its own.
+ClaimedSize decodedSize(const worker::Request& request, const Pinged& pinged) {
+    if (!decodedScaled(request))
+        return {pinged.width, pinged.height};
+    const std::uint32_t hint = std::max(request.hintWidth, request.hintHeight);
+    return jpegScaledSize(pinged.width, pinged.height, hint, hint);
+}
+
 // Turns the picture just read upright and into sRGB (see AsSeen.h); `picture` is the bytes it
 // was read from, where they are at hand.
 Refusal madeAsSeen(MagickWand* wand, const std::string& coder, std::string_view picture,
                    std::string& warning) {
     if (!turnUpright(wand, coder, picture))
-        return libraryFailure(wandReport(wand), Reason::Failed, "it could not be turned upright");
+        return Outcome::failedInLibrary(wandReport(wand), Reason::Failed,
+                                        "it could not be turned upright");
     if (!convertToSrgb(wand)) {
         // A profile the library cannot use leaves the stored numbers, as a viewer without colour
         // management shows them: worth an icon, and worth saying.
@@ -217,9 +214,11 @@ Refusal readPicture(const worker::Request& request, std::string_view picture, co
         // picture large enough to need that memory is called too large for it.
         if (report.words.empty() && pixelsMayOutgrowMemory(pinged.width, pinged.height))
             return Outcome::failed(Reason::TooLargeForLimits,
-                                   "its " + dimensions(pinged.width, pinged.height) +
+                                   "its " + std::to_string(pinged.width) + " x " +
+                                       std::to_string(pinged.height) +
                                        " pixels do not fit in the memory ImageMagick may use");
-        return libraryFailure(report, Reason::Damaged, "no picture could be read from it");
+        return Outcome::failedInLibrary(report, Reason::Damaged,
+                                        "no picture could be read from it");
     }
     if (MagickGetImageWidth(wand) == 0 || MagickGetImageHeight(wand) == 0)
         return Outcome::failed(Reason::Damaged, "no picture could be read from it");
@@ -229,111 +228,6 @@ Refusal readPicture(const worker::Request& request, std::string_view picture, co
     return madeAsSeen(wand, request.coder, picture, warning);
 }
 
-// The size of the picture as seen, upright, where the wand holds it shrunk; 0 x 0 where the
-// wand's size is the picture's.
-struct SeenSize {
-    std::size_t width = 0;
-    std::size_t height = 0;
-};
-
-// "-resize geometry": the size as ImageMagick parses it for that picture, then its resize. A
-// shrunk picture's entries take their sizes from its full size, as convert gives them.
-Refusal resizeAsConvertDoes(MagickWand* wand, const std::string& geometry, SeenSize seen) {
-    if (geometry.size() > kLongestGeometry || IsGeometry(geometry.c_str()) == MagickFalse)
-        return Outcome::failed(Reason::BadRequest, "invalid geometry: " + geometry);
-    RectangleInfo size{};
-    if (seen.width != 0 && seen.height != 0) {
-        size.width = seen.width;
-        size.height = seen.height;
-        ParseMetaGeometry(geometry.c_str(), &size.x, &size.y, &size.width, &size.height);
-    } else {
-        ExceptionInfo* unused = AcquireExceptionInfo();
-        ParseRegionGeometry(GetImageFromMagickWand(wand), geometry.c_str(), &size, unused);
-        DestroyExceptionInfo(unused);
-    }
-    if (exceedsLimits(size.width, size.height))
-        return Outcome::failed(Reason::TooLarge, dimensions(size.width, size.height));
-    if (!magick::resizeWithOwnFilter(wand, size.width, size.height))
-        return libraryFailure(wandReport(wand), Reason::Failed, "it could not be resized");
-    return std::nullopt;
-}
-
-// "-gravity center -extent NxN", with "-background none" before it when the margins are to be
-// transparent (otherwise they take the picture's own background, white, as convert's do).
-Refusal centreOnSquare(MagickWand* wand, std::uint32_t side, bool transparent) {
-    if (exceedsLimits(side, side))
-        return Outcome::failed(Reason::TooLarge, dimensions(side, side));
-    if (transparent) {
-        PixelWand* none = NewPixelWand();
-        PixelSetColor(none, "none");
-        MagickSetImageBackgroundColor(wand, none);
-        DestroyPixelWand(none);
-    }
-    // Where the picture lands, as ImageMagick centres it: its own rounding, not ours.
-    RectangleInfo place{};
-    place.width = side;
-    place.height = side;
-    const Image* image = GetImageFromMagickWand(wand);
-    GravityAdjustGeometry(image->columns, image->rows, CenterGravity, &place);
-    if (MagickExtentImage(wand, side, side, place.x, place.y) == MagickFalse)
-        return libraryFailure(wandReport(wand), Reason::Failed,
-                              "it could not be placed on a square");
-    return std::nullopt;
-}
-
-// The wand's picture, as it stands, becomes the icon's next entry.
-Refusal added(std::vector<IconImage>& icon, MagickWand* entry) {
-    const std::size_t width = MagickGetImageWidth(entry);
-    const std::size_t height = MagickGetImageHeight(entry);
-    if (width > kLargestIconSide || height > kLargestIconSide)
-        return Outcome::failed(Reason::TooLarge, dimensions(width, height));
-    std::optional<IconImage> pixels = entryPixels(entry);
-    if (!pixels)
-        return libraryFailure(wandReport(entry), Reason::Failed, "it could not be added");
-    icon.push_back(std::move(*pixels));
-    return std::nullopt;
-}
-
-// One entry: "( -clone 0 -resize G [-gravity center -extent NxN] )".
-Refusal addEntry(std::vector<IconImage>& icon, MagickWand* picture,
-                 const worker::Request::Entry& entry, bool transparent, SeenSize seen) {
-    Wand made(CloneMagickWand(picture));
-    if (auto refusal = resizeAsConvertDoes(made.get(), entry.geometry, seen))
-        return refusal;
-    if (entry.extent != 0)
-        if (auto refusal = centreOnSquare(made.get(), entry.extent, transparent))
-            return refusal;
-    return added(icon, made.get());
-}
-
-// The icon's bytes, written in memory: no temporary file, whatever TMPDIR says.
-Refusal writeIcon(const std::vector<IconImage>& icon, std::string& bytes) {
-    bytes = iconFileBytes(icon, entryPng);
-    if (bytes.empty())
-        return Outcome::failed(Reason::Failed, "no icon could be written");
-    return std::nullopt;
-}
-
-// The icon of a picture read, upright and in sRGB.
-Outcome iconOf(const worker::Request& request, Wand read, SeenSize seen, std::string warning) {
-    std::vector<IconImage> icon;
-    if (request.entries.empty())
-        if (auto refusal = added(icon, read.get()))
-            return *refusal;
-    for (const worker::Request::Entry& entry : request.entries)
-        if (auto refusal = addEntry(icon, read.get(), entry, request.transparentBackground, seen))
-            return *refusal;
-    read.reset();
-
-    std::string bytes;
-    if (auto refusal = writeIcon(icon, bytes))
-        return *refusal;
-    worker::IconAnswer answer{std::move(bytes), std::move(warning)};
-    if (!worker::fitsOneFrame(answer))
-        return Outcome::failed(Reason::TooLarge, "the icon is larger than an answer may be");
-    return Outcome::made(std::move(answer.icon), std::move(answer.warning));
-}
-
 // The icon of a picture a decoder of our own read shrunk.
 Outcome iconOfShrunk(const worker::Request& request, Shrinking& shrinking) {
     if (shrinking.status == Shrinking::Status::Failed)
@@ -341,8 +235,8 @@ Outcome iconOfShrunk(const worker::Request& request, Shrinking& shrinking) {
     ShrunkPicture& shrunk = shrinking.picture;
     Wand read = magick::newWand();
     if (!constituteShrunk(shrunk, read.get()))
-        return libraryFailure(wandReport(read.get()), Reason::OutOfMemory,
-                              "its pixels could not be handed to ImageMagick");
+        return Outcome::failedInLibrary(wandReport(read.get()), Reason::OutOfMemory,
+                                        "its pixels could not be handed to ImageMagick");
     shrunk.canvas.reset();
     const bool turned = turnsAQuarter(OrientationType(shrunk.orientation));
     const SeenSize seen{turned ? shrunk.storedHeight : shrunk.storedWidth,
@@ -371,6 +265,12 @@ Outcome iconFor(const worker::Request& request, std::string_view picture) {
     Pinged pinged;
     if (auto refusal = refusedSize(request, picture, pinged))
         return *refusal;
+    // The last resort for a picture no decoder of ours shrinks: the disk, where memory may not
+    // do. Made before the wand, so that it outlives the pixels kept in it.
+    std::optional<DiskCacheFolder> disk;
+    const ClaimedSize decoded = decodedSize(request, pinged);
+    if (pixelsMayOutgrowMemory(decoded.width, decoded.height))
+        disk.emplace();
     Wand read = magick::newWand();
     std::string warning;
     if (auto refusal = readPicture(request, picture, pinged, read.get(), warning))
@@ -398,6 +298,12 @@ std::optional<Outcome> iconFromFile(const worker::Request& request, int file) {
     return iconOfShrunk(request, shrinking);
 }
 } // namespace
+
+Outcome Outcome::failedInLibrary(const LibraryReport& report, Reason otherwise,
+                                 const char* unsaid) {
+    return Outcome::failed(report.isResourceLimit() ? Reason::OutOfMemory : otherwise,
+                           report.words.empty() ? unsaid : report.words);
+}
 
 Outcome Outcome::made(std::string icon, std::string warning) {
     Outcome outcome;

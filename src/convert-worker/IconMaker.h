@@ -16,6 +16,10 @@ struct Outcome {
 
     static Outcome made(std::string icon, std::string warning);
     static Outcome failed(worker::Reason reason, std::string words);
+    // A failure the library reported: out of memory when it was a resource limit, else the
+    // reason given, with the library's words (or `unsaid` when it gave none).
+    static Outcome failedInLibrary(const struct LibraryReport& report, worker::Reason otherwise,
+                                   const char* unsaid);
     // The Icon or Failure frame that tells the program.
     std::string frame() const;
 };

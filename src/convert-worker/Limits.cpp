@@ -2,6 +2,8 @@
 
 #include "Magick.h"
 
+#include "convert/TooLargeWords.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -19,9 +21,10 @@ MagickSizeType effectiveLimit(ResourceType type, MagickSizeType ours) {
 void setResourceLimits() {
     if (!std::getenv("MAGICK_THREAD_LIMIT"))
         MagickSetResourceLimit(ThreadResource, 1);
-    MagickSetResourceLimit(MemoryResource, kMemory);
-    MagickSetResourceLimit(MapResource, kMap);
-    MagickSetResourceLimit(DiskResource, 0);
+    // A lower limit the environment set (MAGICK_MEMORY_LIMIT, MAGICK_MAP_LIMIT) stands.
+    MagickSetResourceLimit(MemoryResource, effectiveLimit(MemoryResource, kMemory));
+    MagickSetResourceLimit(MapResource, effectiveLimit(MapResource, kMap));
+    MagickSetResourceLimit(DiskResource, 0); // until DiskCacheFolder gives it a place
     MagickSetResourceLimit(WidthResource, kLargestSide);
     MagickSetResourceLimit(HeightResource, kLargestSide);
     MagickSetResourceLimit(AreaResource, kLargestArea);
@@ -38,18 +41,16 @@ bool exceedsLimits(std::uint64_t width, std::uint64_t height) {
 std::optional<std::string> tooLargeWords(std::uint64_t width, std::uint64_t height) {
     if (!exceedsLimits(width, height))
         return std::nullopt;
-    std::string words = std::to_string(width) + " x " + std::to_string(height) + ", ";
     const MagickSizeType side = std::min(effectiveLimit(WidthResource, kLargestSide),
                                          effectiveLimit(HeightResource, kLargestSide));
     if (width > side || height > side)
-        return words + "wider or taller than " + std::to_string(side) + " pixels";
-    const MagickSizeType area = effectiveLimit(AreaResource, kLargestArea);
-    return words + "more than " + std::to_string(area / 1000000) + " million pixels";
+        return worker::tooLargeWords(width, height, worker::SizeLimit::Side, side);
+    return worker::tooLargeWords(width, height, worker::SizeLimit::Area,
+                                 effectiveLimit(AreaResource, kLargestArea));
 }
 
 std::optional<std::string> tooWideToWalk(std::uint64_t width, std::uint64_t height) {
     if (width <= kLargestSide && height <= kLargestSide)
         return std::nullopt;
-    return std::to_string(width) + " x " + std::to_string(height) + ", wider or taller than " +
-           std::to_string(kLargestSide) + " pixels";
+    return worker::tooLargeWords(width, height, worker::SizeLimit::Side, kLargestSide);
 }

@@ -7,9 +7,9 @@
 // The resource limits every conversion runs under, set once as the worker starts:
 //   - one thread (unless MAGICK_THREAD_LIMIT says otherwise): the program runs workers side by
 //     side, so threads inside one only compete with its neighbours;
-//   - a few hundred MB of memory and map, and no disk at all, so that nothing ever goes to the
-//     temporary folder: a full or missing TMPDIR changes nothing, and a picture too large for
-//     memory fails instead of filling the disk;
+//   - a few hundred MB of memory and map; disk only in the worker's own folder, as the last
+//     resort for a picture too large for memory that no decoder of ours reads shrunk (see
+//     DiskCacheFolder.h);
 //   - the largest side and area a picture may have.
 // There is deliberately no time limit here: ImageMagick 6 counts its time from the first
 // picture the process ever touched, and a worker that has lived that long dies with a fatal

@@ -1,5 +1,6 @@
 #include "Serving.h"
 
+#include "DiskCacheFolder.h"
 #include "FrameChannel.h"
 #include "IconMaker.h"
 #include "LibraryWords.h"
@@ -43,6 +44,7 @@ void writeFromHandler(int fd, const char* bytes, std::size_t size) {
 extern "C" void giveUpOnTime(int) {
     writeFromHandler(g_out, g_timeUpFrame.data(), g_timeUpFrame.size());
     writeFromHandler(STDERR_FILENO, g_timeUpLine.data(), g_timeUpLine.size());
+    DiskCacheFolder::removeFromHandler();
     _exit(kGaveUp);
 }
 
@@ -55,6 +57,7 @@ void giveUpOnFatalError(ExceptionType severity, const char* reason, const char* 
                                           report.words)
                               .frame());
     writeFully(STDERR_FILENO, "brindlewick-convert: " + report.words + "\n");
+    DiskCacheFolder::removeFromHandler();
     _exit(kGaveUp);
 }
 

@@ -1,5 +1,7 @@
 #include "FailureText.h"
 
+#include "convert/TooLargeWords.h"
+
 QString FailureText::workerMissing(const QString& program) {
     return tr("Brindlewick's converter \"%1\" is missing or cannot be run. "
               "Please install "
@@ -47,12 +49,24 @@ QString FailureText::abandoned() {
     return tr("stopped before it was converted");
 }
 
+QString FailureText::tooLarge(const QString& words) {
+    if (words.isEmpty())
+        return tr("too large");
+    const std::optional<worker::TooLarge> size = worker::readTooLargeWords(words.toStdString());
+    if (!size)
+        return tr("too large: %1").arg(words);
+    const QString seen = QStringLiteral("%1 x %2").arg(size->width).arg(size->height);
+    if (size->limit == worker::SizeLimit::Side)
+        return tr("too large: %1, wider or taller than %2 pixels").arg(seen).arg(size->most);
+    return tr("too large: %1, more than %2 million pixels").arg(seen).arg(size->most / 1000000);
+}
+
 QString FailureText::forReason(worker::Reason reason, const QString& words) {
     switch (reason) {
     case worker::Reason::NotAPicture:
         return notAPicture();
     case worker::Reason::TooLarge:
-        return words.isEmpty() ? tr("too large") : tr("too large: %1").arg(words);
+        return tooLarge(words);
     case worker::Reason::TooLargeForLimits:
         return tr("too large for this computer's ImageMagick limits");
     case worker::Reason::Damaged:

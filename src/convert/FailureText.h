@@ -28,6 +28,9 @@ public:
     // What a worker's Failure means, from its reason and the library's words
     // (trimmed).
     static QString forReason(worker::Reason reason, const QString& words);
+    // A picture refused for its size: its size and the limit it is beyond, where the worker
+    // named them.
+    static QString tooLarge(const QString& words);
     // The warning that goes with an icon made of a picture the decoder read with
     // trouble.
     static QString damagedWarning(const QString& words);

@@ -271,12 +271,12 @@ SourcePicture openSourcePicture(const QString& path) {
         source.problem = QCoreApplication::translate("IconFile", "the file is empty");
         return source;
     }
-    if (quint64(info.st_size) > worker::kLargestPicture) {
+    if (quint64(info.st_size) > worker::kLargestPictureFile) {
         source.problem =
             QCoreApplication::translate("IconFile", "too large: the file holds %1 MB, and a "
                                                     "picture may hold at most %2 MB")
                 .arg(info.st_size >> 20)
-                .arg(worker::kLargestPicture >> 20);
+                .arg(worker::kLargestPictureFile >> 20);
         return source;
     }
     // Reads go on from here without ever waiting for a writer that is not there.

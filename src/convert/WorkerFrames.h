@@ -20,6 +20,10 @@ constexpr std::size_t kHeaderSize = 8;
 constexpr std::uint32_t kLargestPayload = 64u << 20;
 // The most picture bytes one conversion takes, whatever the chunks add up to.
 constexpr std::uint64_t kLargestPicture = 256ull << 20;
+// The largest picture file the program hands over. A large PNG or TIFF (a scan) is read row by
+// row from its file and may be far larger than what is read into memory (kLargestPicture):
+// 128 megapixels of 16-bit RGBA, uncompressed, are a gigabyte.
+constexpr std::uint64_t kLargestPictureFile = 2048ull << 20;
 // The chunk size the program sends the picture in.
 constexpr std::size_t kChunkSize = 256u << 10;
 

@@ -78,8 +78,8 @@ private slots:
                                << "the file is empty";
         QTest::newRow("larger than any picture")
             << "huge"
-            << "too large: the file holds 300 MB, and a picture may hold at most "
-               "256 MB";
+            << "too large: the file holds 2100 MB, and a picture may hold at most "
+               "2048 MB";
     }
     void sourcePicture() {
         QFETCH(QString, kind);
@@ -100,7 +100,7 @@ private slots:
             writeFile(name, {});
         else if (kind == QLatin1String("huge")) {
             writeFile(name, kJpeg);
-            QVERIFY(QFile::resize(name, qint64(300) << 20)); // sparse: no disk is used
+            QVERIFY(QFile::resize(name, qint64(2100) << 20)); // sparse: no disk is used
         }
 
         const SourcePicture source = openSourcePicture(name);

@@ -129,7 +129,7 @@ private slots:
                                 << "not a picture Brindlewick can read";
         QTest::newRow("empty") << QByteArray() << "the file cannot be read: it is empty";
         QTest::newRow("a header claiming 60000 x 60000")
-            << QByteArray("huge") << "too large: 60000 x 60000";
+            << QByteArray("huge") << "too large: 60000 x 60000, wider or taller than 30000 pixels";
     }
     void refusals() {
         QFETCH(QByteArray, bytes);
