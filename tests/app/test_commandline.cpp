@@ -311,6 +311,39 @@ private slots:
         QCOMPARE(r.out, QString());
     }
 
+    // A German session reads the usage errors in German, each naming its option as typed.
+    void usageErrorsInGerman_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("choices without --convert")
+            << QStringList{"--square", "a.jpg"}
+            << "--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, "
+               "--one-size, --square und --keep-shape gehören zu --convert.";
+        QTest::newRow("--size") << QStringList{"--convert", "--size", "0", "a.jpg"}
+                                << "--size „0“ ist keine Größe. Eine Größe ist eine ganze Zahl "
+                                   "von 1 bis 256 oder eine Breite und eine Höhe wie 64x48, jede "
+                                   "von 1 bis 256.";
+        QTest::newRow("--output and --beside")
+            << QStringList{"--convert", "--output", "x", "--beside", "a.jpg"}
+            << "--output und --beside schließen einander aus.";
+    }
+    void usageErrorsInGerman() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
+        QProcessEnvironment env = programEnvironment(path("config"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        QProcess program;
+        startProgram(program, arguments, env);
+        QVERIFY(program.waitForFinished(60000));
+
+        QCOMPARE(program.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()).section('\n', 0, 0),
+                 QStringLiteral("brindlewick: ") + says);
+    }
+
     // A typed size is a box the picture fits in keeping its shape, exactly as a preset is.
     void typedSizesFitTheirBox_data() {
         QTest::addColumn<QString>("size");
