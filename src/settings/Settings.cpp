@@ -139,10 +139,11 @@ template <typename T> T get(const Key<T>& key) {
 }
 template <typename T> T usable(const Key<T>& key) {
     try {
-        const T value = get(key);
+        T value = get(key);
         if (!key.check || key.check(value))
             return value;
     } catch (const RuntimeError&) {
+        // Text that does not convert is as good as none.
     }
     return fromText<T>(key.defaultText);
 }
