@@ -66,12 +66,8 @@
         <translation>Bilder und Ordner, in denen sie gesucht werden.</translation>
     </message>
     <message>
-        <source>--output and --beside cannot go together.</source>
-        <translation>--output und --beside schließen einander aus.</translation>
-    </message>
-    <message>
-        <source>--convert needs at least one picture or folder.</source>
-        <translation>--convert braucht mindestens ein Bild oder einen Ordner.</translation>
+        <source>%1 needs at least one picture or folder.</source>
+        <translation>%1 braucht mindestens ein Bild oder einen Ordner.</translation>
     </message>
     <message>
         <source>there is no display to open the window on. Use --convert to convert without one (see --help).</source>
@@ -124,8 +120,8 @@ In den ausgegebenen Zeilen werden Steuerzeichen und umgekehrte Schrägstriche in
 Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten oder keines gefunden wurde, 2, wenn die Befehlszeile nicht verstanden wurde.</translation>
     </message>
     <message>
-        <source>--%1 and --%2 cannot go together.</source>
-        <translation>--%1 und --%2 schließen einander aus.</translation>
+        <source>%1 and %2 cannot go together.</source>
+        <translation>%1 und %2 schließen einander aus.</translation>
     </message>
     <message>
         <source>the output folder &quot;%1&quot; does not exist; nothing was converted (--create-output makes it).</source>
@@ -146,24 +142,20 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
 </translation>
     </message>
     <message>
-        <source>--size &quot;%1&quot; is not a size. </source>
-        <translation>--size „%1“ ist keine Größe. </translation>
+        <source>%1 &quot;%2&quot; is not a size. </source>
+        <translation>%1 „%2“ ist keine Größe. </translation>
     </message>
     <message>
-        <source>--ext &quot;%1&quot; is not an extension: give one without a dot or wildcard, such as jpg or png, or * for every file.</source>
-        <translation>--ext „%1“ ist keine Endung: Geben Sie eine ohne Punkt und Platzhalter an, etwa jpg oder png, oder * für jede Datei.</translation>
+        <source>%1 &quot;%2&quot; is not an extension: give one without a dot or wildcard, such as jpg or png, or * for every file.</source>
+        <translation>%1 „%2“ ist keine Endung: Geben Sie eine ohne Punkt und Platzhalter an, etwa jpg oder png, oder * für jede Datei.</translation>
     </message>
     <message>
-        <source>--jobs &quot;%1&quot; is not a number of at least 1.</source>
-        <translation>--jobs „%1“ ist keine Zahl ab 1.</translation>
+        <source>%1 &quot;%2&quot; is not a number of at least 1.</source>
+        <translation>%1 „%2“ ist keine Zahl ab 1.</translation>
     </message>
     <message>
-        <source>--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, --one-size, --square and --keep-shape go with --convert.</source>
-        <translation>--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, --one-size, --square und --keep-shape gehören zu --convert.</translation>
-    </message>
-    <message>
-        <source>--create-output and --beside cannot go together.</source>
-        <translation>--create-output und --beside schließen einander aus.</translation>
+        <source>%1 and %2 go with %3.</source>
+        <translation>%1 und %2 gehören zu %3.</translation>
     </message>
     <message>
         <source>the stored size &quot;%1&quot; is not a size; give --size. </source>
@@ -279,13 +271,6 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
     </message>
 </context>
 <context>
-    <name>ConverterCommand</name>
-    <message>
-        <source>A size is a whole number from 1 to %1, or a width and a height such as 64x48, each from 1 to %1.</source>
-        <translation>Eine Größe ist eine ganze Zahl von 1 bis %1 oder eine Breite und eine Höhe wie 64x48, jede von 1 bis %1.</translation>
-    </message>
-</context>
-<context>
     <name>ErrorTrap</name>
     <message>
         <source>Application Error</source>
@@ -341,13 +326,6 @@ Mit einer Warnung konvertiert: %2</translation>
     <message>
         <source>The folder %1 belongs to the system and holds no pictures.</source>
         <translation>Der Ordner %1 gehört zum System und enthält keine Bilder.</translation>
-    </message>
-</context>
-<context>
-    <name>Form1</name>
-    <message>
-        <source>The icon size &quot;%1&quot; cannot be used. %2</source>
-        <translation>Die Icon-Größe „%1“ ist nicht verwendbar. %2</translation>
     </message>
 </context>
 <context>
@@ -410,7 +388,18 @@ Mit einer Warnung konvertiert: %2</translation>
     </message>
 </context>
 <context>
+    <name>IconSize</name>
+    <message>
+        <source>A size is a whole number from 1 to %1, or a width and a height such as 64x48, each from 1 to %1.</source>
+        <translation>Eine Größe ist eine ganze Zahl von 1 bis %1 oder eine Breite und eine Höhe wie 64x48, jede von 1 bis %1.</translation>
+    </message>
+</context>
+<context>
     <name>MainPanel</name>
+    <message>
+        <source>The icon size &quot;%1&quot; cannot be used. %2</source>
+        <translation>Die Icon-Größe „%1“ ist nicht verwendbar. %2</translation>
+    </message>
     <message>
         <source>Invalid picture: %1</source>
         <translation>Ungültiges Bild: %1</translation>

@@ -84,6 +84,32 @@ struct OptionTable {
         return {&size, &output, &beside, &createOutput, &extension, &jobs, &severalSizes, &square};
     }
 
+    // Why choices that each read well cannot go together; "" when they can.
+    QString clashIn(const CommandLine& line, bool choicesGiven) const {
+        const bool converting = line.mode == CommandLine::Mode::Convert;
+        if (!converting && choicesGiven)
+            return onlyWithConvert();
+        if (line.output && line.beside)
+            return togetherRefused(output.typedName(), beside.typedName());
+        if (line.createOutput && line.beside)
+            return togetherRefused(createOutput.typedName(), beside.typedName());
+        if (converting && line.paths.isEmpty())
+            return QCoreApplication::translate("CommandLine",
+                                               "%1 needs at least one picture or folder.")
+                .arg(asTyped(convert));
+        return {};
+    }
+
+    // "--size, --output, ... and --keep-shape go with --convert": every form of every choice.
+    QString onlyWithConvert() const {
+        QStringList forms;
+        for (const ParameterOption* choice : conversionChoices())
+            forms << choice->typedForms();
+        const QString last = forms.takeLast();
+        return QCoreApplication::translate("CommandLine", "%1 and %2 go with %3.")
+            .arg(forms.join(QStringLiteral(", ")), last, asTyped(convert));
+    }
+
     void addTo(QCommandLineParser& parser) const {
         parser.setApplicationDescription(QCoreApplication::translate(
             "CommandLine", "Turns pictures into icon (.ico) files, many at a time.\n\n"
@@ -107,26 +133,6 @@ struct OptionTable {
             QStringLiteral("[PATH...]"));
     }
 };
-
-// Why choices that each read well cannot go together; "" when they can.
-QString clashBetween(const CommandLine& line, bool choicesGiven) {
-    const bool converting = line.mode == CommandLine::Mode::Convert;
-    if (!converting && choicesGiven)
-        return QCoreApplication::translate(
-            "CommandLine", "--size, --output, --beside, --create-output, --ext, --jobs, "
-                           "--several-sizes, --one-size, --square and --keep-shape go with "
-                           "--convert.");
-    if (line.output && line.beside)
-        return QCoreApplication::translate("CommandLine",
-                                           "--output and --beside cannot go together.");
-    if (line.createOutput && line.beside)
-        return QCoreApplication::translate("CommandLine",
-                                           "--create-output and --beside cannot go together.");
-    if (converting && line.paths.isEmpty())
-        return QCoreApplication::translate("CommandLine",
-                                           "--convert needs at least one picture or folder.");
-    return {};
-}
 
 } // namespace
 
@@ -194,7 +200,7 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
     const bool choicesGiven =
         std::any_of(choices.begin(), choices.end(),
                     [&parser](const ParameterOption* choice) { return choice->isGiven(parser); });
-    const QString clash = clashBetween(result, choicesGiven);
+    const QString clash = options.clashIn(result, choicesGiven);
     if (!clash.isEmpty())
         return refuse(clash);
     return result;

@@ -15,6 +15,22 @@ bool isPlainExtension(const QString& extension) {
 }
 } // namespace
 
+QString asTyped(const QCommandLineOption& option) {
+    return QStringLiteral("--") + option.names().constLast();
+}
+
+QString togetherRefused(const QString& first, const QString& second) {
+    return QCoreApplication::translate("CommandLine", "%1 and %2 cannot go together.")
+        .arg(first, second);
+}
+
+QStringList ParameterOption::typedForms() const {
+    QStringList typed;
+    for (const QCommandLineOption& form : forms())
+        typed << asTyped(form);
+    return typed;
+}
+
 bool ParameterOption::isGiven(const QCommandLineParser& parser) const {
     const QList<QCommandLineOption> all = forms();
     return std::any_of(all.begin(), all.end(),
@@ -28,8 +44,7 @@ QString FlagOption::readInto(const QCommandLineParser& parser, CommandLine& line
 
 QString EitherOption::readInto(const QCommandLineParser& parser, CommandLine& line) const {
     if (parser.isSet(m_on) && parser.isSet(m_off))
-        return QCoreApplication::translate("CommandLine", "--%1 and --%2 cannot go together.")
-            .arg(m_on.names().constFirst(), m_off.names().constFirst());
+        return togetherRefused(asTyped(m_on), asTyped(m_off));
     if (parser.isSet(m_on))
         line.*m_choice = true;
     else if (parser.isSet(m_off))
@@ -51,8 +66,8 @@ QString SizeOption::readInto(const QCommandLineParser& parser, CommandLine& line
     const QString typed = parser.value(m_option);
     line.*m_size = parseTypedSize(typed);
     if (!(line.*m_size))
-        return QCoreApplication::translate("CommandLine", "--size \"%1\" is not a size. ")
-                   .arg(typed) +
+        return QCoreApplication::translate("CommandLine", "%1 \"%2\" is not a size. ")
+                   .arg(asTyped(m_option), typed) +
                allowedSizeForms();
     return {};
 }
@@ -65,8 +80,8 @@ QString CountOption::readInto(const QCommandLineParser& parser, CommandLine& lin
     const int count = given.toInt(&ok);
     if (!ok || count < 1)
         return QCoreApplication::translate("CommandLine",
-                                           "--jobs \"%1\" is not a number of at least 1.")
-            .arg(given);
+                                           "%1 \"%2\" is not a number of at least 1.")
+            .arg(asTyped(m_option), given);
     line.*m_count = count;
     return {};
 }
@@ -75,9 +90,9 @@ QString ExtensionOption::readInto(const QCommandLineParser& parser, CommandLine&
     line.*m_extension = parser.value(m_option);
     if (!isPlainExtension(line.*m_extension))
         return QCoreApplication::translate("CommandLine",
-                                           "--ext \"%1\" is not an extension: give one "
+                                           "%1 \"%2\" is not an extension: give one "
                                            "without a dot or wildcard, such as jpg or "
                                            "png, or * for every file.")
-            .arg(line.*m_extension);
+            .arg(asTyped(m_option), line.*m_extension);
     return {};
 }

@@ -6,7 +6,14 @@
 #include <QCommandLineParser>
 #include <QList>
 
-// The options that fill the command line's parameters, each of the type of what it fills.
+// The options that fill the command line's parameters, each of the type of what it fills. A
+// message about an option names it as the table spells it, so a renamed option never leaves an
+// old name behind in what the user reads.
+
+// The option as it is typed: "--size".
+QString asTyped(const QCommandLineOption& option);
+// Why two options, as typed, are refused together.
+QString togetherRefused(const QString& first, const QString& second);
 
 // An option and the part of the parameters it fills.
 class ParameterOption {
@@ -19,6 +26,10 @@ public:
     virtual QString readInto(const QCommandLineParser& parser, CommandLine& line) const = 0;
     // True when the command line names the option, in any of its forms.
     bool isGiven(const QCommandLineParser& parser) const;
+    // Every form as it is typed, in the order forms() gives them.
+    QStringList typedForms() const;
+    // The first form as it is typed.
+    QString typedName() const { return typedForms().constFirst(); }
 };
 
 // A flag that turns a choice on: --beside, --create-output.

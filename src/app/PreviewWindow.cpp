@@ -277,28 +277,17 @@ void PreviewWindow::showIcon(const QByteArray& icon) {
 }
 
 void PreviewWindow::restorePlace() {
-    const QStringList numbers =
-        Settings::getOr(Settings::Keys::PreviewPlace, QString()).split(QLatin1Char(' '));
-    if (numbers.size() != 4)
+    const QRect place = Settings::usable(Settings::Keys::PreviewPlace);
+    if (place.isEmpty())
         return;
-    QList<int> place;
-    for (const QString& number : numbers) {
-        bool ok = false;
-        place << number.toInt(&ok);
-        if (!ok)
-            return;
-    }
-    if (place[2] < 100 || place[3] < 100)
-        return;
-    resize(place[2], place[3]);
-    move(place[0], place[1]);
+    resize(place.size());
+    move(place.topLeft());
 }
 
 void PreviewWindow::storePlace() {
     // A place that cannot be stored is only a place: the preview opens where it likes next time.
     try {
-        Settings::set(Settings::Keys::PreviewPlace,
-                      QStringLiteral("%1 %2 %3 %4").arg(x()).arg(y()).arg(width()).arg(height()));
+        Settings::set(Settings::Keys::PreviewPlace, QRect(pos(), size()));
     } catch (const RuntimeError&) {
     }
 }

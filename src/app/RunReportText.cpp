@@ -123,6 +123,6 @@ QString countsText(const RunReport& report) {
 
 QString unusableSizeText(const QString& size) {
     // Translated where the window's box first said it.
-    return QCoreApplication::translate("Form1", "The icon size \"%1\" cannot be used. %2")
+    return QCoreApplication::translate("MainPanel", "The icon size \"%1\" cannot be used. %2")
         .arg(size, allowedSizeForms());
 }

@@ -7,9 +7,9 @@
 
 RunOptions storedRunOptions(const Environment& environment) {
     RunOptions options;
-    options.shape.severalSizes = Settings::getOr(Settings::Keys::SeveralSizes, false);
-    options.shape.square = Settings::getOr(Settings::Keys::SquareIcons, false);
-    options.converters = convertersAtOnce(Settings::getOr(Settings::Keys::OneAtATime, false));
+    options.shape.severalSizes = Settings::usable(Settings::Keys::SeveralSizes);
+    options.shape.square = Settings::usable(Settings::Keys::SquareIcons);
+    options.converters = convertersAtOnce(Settings::usable(Settings::Keys::OneAtATime));
     options.pollIntervalMs = environment.pollIntervalMs;
     return options;
 }
@@ -22,8 +22,8 @@ QString storedOutputFolder(const Environment& environment) {
 }
 
 SaveRule storedSaveRule(const Environment& environment) {
-    const bool beside = Settings::getOr(Settings::Keys::SaveBeside, false);
-    const bool toFolder = Settings::getOr(Settings::Keys::SaveToFolder, true) && !beside;
+    const bool beside = Settings::usable(Settings::Keys::SaveBeside);
+    const bool toFolder = Settings::usable(Settings::Keys::SaveToFolder) && !beside;
     QString folder;
     try {
         folder = storedOutputFolder(environment);
@@ -42,6 +42,6 @@ IconSize iconSizeForOption(int option, const QString& typed) {
 }
 
 IconSize storedIconSize() {
-    return iconSizeForOption(Settings::getOr(Settings::Keys::IconSize, 2),
+    return iconSizeForOption(Settings::usable(Settings::Keys::IconSize),
                              Settings::get(Settings::Keys::TypedSize));
 }

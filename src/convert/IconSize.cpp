@@ -21,8 +21,7 @@ std::optional<IconSize> parseTypedSize(const QString& text) {
 }
 
 QString allowedSizeForms() {
-    // The context is the one the translations know this text by.
-    return QCoreApplication::translate("ConverterCommand",
+    return QCoreApplication::translate("IconSize",
                                        "A size is a whole number from 1 to %1, or a width and a "
                                        "height such as 64x48, each from 1 to %1.")
         .arg(kLargestIconSide);

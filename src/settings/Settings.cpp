@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QStringList>
 
 #include <cmath>
 
@@ -97,6 +98,22 @@ template <> int fromText<int>(const QString& text) {
 template <> bool fromText<bool>(const QString& text) {
     return toBoolean(text);
 }
+// "x y width height", four whole numbers with one blank between each; nothing is no place.
+template <> QRect fromText<QRect>(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    const QStringList numbers = text.split(QLatin1Char(' '));
+    if (numbers.size() != 4)
+        raiseError(ErrorNumber::TypeMismatch);
+    int place[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        place[i] = numbers[i].toInt(&ok);
+        if (!ok)
+            raiseError(ErrorNumber::TypeMismatch);
+    }
+    return {place[0], place[1], place[2], place[3]};
+}
 
 QString toText(const QString& value) {
     return value;
@@ -107,22 +124,45 @@ QString toText(int value) {
 QString toText(bool value) {
     return fromBoolean(value);
 }
+QString toText(const QRect& value) {
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(value.x())
+        .arg(value.y())
+        .arg(value.width())
+        .arg(value.height());
+}
 
 } // namespace
 
 template <typename T> T get(const Key<T>& key) {
     return fromText<T>(read(key));
 }
+template <typename T> T usable(const Key<T>& key) {
+    try {
+        T value = get(key);
+        if (!key.check || key.check(value))
+            return value;
+    } catch (const RuntimeError&) {
+        // Text that does not convert is as good as none.
+    }
+    return fromText<T>(key.defaultText);
+}
 template <typename T> void set(const Key<T>& key, const T& value) {
     write(key, toText(value));
 }
-// The store's three value types.
+// The store's value types.
 template QString get(const Key<QString>&);
 template int get(const Key<int>&);
 template bool get(const Key<bool>&);
+template QRect get(const Key<QRect>&);
+template QString usable(const Key<QString>&);
+template int usable(const Key<int>&);
+template bool usable(const Key<bool>&);
+template QRect usable(const Key<QRect>&);
 template void set(const Key<QString>&, const QString&);
 template void set(const Key<int>&, const int&);
 template void set(const Key<bool>&, const bool&);
+template void set(const Key<QRect>&, const QRect&);
 
 QString fileName() {
     return store().fileName();

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/RuntimeError.h"
-
+#include <QRect>
 #include <QString>
+
+#include <utility>
 
 // The per-user settings store: file Marrowfen.conf in the user's configuration folder, group
 // [Brindlewick]. Every value is text and every write reaches the disk at once. A text that
@@ -16,38 +17,49 @@ struct KeyName {
     QString defaultText;
 };
 
-// A key of the table: the value type says how its text converts (QString as it stands, int with
-// toInteger and decimal text, bool with toBoolean and "True"/"False").
-template <typename T> struct Key : KeyName {};
+// A key of the table. The value type says how its text converts: QString as it stands, int with
+// toInteger and decimal text, bool with toBoolean and "True"/"False", QRect as "x y width
+// height" (an empty text is no place). A key whose stored value the program can do without
+// may carry a check: usable() takes only a value that passes it.
+template <typename T> struct Key : KeyName {
+    using Check = bool (*)(const T&);
+    Key(QString name, QString defaultText, Check check = nullptr)
+        : KeyName{std::move(name), std::move(defaultText)}, check(check) {}
+    Check check;
+};
 
-// Every key of the store, once, with its default and its type.
+// Every key of the store, once, with its default, its type and any check of its own.
 namespace Keys {
 // The number of the selected size option, 1 to 7.
-inline const Key<int> IconSize{{QStringLiteral("Icon Size"), QStringLiteral("2")}};
+inline const Key<int> IconSize{QStringLiteral("Icon Size"), QStringLiteral("2")};
 // The user-defined size as typed.
-inline const Key<QString> TypedSize{{QStringLiteral("Text2"), QStringLiteral("32")}};
+inline const Key<QString> TypedSize{QStringLiteral("Text2"), QStringLiteral("32")};
 // The output folder; when missing, the caller's default (the desktop folder) applies.
-inline const Key<QString> OutputFolder{{QStringLiteral("Text1"), QString()}};
+inline const Key<QString> OutputFolder{QStringLiteral("Text1"), QString()};
 // "Save results to this folder:" is selected.
-inline const Key<bool> SaveToFolder{{QStringLiteral("Option8"), QStringLiteral("1")}};
+inline const Key<bool> SaveToFolder{QStringLiteral("Option8"), QStringLiteral("1")};
 // "Save results in folder of original file" is selected.
-inline const Key<bool> SaveBeside{{QStringLiteral("Option9"), QStringLiteral("0")}};
+inline const Key<bool> SaveBeside{QStringLiteral("Option9"), QStringLiteral("0")};
 // The last output folder chosen with "...".
-inline const Key<QString> LastOutputFolder{{QStringLiteral("LastFolderDot"), QString()}};
+inline const Key<QString> LastOutputFolder{QStringLiteral("LastFolderDot"), QString()};
 // The last folder chosen for adding all its pictures.
-inline const Key<QString> LastFolder{{QStringLiteral("LastFolder"), QString()}};
+inline const Key<QString> LastFolder{QStringLiteral("LastFolder"), QString()};
 // The folder pictures were last picked from with "Add JPG File(s)", where the dialog opens next.
-inline const Key<QString> LastFilesFolder{{QStringLiteral("Last Added Folder"), QString()}};
+inline const Key<QString> LastFilesFolder{QStringLiteral("Last Added Folder"), QString()};
 // The extension last typed for adding a folder.
-inline const Key<QString> Extension{{QStringLiteral("Extension"), QStringLiteral("jpg")}};
+inline const Key<QString> Extension{QStringLiteral("Extension"), QStringLiteral("jpg")};
 // The scrambled record of the sample pictures.
-inline const Key<QString> Snapshot{{QStringLiteral("Snapshot"), QString()}};
+inline const Key<QString> Snapshot{QStringLiteral("Snapshot"), QString()};
 // The window's icon and run options, each on or off.
-inline const Key<bool> SeveralSizes{{QStringLiteral("Several Sizes"), QStringLiteral("False")}};
-inline const Key<bool> SquareIcons{{QStringLiteral("Square Icons"), QStringLiteral("False")}};
-inline const Key<bool> OneAtATime{{QStringLiteral("One At A Time"), QStringLiteral("False")}};
-// Where the preview window was last, and its size: "x y width height" in screen pixels.
-inline const Key<QString> PreviewPlace{{QStringLiteral("Preview Place"), QString()}};
+inline const Key<bool> SeveralSizes{QStringLiteral("Several Sizes"), QStringLiteral("False")};
+inline const Key<bool> SquareIcons{QStringLiteral("Square Icons"), QStringLiteral("False")};
+inline const Key<bool> OneAtATime{QStringLiteral("One At A Time"), QStringLiteral("False")};
+// Where the preview window was last, and its size, in screen pixels. A place smaller than
+// 100 x 100 pixels was edited by hand or comes from a broken screen; the preview would open too
+// small to use, so it is no place.
+inline const Key<QRect> PreviewPlace{
+    QStringLiteral("Preview Place"), QString(),
+    [](const QRect& place) { return place.width() >= 100 && place.height() >= 100; }};
 } // namespace Keys
 
 // ---- The stored text ----------------------------------------------------------------------
@@ -72,22 +84,17 @@ QString fromBoolean(bool value);
 // ---- Typed values: each converted as its key's type says --------------------------------
 
 // The key's value: the stored text converted as the key's type says, or its default when the
-// key is missing. A stored text that does not convert raises 13 (or 6 for a number out of range).
+// key is missing. A stored text that does not convert raises 13 (or 6 for a number out of range);
+// the key's check is not asked, as the window shows what it reads and reports what it cannot.
 template <typename T> T get(const Key<T>& key);
+// The key's value where the program can go on without the stored one: the stored value when it
+// converts and passes the key's check, else the value of the key's default. A value edited by
+// hand into nonsense is then as good as none, and raises nothing.
+template <typename T> T usable(const Key<T>& key);
 // Stores the value as its key's type writes it; raises error 70 as write does.
 template <typename T> void set(const Key<T>& key, const T& value);
 
 // Where the store lives (for tests and the README).
 QString fileName();
-
-// The key's value, or the fallback when the stored text does not convert (a value edited by
-// hand into nonsense).
-template <typename T> T getOr(const Key<T>& key, T fallback) {
-    try {
-        return get(key);
-    } catch (const RuntimeError&) {
-        return fallback;
-    }
-}
 
 } // namespace Settings

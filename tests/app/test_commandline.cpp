@@ -251,33 +251,39 @@ private slots:
         const QString out = path("out");
         QTest::newRow("unknown option")
             << QStringList{"--convert", "--bogus", "a.jpg"} << QStringList() << "'bogus'";
-        QTest::newRow("nothing to convert")
-            << QStringList{"--convert"} << QStringList() << "at least one";
+        QTest::newRow("nothing to convert") << QStringList{"--convert"} << QStringList()
+                                            << "--convert needs at least one picture or folder.";
         QTest::newRow("--output and --beside")
             << QStringList{"--convert", "--output", "x", "--beside", "a.jpg"} << QStringList()
-            << "cannot go together";
+            << "--output and --beside cannot go together.";
         QTest::newRow("--several-sizes and --one-size")
             << QStringList{"--convert", "--several-sizes", "--one-size", "a.jpg"} << QStringList()
-            << "--several-sizes and --one-size";
+            << "--several-sizes and --one-size cannot go together.";
         QTest::newRow("--square and --keep-shape")
             << QStringList{"--convert", "--keep-shape", "--square", "a.jpg"} << QStringList()
-            << "--square and --keep-shape";
+            << "--square and --keep-shape cannot go together.";
         QTest::newRow("--create-output and --beside")
             << QStringList{"--convert", "--create-output", "--beside", "a.jpg"} << QStringList()
-            << "--create-output and --beside";
+            << "--create-output and --beside cannot go together.";
         QTest::newRow("--size without --convert")
-            << QStringList{"--size", "32", "a.jpg"} << QStringList() << "go with --convert";
+            << QStringList{"--size", "32", "a.jpg"} << QStringList()
+            << "--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, "
+               "--one-size, --square and --keep-shape go with --convert.";
         QTest::newRow("--jobs 0") << QStringList{"--convert", "--jobs", "0", "a.jpg"}
-                                  << QStringList() << "--jobs \"0\"";
+                                  << QStringList() << "--jobs \"0\" is not a number of at least 1.";
         for (const char* size : {"abc", "0", "257", "50%", "40x0", "64x48!"})
             QTest::addRow("--size %s", size)
                 << QStringList{"--convert", "--size", size, "--output", out, "a.jpg"}
-                << QStringList() << QStringLiteral("\"%1\"").arg(QLatin1String(size));
+                << QStringList()
+                << QStringLiteral("--size \"%1\" is not a size. A size is a whole number from 1 "
+                                  "to 256, or a width and a height such as 64x48, each from 1 to "
+                                  "256.")
+                       .arg(QLatin1String(size));
         for (const char* extension : {".jpg", "*.jpg", "j?g", "", "a/b"})
             QTest::addRow("--ext %s", extension)
                 << QStringList{"--convert", "--ext", extension, "a.jpg"} << QStringList()
-                << QStringLiteral("\"%1\" is not an extension: give one without a dot or "
-                                  "wildcard")
+                << QStringLiteral("--ext \"%1\" is not an extension: give one without a dot or "
+                                  "wildcard, such as jpg or png, or * for every file.")
                        .arg(QLatin1String(extension));
         QTest::newRow("stored typed size that is no size")
             << QStringList{"--convert", "--output", out, "a.jpg"}
@@ -303,6 +309,39 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral("Try 'brindlewick --help'."));
         QCOMPARE(lines[2], QString());
         QCOMPARE(r.out, QString());
+    }
+
+    // A German session reads the usage errors in German, each naming its option as typed.
+    void usageErrorsInGerman_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("choices without --convert")
+            << QStringList{"--square", "a.jpg"}
+            << "--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, "
+               "--one-size, --square und --keep-shape gehören zu --convert.";
+        QTest::newRow("--size") << QStringList{"--convert", "--size", "0", "a.jpg"}
+                                << "--size „0“ ist keine Größe. Eine Größe ist eine ganze Zahl "
+                                   "von 1 bis 256 oder eine Breite und eine Höhe wie 64x48, jede "
+                                   "von 1 bis 256.";
+        QTest::newRow("--output and --beside")
+            << QStringList{"--convert", "--output", "x", "--beside", "a.jpg"}
+            << "--output und --beside schließen einander aus.";
+    }
+    void usageErrorsInGerman() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
+        QProcessEnvironment env = programEnvironment(path("config"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        QProcess program;
+        startProgram(program, arguments, env);
+        QVERIFY(program.waitForFinished(60000));
+
+        QCOMPARE(program.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()).section('\n', 0, 0),
+                 QStringLiteral("brindlewick: ") + says);
     }
 
     // A typed size is a box the picture fits in keeping its shape, exactly as a preset is.

@@ -205,8 +205,7 @@ private slots:
         m_window->preview()->resize(500, 420);
         QTest::keyClick(m_window->preview(), Qt::Key_Escape);
         QVERIFY(!m_window->preview()->isVisible());
-        QCOMPARE(Settings::get(Settings::Keys::PreviewPlace).split(QLatin1Char(' ')).mid(2),
-                 (QStringList{QStringLiteral("500"), QStringLiteral("420")}));
+        QCOMPARE(Settings::get(Settings::Keys::PreviewPlace).size(), QSize(500, 420));
         m_window = std::make_unique<MainWindow>(m_dialogs, testEnv());
         m_window->showPreview();
         QCOMPARE(m_window->preview()->size(), QSize(500, 420));

@@ -98,6 +98,16 @@ private slots:
         QCOMPARE(reportText(report), text);
     }
 
+    // Why a typed size cannot be used reads German as a whole, the allowed forms too.
+    void germanRefusesAnUnusableSizeInGerman() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const Translations translations;
+        QCOMPARE(unusableSizeText(QStringLiteral("999")),
+                 QStringLiteral("Die Icon-Größe „999“ ist nicht verwendbar. Eine Größe ist eine "
+                                "ganze Zahl von 1 bis 256 oder eine Breite und eine Höhe wie "
+                                "64x48, jede von 1 bis 256."));
+    }
+
     // The designed English texts are the source texts: English needs no translation at all,
     // and a language without one keeps them.
     void otherLanguagesKeepTheDesignedTexts_data() {

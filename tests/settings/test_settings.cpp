@@ -110,7 +110,50 @@ private slots:
         QCOMPARE(get(Keys::SeveralSizes), true);
         QCOMPARE(get(Keys::SquareIcons), true);
         QCOMPARE(get(Keys::OneAtATime), true);
-        QCOMPARE(get(Keys::PreviewPlace), QStringLiteral("40 60 320 240"));
+        QCOMPARE(get(Keys::PreviewPlace), QRect(40, 60, 320, 240));
+    }
+
+    // Where the program can do without a stored value, one edited by hand into nonsense reads
+    // as its key's default, and so does a preview place too small to use; the window's own
+    // reading still reports it.
+    void nonsenseIsAsGoodAsNothingWhereAValueCanBeDoneWithout() {
+        using namespace Settings;
+        const auto raises13 = [](const auto& read) {
+            try {
+                read();
+            } catch (const RuntimeError& e) {
+                return e.number() == int(ErrorNumber::TypeMismatch);
+            }
+            return false;
+        };
+        for (const auto* key : {&Keys::SaveToFolder, &Keys::SaveBeside, &Keys::SeveralSizes})
+            write(*key, QStringLiteral("maybe"));
+        write(Keys::IconSize, QStringLiteral("big"));
+        QCOMPARE(usable(Keys::SaveToFolder), true);
+        QCOMPARE(usable(Keys::SaveBeside), false);
+        QCOMPARE(usable(Keys::SeveralSizes), false);
+        QCOMPARE(usable(Keys::IconSize), 2);
+        QVERIFY(raises13([] { get(Keys::SaveToFolder); }));
+        QVERIFY(raises13([] { get(Keys::IconSize); }));
+    }
+
+    void previewPlaces_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("as stored") << "40 60 320 240" << QRect(40, 60, 320, 240);
+        QTest::newRow("off the left") << "-50 0 100 100" << QRect(-50, 0, 100, 100);
+        QTest::newRow("too narrow") << "40 60 99 240" << QRect();
+        QTest::newRow("too low") << "40 60 320 99" << QRect();
+        QTest::newRow("three numbers") << "40 60 320" << QRect();
+        QTest::newRow("words") << "left top wide high" << QRect();
+        QTest::newRow("two blanks") << "40  60 320 240" << QRect();
+        QTest::newRow("nothing") << "" << QRect();
+    }
+    void previewPlaces() {
+        QFETCH(QString, stored);
+        QFETCH(QRect, place);
+        Settings::write(Settings::Keys::PreviewPlace, stored);
+        QCOMPARE(Settings::usable(Settings::Keys::PreviewPlace), place);
     }
 
     // A folder whose name is not UTF-8 comes back from the store as the same bytes; any other
