@@ -825,5 +825,13 @@ Einstellungsdatei: %3</translation>
         <source>the picture is damaged (%1)</source>
         <translation>das Bild ist beschädigt (%1)</translation>
     </message>
+    <message>
+        <source>too large: %1, wider or taller than %2 pixels</source>
+        <translation>zu groß: %1, breiter oder höher als %2 Pixel</translation>
+    </message>
+    <message>
+        <source>too large: %1, more than %2 million pixels</source>
+        <translation>zu groß: %1, mehr als %2 Millionen Pixel</translation>
+    </message>
 </context>
 </TS>
