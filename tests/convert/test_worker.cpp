@@ -323,6 +323,50 @@ class TestWorker : public QObject {
             QVERIFY(!tagged.isEmpty());
             writeFile(path(QStringLiteral("o%1.png").arg(orientation)), tagged);
         }
+        makeLargeFixtures();
+    }
+
+    // Pictures large enough beside small entries to be read shrunk by the worker's own
+    // decoders, each format's way once, and ones that go to ImageMagick however large.
+    void makeLargeFixtures() {
+        const QString quarters = path(QStringLiteral("quarters-large.png"));
+        makeQuartersPicture(quarters, 1600, 800);
+        const QString ghostSrgb = kProfiles + QStringLiteral("srgb.icc");
+        const auto made = [&](const char* name) { return path(QLatin1String(name)); };
+        const QStringList radial{QStringLiteral("-size"), QStringLiteral("1200x1200"),
+                                 QStringLiteral("radial-gradient:white-black")};
+        const QStringList pictures[] = {
+            {quarters, QStringLiteral("-profile"), ghostSrgb, QStringLiteral("-profile"),
+             kProfiles + QStringLiteral("a98.icc"), made("large-adobe.png")},
+            {quarters, QStringLiteral("-orient"), QStringLiteral("right-top"),
+             QStringLiteral("-define"), QStringLiteral("tiff:tile-geometry=256x256"),
+             QStringLiteral("-compress"), QStringLiteral("lzw"), made("large-o6.tif")},
+            radial + QStringList{QStringLiteral("-depth"), QStringLiteral("8"),
+                                 QStringLiteral("-type"), QStringLiteral("Grayscale"),
+                                 made("large-gray.png")},
+            radial + QStringList{QStringLiteral("("), QStringLiteral("-size"),
+                                 QStringLiteral("1200x1200"), QStringLiteral("gradient:"),
+                                 QStringLiteral(")"), QStringLiteral("-alpha"),
+                                 QStringLiteral("off"), QStringLiteral("-compose"),
+                                 QStringLiteral("CopyOpacity"), QStringLiteral("-composite"),
+                                 QStringLiteral("-depth"), QStringLiteral("16"),
+                                 QStringLiteral("-define"), QStringLiteral("png:color-type=4"),
+                                 made("large-gray-alpha.png")},
+            {quarters, made("large.heic")},
+            {quarters, QStringLiteral("-interlace"), QStringLiteral("PNG"),
+             made("large-interlaced.png")},
+        };
+        for (const QStringList& arguments : pictures)
+            convertFixture(arguments);
+        const QByteArray tagged = withExifChunk(fileBytes(made("large-adobe.png")), 6);
+        QVERIFY(!tagged.isEmpty());
+        writeFile(made("large-o6.png"), tagged);
+        // Wider than ImageMagick's policy lets convert make it (16384 pixels a side on Debian).
+        QImage panorama(17000, 300, QImage::Format_RGB32);
+        for (int x = 0; x < panorama.width(); ++x)
+            for (int y = 0; y < panorama.height(); ++y)
+                panorama.setPixel(x, y, qRgb(x * 255 / panorama.width(), y % 256, 90));
+        QVERIFY(panorama.save(made("panorama.jpg"), "JPEG", 90));
     }
 
     // Writes with ImageMagick what the steps make of a picture, for fixtures no Qt writer makes.
@@ -484,6 +528,33 @@ private slots:
         QTest::newRow("AVIF, several square sizes")
             << "quarters.avif" << request("AVIF", squares({16, 24, 48}, true), {}, true)
             << fromYcbcr << false << 2;
+        // Large beside the entries, with the program's hint: read shrunk by the worker's own
+        // decoders, within a few levels of ImageMagick's rendering of the whole picture (the
+        // quarters' sharp edges are the worst case; a photo's pixels come closer).
+        const QSize hint(64, 64);
+        // The shrunk picture is mixed in its own colours and only then taken to sRGB, where the
+        // reference is taken to sRGB first: where two of the quarters' saturated colours meet,
+        // the pixel that mixes them differs by up to 20 levels; every other pixel by 1 or 2.
+        QTest::newRow("large PNG, shrunk: eXIf 6 and Adobe RGB")
+            << "large-o6.png" << request("PNG", squares({16, 32}, false), hint)
+            << QStringList{QStringLiteral("-rotate"), QStringLiteral("90")} + toSrgb << false << 24;
+        // Where a quarter's edge falls inside a block of the shrunk picture, its mixed pixel
+        // rings a little differently under ImageMagick's filter: up to 8 levels at that edge.
+        QTest::newRow("large tiled TIFF, shrunk: orientation 6")
+            << "large-o6.tif" << request("TIFF", squares({16, 32}, false), hint) << upright << false
+            << 8;
+        QTest::newRow("large gray PNG, shrunk")
+            << "large-gray.png" << request("PNG", squares({16, 32}, false), hint) << QStringList()
+            << false << 4;
+        QTest::newRow("large 16-bit gray PNG with alpha, shrunk")
+            << "large-gray-alpha.png" << request("PNG", squares({16, 32}, true), hint, true)
+            << QStringList() << false << 4;
+        QTest::newRow("large HEIC, shrunk by libheif")
+            << "large.heic" << request("HEIC", squares({16, 32}, false), hint) << fromYcbcr << false
+            << 8;
+        QTest::newRow("large interlaced PNG, read whole by ImageMagick")
+            << "large-interlaced.png" << request("PNG", squares({16, 32}, false), hint)
+            << QStringList() << false << 0;
     }
     void photosAsViewersShowThem() {
         QFETCH(QString, source);
@@ -759,6 +830,85 @@ private slots:
         const auto next = w->answerTo(request("JPEG", squares({16}, false)),
                                       fileBytes(path(QStringLiteral("landscape.jpg"))));
         QVERIFY(next && next->converted);
+    }
+
+    // Large pictures at the edges: a panorama wider than the policy lets ImageMagick hold
+    // converts where the JPEG decoder's scaled size fits; a picture beyond the limits is refused
+    // before anything is decoded, with its size and the limit; a large PNG cut short is damaged,
+    // and the worker goes on.
+    void largePicturesAtTheEdges_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("cut"); // how to change the picture's bytes
+        QTest::addColumn<QByteArray>("coder");
+        QTest::addColumn<int>("reason"); // 0: converted
+        QTest::addColumn<QString>("words");
+        QTest::newRow("a 17000-pixel panorama")
+            << "panorama.jpg" << QByteArray() << QByteArray("JPEG") << 0 << QString();
+        QTest::newRow("40000 x 40000 claimed")
+            << "quarters-large.png" << QByteArray("claim") << QByteArray("PNG")
+            << int(worker::Reason::TooLarge) << "40000 x 40000, side ";
+        QTest::newRow("a large PNG cut short")
+            << "quarters-large.png" << QByteArray("cut") << QByteArray("PNG")
+            << int(worker::Reason::Damaged) << QString();
+    }
+    void largePicturesAtTheEdges() {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, cut);
+        QFETCH(QByteArray, coder);
+        QFETCH(int, reason);
+        QFETCH(QString, words);
+        QByteArray picture = fileBytes(path(source));
+        if (cut == "claim")
+            picture = withClaimedPngSize(picture, 40000, 40000);
+        else if (cut == "cut")
+            picture.truncate(picture.size() / 2);
+        auto w = startWorker();
+        QVERIFY(w);
+        const auto answer = w->answerTo(
+            request(coder.constData(), squares({16, 32}, true), QSize(64, 64), true), picture);
+        QVERIFY(answer);
+        QCOMPARE(answer->converted, reason == 0);
+        if (reason == 0) {
+            QCOMPARE(iconEntries(answer->icon).size(), 2);
+        } else {
+            QCOMPARE(answer->reason, reason);
+            QVERIFY2(answer->words.startsWith(words), qPrintable(answer->words));
+        }
+        const auto next = w->answerTo(request("JPEG", squares({16}, false)),
+                                      fileBytes(path(QStringLiteral("landscape.jpg"))));
+        QVERIFY(next && next->converted);
+    }
+
+    // A picture no decoder of the worker's shrinks and that does not fit in ImageMagick's
+    // memory (here made small) is held on disk, in a folder of the worker's own that goes with
+    // the picture; a folder of that shape left by a worker that is gone goes too, and any other
+    // picture leaves the temporary folder as it was.
+    void theDiskIsTheLastResort() {
+        const QString temporary = path(QStringLiteral("last-resort"));
+        QVERIFY(
+            QDir().mkpath(temporary + QStringLiteral("/brindlewick-convert-2147483646-abcdef")));
+        writeFile(temporary + QStringLiteral("/brindlewick-convert-2147483646-abcdef/magick-x"),
+                  "pixels");
+        QVERIFY(QDir().mkpath(temporary + QStringLiteral("/brindlewick-convert-notes")));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        // Room for the small picture's pixels, not for the large one's.
+        environment.insert(QStringLiteral("MAGICK_MEMORY_LIMIT"), QStringLiteral("8MiB"));
+        auto w = startWorker(environment);
+        QVERIFY(w);
+        const QStringList before =
+            QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto small = w->answerTo(request("JPEG", squares({16}, false)),
+                                       fileBytes(path(QStringLiteral("landscape.jpg"))));
+        QVERIFY(small && small->converted);
+        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+        const auto large = w->answerTo(request("PNG", squares({16, 32}, false), QSize(64, 64)),
+                                       fileBytes(path(QStringLiteral("large-interlaced.png"))));
+        QVERIFY(large);
+        QVERIFY2(large->converted, qPrintable(large->words));
+        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("brindlewick-convert-notes")});
     }
 
     // A picture that keeps growing while the worker reads it (another program appending to it;
