@@ -76,7 +76,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://brindlewick.org/")
 # The libraries the program, its two modules and the worker link, with their versions, are found by
 # dpkg-shlibdeps; what it cannot see is the platform plugin the window needs to show at all.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# libheif, which the worker loads only when a large HEIC or AVIF comes, is one more (without it
+# such a picture is left to ImageMagick's own decoder, which needs far more memory).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libheif1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
