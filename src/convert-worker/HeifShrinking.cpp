@@ -195,9 +195,8 @@ bool shrinkStored(const Heif& heif, const heif_image* image, WantedSize wanted,
 
     shrunk.storedWidth = std::uint32_t(width);
     shrunk.storedHeight = std::uint32_t(height);
-    const int channels = grey ? 1 : 3;
     shrunk.canvas.emplace(
-        shrunk.storedWidth, shrunk.storedHeight, channels,
+        shrunk.storedWidth, shrunk.storedHeight, 3,
         shrinkFactor(shrunk.storedWidth, shrunk.storedHeight, wanted.width, wanted.height));
     // Grey is luma alone: its chroma stands at the middle, which adds nothing.
     std::vector<std::uint16_t> neutral(grey ? std::size_t(width) : 0,
@@ -205,8 +204,7 @@ bool shrinkStored(const Heif& heif, const heif_image* image, WantedSize wanted,
     std::vector<std::uint8_t> neutralBytes(grey && bits == 8 ? std::size_t(width) : 0, 128);
     const void* neutralRow = bits == 8 ? static_cast<const void*>(neutralBytes.data())
                                        : static_cast<const void*>(neutral.data());
-    std::vector<std::uint16_t> rgb(std::size_t(width) * 3);
-    std::vector<std::uint16_t> grey16(grey ? std::size_t(width) : 0);
+    std::vector<std::uint16_t> triplets(std::size_t(width) * 3);
     const bool halfHeight = chroma == heif_chroma_420;
     const bool halfWidth = chroma == heif_chroma_420 || chroma == heif_chroma_422;
     for (int y = 0; y < height; ++y) {
@@ -214,16 +212,11 @@ bool shrinkStored(const Heif& heif, const heif_image* image, WantedSize wanted,
         const void* yRow = luma + std::size_t(y) * std::size_t(lumaStride);
         const void* cbRow = grey ? neutralRow : blue + std::size_t(c) * std::size_t(blueStride);
         const void* crRow = grey ? neutralRow : red + std::size_t(c) * std::size_t(redStride);
-        ycbcrRowToRgb(*matrix, yRow, cbRow, crRow, !grey && halfWidth, std::uint32_t(width),
-                      rgb.data());
-        if (!grey) {
-            shrunk.canvas->addRow(rgb.data());
-            continue;
-        }
-        for (std::size_t x = 0; x < grey16.size(); ++x)
-            grey16[x] = rgb[3 * x];
-        shrunk.canvas->addRow(grey16.data());
+        interleaveYcbcrRow(bits, yRow, cbRow, crRow, !grey && halfWidth, std::uint32_t(width),
+                           triplets.data());
+        shrunk.canvas->addRow(triplets.data());
     }
+    convertYcbcrToRgb(*matrix, shrunk.canvas->pixels());
     return true;
 }
 

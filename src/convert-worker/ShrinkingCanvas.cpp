@@ -30,20 +30,25 @@ template <typename Sample>
 void ShrinkingCanvas::add(const Sample* samples, bool premultiplied, double scale) {
     if (m_rowsAdded == m_height)
         return;
-    const int colours = hasAlpha(m_channels) ? m_channels - 1 : m_channels;
+    const bool alpha = hasAlpha(m_channels);
+    const int colours = alpha ? m_channels - 1 : m_channels;
     const std::size_t stride = std::size_t(m_channels) + 1;
-    for (std::uint32_t x = 0; x < m_width; ++x) {
-        const Sample* pixel = samples + std::size_t(x) * std::size_t(m_channels);
-        double* sum = m_sums.data() + std::size_t(x / m_factor) * stride;
-        double weight = 1.0;
-        if (hasAlpha(m_channels)) {
-            const double alpha = double(pixel[colours]) * scale;
-            sum[colours] += alpha;
-            weight = premultiplied ? 1.0 : alpha / 65535.0;
+    const Sample* pixel = samples;
+    double* sum = m_sums.data();
+    // Block by block along the row, without a division for each pixel.
+    for (std::uint32_t x = 0; x < m_width; sum += stride) {
+        const std::uint32_t end = std::min(x + m_factor, m_width);
+        sum[m_channels] += double(end - x);
+        for (; x < end; ++x, pixel += m_channels) {
+            double weight = 1.0;
+            if (alpha) {
+                const double opacity = double(pixel[colours]) * scale;
+                sum[colours] += opacity;
+                weight = premultiplied ? 1.0 : opacity / 65535.0;
+            }
+            for (int c = 0; c < colours; ++c)
+                sum[c] += double(pixel[c]) * scale * weight;
         }
-        for (int c = 0; c < colours; ++c)
-            sum[c] += double(pixel[c]) * scale * weight;
-        sum[m_channels] += 1.0;
     }
     ++m_rowsAdded;
     if (++m_rowsInBand == m_factor || m_rowsAdded == m_height)

@@ -25,6 +25,7 @@ public:
     int channels() const { return m_channels; }
     // The shrunk pixels, row after row: complete once every row of the picture was added.
     const std::vector<std::uint16_t>& pixels() const { return m_pixels; }
+    std::vector<std::uint16_t>& pixels() { return m_pixels; }
     bool complete() const { return m_rowsAdded == m_height; }
 
 private:

@@ -28,16 +28,29 @@ std::optional<YcbcrMatrix> ycbcrMatrix(int matrixCoefficients, bool fullRange, i
 }
 
 namespace {
-double sampleAt(const void* row, std::uint32_t index, int bits) {
+std::uint32_t sampleAt(const void* row, std::uint32_t index, int bits) {
     if (bits == 8)
         return static_cast<const std::uint8_t*>(row)[index];
     return static_cast<const std::uint16_t*>(row)[index];
 }
 } // namespace
 
-void ycbcrRowToRgb(const YcbcrMatrix& matrix, const void* luma, const void* blueDifference,
-                   const void* redDifference, bool halfWidthChroma, std::uint32_t width,
-                   std::uint16_t* rgb) {
+void interleaveYcbcrRow(int bits, const void* luma, const void* blueDifference,
+                        const void* redDifference, bool halfWidthChroma, std::uint32_t width,
+                        std::uint16_t* triplets) {
+    const std::uint32_t most = (1u << bits) - 1;
+    const auto sixteen = [&](std::uint32_t value) {
+        return std::uint16_t(bits == 8 ? value * 257u : (std::min(value, most) * 65535u) / most);
+    };
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t c = halfWidthChroma ? x / 2 : x;
+        triplets[3 * x] = sixteen(sampleAt(luma, x, bits));
+        triplets[3 * x + 1] = sixteen(sampleAt(blueDifference, c, bits));
+        triplets[3 * x + 2] = sixteen(sampleAt(redDifference, c, bits));
+    }
+}
+
+void convertYcbcrToRgb(const YcbcrMatrix& matrix, std::vector<std::uint16_t>& triplets) {
     const double most = double((1u << matrix.bits) - 1);
     const double middle = double(1u << (matrix.bits - 1));
     const double step = double(1u << (matrix.bits - 8));
@@ -48,18 +61,18 @@ void ycbcrRowToRgb(const YcbcrMatrix& matrix, const void* luma, const void* blue
     const double kr = matrix.redWeight;
     const double kb = matrix.blueWeight;
     const double kg = 1.0 - kr - kb;
+    const double fromSixteen = most / 65535.0;
     const double toSixteen = 65535.0 / most;
     const auto sixteen = [&](double value) {
         return std::uint16_t(std::lround(std::clamp(value, 0.0, most) * toSixteen));
     };
-    for (std::uint32_t x = 0; x < width; ++x) {
-        const std::uint32_t c = halfWidthChroma ? x / 2 : x;
-        const double y = (sampleAt(luma, x, matrix.bits) - lumaOffset) * lumaScale;
-        const double cb = (sampleAt(blueDifference, c, matrix.bits) - middle) * chromaScale;
-        const double cr = (sampleAt(redDifference, c, matrix.bits) - middle) * chromaScale;
-        rgb[3 * x] = sixteen(y + 2.0 * (1.0 - kr) * cr);
-        rgb[3 * x + 1] =
+    for (std::size_t at = 0; at + 2 < triplets.size(); at += 3) {
+        const double y = (triplets[at] * fromSixteen - lumaOffset) * lumaScale;
+        const double cb = (triplets[at + 1] * fromSixteen - middle) * chromaScale;
+        const double cr = (triplets[at + 2] * fromSixteen - middle) * chromaScale;
+        triplets[at] = sixteen(y + 2.0 * (1.0 - kr) * cr);
+        triplets[at + 1] =
             sixteen(y - (2.0 * kr * (1.0 - kr) / kg) * cr - (2.0 * kb * (1.0 - kb) / kg) * cb);
-        rgb[3 * x + 2] = sixteen(y + 2.0 * (1.0 - kb) * cb);
+        triplets[at + 2] = sixteen(y + 2.0 * (1.0 - kb) * cb);
     }
 }
