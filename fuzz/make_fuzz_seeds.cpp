@@ -63,6 +63,73 @@ std::string icon(unsigned count, unsigned pictureSize, bool lastReachesPast = fa
     return out + std::string(std::size_t(count) * pictureSize, '\x7F');
 }
 
+// CRC-32 as PNG sums its chunks, which libpng checks on the ones it needs.
+unsigned pngCrc(const std::string& typed) {
+    unsigned crc = 0xFFFFFFFFu;
+    for (const char byte : typed) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A whole small PNG of a gradient: its rows zlib-stored, not compressed.
+std::string pngPicture(unsigned width, unsigned height, int colourType, int depth,
+                       bool interlaced) {
+    const int channels = colourType == 0 ? 1 : colourType == 2 ? 3 : colourType == 4 ? 2 : 4;
+    const auto chunk = [](const char* type, const std::string& data) {
+        const std::string typed = type + data;
+        return bigEndian(unsigned(data.size()), 4) + typed + bigEndian(pngCrc(typed), 4);
+    };
+    std::string rows;
+    for (unsigned y = 0; y < height; ++y) {
+        rows += '\0';
+        for (unsigned x = 0; x < width * unsigned(channels) * unsigned(depth / 8); ++x)
+            rows += char((x * 7 + y * 13) & 0xFF);
+    }
+    unsigned a = 1;
+    unsigned b = 0;
+    for (const char byte : rows) {
+        a = (a + static_cast<unsigned char>(byte)) % 65521;
+        b = (b + a) % 65521;
+    }
+    const std::string zlib = bytes("\x78\x01\x01", 3) + littleEndian(unsigned(rows.size()), 2) +
+                             littleEndian(~unsigned(rows.size()) & 0xFFFF, 2) + rows +
+                             bigEndian((b << 16) | a, 4);
+    const std::string header = bigEndian(width, 4) + bigEndian(height, 4) + char(depth) +
+                               char(colourType) + std::string(2, '\0') + char(interlaced ? 1 : 0);
+    return bytes("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", "");
+}
+
+// A whole small TIFF, little-endian, 8 bits a sample, uncompressed, in one strip; turned
+// (orientation 6) when asked.
+std::string tiffPicture(unsigned width, unsigned height, unsigned samples, bool turned) {
+    const unsigned entries = turned ? 10 : 9;
+    const unsigned bitsAt = 8 + 2 + entries * 12 + 4;
+    const unsigned pixelsAt = bitsAt + 2 * samples;
+    const unsigned pixelBytes = width * height * samples;
+    const auto entry = [](unsigned tag, unsigned type, unsigned count, unsigned value) {
+        return littleEndian(tag, 2) + littleEndian(type, 2) + littleEndian(count, 4) +
+               littleEndian(value, 4);
+    };
+    std::string tiff = "II" + littleEndian(42, 2) + littleEndian(8, 4) + littleEndian(entries, 2);
+    tiff += entry(256, 4, 1, width) + entry(257, 4, 1, height);
+    tiff += samples == 1 ? entry(258, 3, 1, 8) : entry(258, 3, samples, bitsAt);
+    tiff += entry(259, 3, 1, 1) + entry(262, 3, 1, samples == 1 ? 1 : 2);
+    tiff += entry(273, 4, 1, pixelsAt);
+    if (turned)
+        tiff += entry(274, 3, 1, 6);
+    tiff += entry(277, 3, 1, samples) + entry(278, 4, 1, height) + entry(279, 4, 1, pixelBytes);
+    tiff += littleEndian(0, 4);
+    for (unsigned k = 0; k < samples; ++k)
+        tiff += littleEndian(8, 2);
+    for (unsigned k = 0; k < pixelBytes; ++k)
+        tiff += char((k * 11) & 0xFF);
+    return tiff;
+}
+
 std::map<std::string, Corpus> corpora() {
     using worker::encodeFields;
     using worker::encodeFrame;
@@ -222,6 +289,11 @@ std::map<std::string, Corpus> corpora() {
     // Three names, each after a byte giving its length.
     auto triple = [](const std::string& a, const std::string& b, const std::string& c) {
         return char(a.size()) + a + char(b.size()) + b + char(c.size()) + c;
+    };
+    all["shrinking_decoders"] = {
+        pngPicture(16, 16, 2, 8, false), pngPicture(33, 9, 6, 8, false),
+        pngPicture(12, 20, 0, 16, false), pngPicture(16, 16, 4, 8, true),
+        tiffPicture(16, 12, 3, false), tiffPicture(9, 30, 1, false), tiffPicture(16, 16, 3, true),
     };
     all["natural_order"] = {
         triple("a2", "A10", "b"), triple("IMG_9", "IMG_10", "img_010"),
