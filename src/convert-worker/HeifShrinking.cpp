@@ -13,6 +13,7 @@
 namespace {
 // The libheif calls used here, looked up once in the library the system has.
 struct Heif {
+// A member named as the call, of its type. NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define BRINDLEWICK_HEIF_CALL(name) decltype(&::name) name = nullptr;
     BRINDLEWICK_HEIF_CALL(heif_context_alloc)
     BRINDLEWICK_HEIF_CALL(heif_context_free)
@@ -56,6 +57,7 @@ const Heif* heif() {
             return nullptr;
         auto calls = std::make_unique<Heif>();
         bool all = true;
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define BRINDLEWICK_HEIF_LOOK_UP(name) all = lookUp(library, calls->name, #name) && all;
         BRINDLEWICK_HEIF_LOOK_UP(heif_context_alloc)
         BRINDLEWICK_HEIF_LOOK_UP(heif_context_free)

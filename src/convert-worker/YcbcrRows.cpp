@@ -42,11 +42,12 @@ void interleaveYcbcrRow(int bits, const void* luma, const void* blueDifference,
     const auto sixteen = [&](std::uint32_t value) {
         return std::uint16_t(bits == 8 ? value * 257u : (std::min(value, most) * 65535u) / most);
     };
-    for (std::uint32_t x = 0; x < width; ++x) {
+    std::uint16_t* out = triplets;
+    for (std::uint32_t x = 0; x < width; ++x, out += 3) {
         const std::uint32_t c = halfWidthChroma ? x / 2 : x;
-        triplets[3 * x] = sixteen(sampleAt(luma, x, bits));
-        triplets[3 * x + 1] = sixteen(sampleAt(blueDifference, c, bits));
-        triplets[3 * x + 2] = sixteen(sampleAt(redDifference, c, bits));
+        out[0] = sixteen(sampleAt(luma, x, bits));
+        out[1] = sixteen(sampleAt(blueDifference, c, bits));
+        out[2] = sixteen(sampleAt(redDifference, c, bits));
     }
 }
 
