@@ -1,6 +1,12 @@
 #pragma once
 
 #include "convert/RunVocabulary.h"
+#include "filelist/AddFiles.h"
+#include "filelist/AddFolder.h"
+#include "filelist/ClearList.h"
+#include "filelist/Samples.h"
+#include "fs/FolderWalk.h"
+#include "platform/ErrorTrap.h"
 
 #include <QString>
 
@@ -62,7 +68,23 @@ QString handlerTag(const QString& handler);
 // Where an error in a handler without numbered statements happened: "in Form1.<handler>".
 QString handlerPlace(const QString& handler);
 
-// The statement of the start button's handler that each step of a run stands for.
+// The statement each room's step stands for in the handler (or routine) it belongs to: the
+// start button's for a run, "Add All"'s, "Add JPG File(s)"'s, "Clear List"'s and the sample
+// button's for theirs, and the folder walk routine's for a folder it cannot read.
 int statementOf(RunStep step);
+int statementOf(AddFolderStep step);
+int statementOf(AddFilesStep step);
+int statementOf(ClearListStep step);
+int statementOf(SamplesStep step);
+int statementOf(WalkStep step);
+
+// A handler's steps as its error boxes number them: its tag and the statements above.
+template <typename Step> StepNumbers<Step> stepsOf(const QString& handler) {
+    return {handlerTag(handler), static_cast<int (*)(Step)>(&statementOf)};
+}
+// The folder walk's steps: the walk is a routine of its own, with a tag of its own.
+StepNumbers<WalkStep> folderWalkSteps();
+// "Add All"'s steps and its walk's.
+FolderSearchNumbers folderSearchSteps();
 
 } // namespace DesignedNames

@@ -318,19 +318,28 @@ private slots:
 
     // "Stop" is there only while a run is going.
     void stopIsOfferedDuringARunOnly() {
+        QTemporaryDir work;
+        FakeConverter converter;
+        converter.holdAnswers(true);
         MainWindow& window = startWindow();
+        form().useConverter(&converter);
+        prepareRun(pictures(work.path(), 1), work.filePath(QStringLiteral("out")));
         QAction* stop = menuAction("Convert", "Stop");
         QSignalSpy stops(stop, &QAction::triggered);
         QVERIFY(!stop->isEnabled());
         QTest::keyClick(&window, Qt::Key_Escape);
         QCOMPARE(stops.count(), 0);
 
-        emit form().conversionStarted();
+        QSignalSpy ended(&form(), &MainPanel::conversionFinished);
+        menuAction("Convert", "Start")->trigger();
         QVERIFY(stop->isEnabled());
+        QTRY_COMPARE(converter.inHand(), 1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(stops.count(), 1);
-        emit form().conversionFinished();
+        converter.answerAll();
+        QTRY_COMPARE(ended.size(), 1);
         QVERIFY(!stop->isEnabled());
+        form().useConverter(nullptr);
     }
 
     // Esc in the middle of a real run: the picture in hand is finished, no other is started.
