@@ -342,6 +342,36 @@ private slots:
         form().useConverter(nullptr);
     }
 
+    // Stop and the working state follow every job of the window alive: a search that ends while
+    // a run goes leaves them on, and they go off with the run.
+    void stopFollowsEveryJobAlive() {
+        QTemporaryDir work;
+        FakeConverter converter;
+        converter.holdAnswers(true);
+        startWindow();
+        form().useConverter(&converter);
+        prepareRun(pictures(work.path(), 1), work.filePath(QStringLiteral("out")));
+        QAction* stop = menuAction("Convert", "Stop");
+        QSignalSpy working(&form(), &MainPanel::workingChanged);
+        QSignalSpy ended(&form(), &MainPanel::conversionFinished);
+        menuAction("Convert", "Start")->trigger();
+        QTRY_COMPARE(converter.inHand(), 1);
+
+        m_dialogs.inputAnswers << QString(); // "Add All", cancelled at its first question
+        QSignalSpy searched(&form(), &MainPanel::folderSearchFinished);
+        button("PushButton4")->click();
+        QCOMPARE(searched.size(), 1);
+        QVERIFY(stop->isEnabled());
+        QVERIFY(form().isWorking());
+
+        converter.answerAll();
+        QTRY_COMPARE(ended.size(), 1);
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(!form().isWorking());
+        QCOMPARE(working.size(), 2); // on with the run, off with it
+        form().useConverter(nullptr);
+    }
+
     // Esc in the middle of a real run: the picture in hand is finished, no other is started.
     void escapeStopsARun() {
         QTemporaryDir work;
