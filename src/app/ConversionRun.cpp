@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 
+using DesignedNames::StartStep;
+using DesignedNames::statementOf;
+
 ConversionRun::ConversionRun(Window window, QObject* parent)
     : Job(parent), m_window(std::move(window)),
       m_trap(std::make_unique<ErrorTrap>(
@@ -72,7 +75,7 @@ void ConversionRun::endPass(const RunReport& report) {
     if (!answered)
         showOutcome(report);
     // The handler's last statement marks the run as over; here that is the job's end.
-    m_trap->at(186, [&] { finish(); });
+    m_trap->at(statementOf(StartStep::EndRun), [&] { finish(); });
 }
 
 // The run's texts keep the context they were first translated in, the run controller's.
@@ -103,7 +106,8 @@ void ConversionRun::showOutcome(const RunReport& report) {
     ErrorTrap& trap = *m_trap;
     switch (report.end) {
     case RunReport::End::NoFiles:
-        trap.at(184, [&] { dialogs.inform(QStringLiteral("No files added.")); });
+        trap.at(statementOf(StartStep::TellNoFiles),
+                [&] { dialogs.inform(QStringLiteral("No files added.")); });
         return;
     case RunReport::End::BadSize:
         // Nothing was touched: the list stays as it is, and the box says what to type instead.
@@ -111,14 +115,14 @@ void ConversionRun::showOutcome(const RunReport& report) {
                            Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         return;
     case RunReport::End::FolderMissing:
-        trap.at(182, [&] {
+        trap.at(statementOf(StartStep::TellFolderMissing), [&] {
             dialogs.inform(QStringLiteral("Folder does not exist. Please select another folder."));
         });
         return;
     case RunReport::End::Ran:
         break;
     }
-    trap.at(180, [&] {
+    trap.at(statementOf(StartStep::ShowReport), [&] {
         const bool plain = isPlainlyDone(report);
         const QString text = finalBoxText(report);
         const QString details = plain ? QString() : reportDetails(report);

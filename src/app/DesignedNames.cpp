@@ -42,6 +42,103 @@ int statementOf(RunStep step) {
     return 0;
 }
 
+int statementOf(LoadStep step) {
+    switch (step) {
+    case LoadStep::ApplySkin:
+        return 100;
+    case LoadStep::CheckHandPointer:
+        return 102;
+    case LoadStep::LoadHandPointer:
+        return 104;
+    case LoadStep::CheckSampleRecord:
+        return 106;
+    case LoadStep::CheckSampleRecordAgain:
+        return 124;
+    case LoadStep::SetCaption:
+        return 126;
+    case LoadStep::SetListHeader:
+        return 128;
+    case LoadStep::SetColumnWidth:
+        return 130;
+    case LoadStep::ShowOutputFolder:
+        return 132;
+    case LoadStep::ShowTypedSize:
+        return 134;
+    case LoadStep::SetSaveToFolder:
+        return 178;
+    case LoadStep::SetSaveBeside:
+        return 180;
+    case LoadStep::CheckSaveToFolder:
+        return 182;
+    case LoadStep::EnableOutputFolder:
+        return 184;
+    case LoadStep::DisableOutputFolder:
+        return 186;
+    }
+    return 0;
+}
+
+int statementOf(SizeOptionStep step, int option) {
+    // Six statements an option, from 136 for the first.
+    const int first = 136 + (option - 1) * 6;
+    switch (step) {
+    case SizeOptionStep::CheckStored:
+        return first;
+    case SizeOptionStep::Select:
+        return first + 2;
+    case SizeOptionStep::EnableTypedSize:
+        return first + 4;
+    }
+    return 0;
+}
+
+int statementOf(BrowseStep step) {
+    switch (step) {
+    case BrowseStep::AskFolder:
+        return 100;
+    case BrowseStep::CheckCancelled:
+        return 102;
+    case BrowseStep::RememberFolder:
+    case BrowseStep::CheckSeparator:
+        return 104;
+    }
+    return 0;
+}
+
+int statementOf(StartStep step) {
+    switch (step) {
+    case StartStep::CheckRunning:
+        return 100;
+    case StartStep::BeginRun:
+        return 102;
+    case StartStep::MarkBusy:
+        return 106;
+    case StartStep::MarkBusyForPicture:
+        return 144;
+    case StartStep::MoveBar:
+        return 148;
+    case StartStep::NamePicture:
+        return 150;
+    case StartStep::WaitForPicture:
+        return 168;
+    case StartStep::PutBusyBack:
+        return 174;
+    case StartStep::EmptyBar:
+        return 176;
+    case StartStep::IdleBarText:
+        return 178;
+    case StartStep::ShowReport:
+        return 180;
+    case StartStep::TellFolderMissing:
+        return 182;
+    case StartStep::TellNoFiles:
+        return 184;
+    case StartStep::EndRun:
+        return 186;
+    }
+    return 0;
+}
+
 int statementOf(AddFolderStep step) {
     switch (step) {
     case AddFolderStep::AskExtension:

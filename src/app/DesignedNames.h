@@ -16,6 +16,50 @@
 // exactly these, whatever the code calls the same things. This file is the one place they live.
 namespace DesignedNames {
 
+// Start-up's statements (Form_Load), but for those of the stored size option (below).
+enum class LoadStep {
+    ApplySkin,
+    CheckHandPointer,
+    LoadHandPointer,
+    CheckSampleRecord,
+    CheckSampleRecordAgain,
+    SetCaption,
+    SetListHeader,
+    SetColumnWidth,
+    ShowOutputFolder,
+    ShowTypedSize,
+    SetSaveToFolder,
+    SetSaveBeside,
+    CheckSaveToFolder,
+    EnableOutputFolder,
+    DisableOutputFolder,
+};
+// Start-up's three statements for size option 1 to 7: is it the stored one, select it, and
+// enable the typed size or not.
+enum class SizeOptionStep { CheckStored, Select, EnableTypedSize };
+
+// The output folder's "..." button (PushButton9_Click).
+enum class BrowseStep { AskFolder, CheckCancelled, RememberFolder, CheckSeparator };
+
+// The start button's own statements around a run, beside the engine's steps (RunStep): the
+// handler's test and start, what the run shows as it goes, and how it ends.
+enum class StartStep {
+    CheckRunning,
+    BeginRun,
+    MarkBusy,
+    MarkBusyForPicture,
+    MoveBar,
+    NamePicture,
+    WaitForPicture,
+    PutBusyBack,
+    EmptyBar,
+    IdleBarText,
+    ShowReport,
+    TellFolderMissing,
+    TellNoFiles,
+    EndRun,
+};
+
 // The controls' object names.
 namespace Control {
 inline const QString kWindow = QStringLiteral("Form1");
@@ -72,6 +116,10 @@ QString handlerPlace(const QString& handler);
 // start button's for a run, "Add All"'s, "Add JPG File(s)"'s, "Clear List"'s and the sample
 // button's for theirs, and the folder walk routine's for a folder it cannot read.
 int statementOf(RunStep step);
+int statementOf(StartStep step);
+int statementOf(LoadStep step);
+int statementOf(SizeOptionStep step, int option);
+int statementOf(BrowseStep step);
 int statementOf(AddFolderStep step);
 int statementOf(AddFilesStep step);
 int statementOf(ClearListStep step);

@@ -25,12 +25,12 @@ bool RunController::isRunning() const {
 void RunController::startOrStop() {
     using namespace DesignedNames;
     ErrorTrap trap(m_dialogs, handlerTag(Handler::kStartOrStop));
-    if (trap.test(100, [&] { return isRunning(); })) {
+    if (trap.test(statementOf(StartStep::CheckRunning), [&] { return isRunning(); })) {
         stop();
         return;
     }
     ConversionRun* run = nullptr;
-    trap.at(102, [&] { run = makeRun(); });
+    trap.at(statementOf(StartStep::BeginRun), [&] { run = makeRun(); });
     if (!run)
         return;
     // The run reads its choices from the window; the store gets what was typed all the same.
