@@ -1,7 +1,6 @@
 #include "MainPanel.h"
 
 #include "DesignedNames.h"
-#include "OutputFolderChoice.h"
 #include "ReadablePalette.h"
 #include "RunController.h"
 #include "StoredRunOptions.h"

@@ -1,7 +1,6 @@
 #include "FileDrop.h"
 
 #include "FileListModel.h"
-#include "fs/Attributes.h"
 #include "platform/ErrorTrap.h"
 #include "platform/PathBytes.h"
 
