@@ -316,7 +316,7 @@ private slots:
         QVERIFY(m_dialogs.messages().first().startsWith(QStringLiteral("Type mismatch")));
     }
 
-    // "Stop" is there only while a run is going.
+    // "Stop" is there only while a run (or another job of the window) is going.
     void stopIsOfferedDuringARunOnly() {
         QTemporaryDir work;
         FakeConverter converter;
@@ -330,33 +330,12 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QCOMPARE(stops.count(), 0);
 
+        QSignalSpy working(&form(), &MainPanel::workingChanged);
         QSignalSpy ended(&form(), &MainPanel::conversionFinished);
         menuAction("Convert", "Start")->trigger();
         QVERIFY(stop->isEnabled());
         QTRY_COMPARE(converter.inHand(), 1);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(stops.count(), 1);
-        converter.answerAll();
-        QTRY_COMPARE(ended.size(), 1);
-        QVERIFY(!stop->isEnabled());
-        form().useConverter(nullptr);
-    }
-
-    // Stop and the working state follow every job of the window alive: a search that ends while
-    // a run goes leaves them on, and they go off with the run.
-    void stopFollowsEveryJobAlive() {
-        QTemporaryDir work;
-        FakeConverter converter;
-        converter.holdAnswers(true);
-        startWindow();
-        form().useConverter(&converter);
-        prepareRun(pictures(work.path(), 1), work.filePath(QStringLiteral("out")));
-        QAction* stop = menuAction("Convert", "Stop");
-        QSignalSpy working(&form(), &MainPanel::workingChanged);
-        QSignalSpy ended(&form(), &MainPanel::conversionFinished);
-        menuAction("Convert", "Start")->trigger();
-        QTRY_COMPARE(converter.inHand(), 1);
-
+        // A folder search that ends while the run goes leaves Stop there for the run.
         m_dialogs.inputAnswers << QString(); // "Add All", cancelled at its first question
         QSignalSpy searched(&form(), &MainPanel::folderSearchFinished);
         button("PushButton4")->click();
@@ -364,6 +343,8 @@ private slots:
         QVERIFY(stop->isEnabled());
         QVERIFY(form().isWorking());
 
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(stops.count(), 1);
         converter.answerAll();
         QTRY_COMPARE(ended.size(), 1);
         QVERIFY(!stop->isEnabled());
