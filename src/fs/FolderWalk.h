@@ -57,8 +57,8 @@ struct WalkWatch {
 // anything may happen, a cancel included. A box the walk shows holds it until the box is
 // answered. After each turn's reading progress() tells the folders read so far (of an unknown
 // total); finished() follows once it has read everything, or at the next turn after a cancel.
-// A cancelled walk reads no folder more and reports what it reported (the folder being read is
-// not reported).
+// A cancelled walk reads no more folders; what it reported stays reported (the folder being
+// read is not reported).
 class FolderWalk : public Job {
     Q_OBJECT
 public:
