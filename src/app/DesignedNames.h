@@ -1,6 +1,12 @@
 #pragma once
 
 #include "convert/RunVocabulary.h"
+#include "filelist/AddFiles.h"
+#include "filelist/AddFolder.h"
+#include "filelist/ClearList.h"
+#include "filelist/Samples.h"
+#include "fs/FolderWalk.h"
+#include "platform/ErrorTrap.h"
 
 #include <QString>
 
@@ -9,6 +15,50 @@
 // name, and every error box (which names the handler and the statement that failed), sees
 // exactly these, whatever the code calls the same things. This file is the one place they live.
 namespace DesignedNames {
+
+// Start-up's statements (Form_Load), but for those of the stored size option (below).
+enum class LoadStep {
+    ApplySkin,
+    CheckHandPointer,
+    LoadHandPointer,
+    CheckSampleRecord,
+    CheckSampleRecordAgain,
+    SetCaption,
+    SetListHeader,
+    SetColumnWidth,
+    ShowOutputFolder,
+    ShowTypedSize,
+    SetSaveToFolder,
+    SetSaveBeside,
+    CheckSaveToFolder,
+    EnableOutputFolder,
+    DisableOutputFolder,
+};
+// Start-up's three statements for size option 1 to 7: is it the stored one, select it, and
+// enable the typed size or not.
+enum class SizeOptionStep { CheckStored, Select, EnableTypedSize };
+
+// The output folder's "..." button (PushButton9_Click).
+enum class BrowseStep { AskFolder, CheckCancelled, RememberFolder, CheckSeparator };
+
+// The start button's own statements around a run, beside the engine's steps (RunStep): the
+// handler's test and start, what the run shows as it goes, and how it ends.
+enum class StartStep {
+    CheckRunning,
+    BeginRun,
+    MarkBusy,
+    MarkBusyForPicture,
+    MoveBar,
+    NamePicture,
+    WaitForPicture,
+    PutBusyBack,
+    EmptyBar,
+    IdleBarText,
+    ShowReport,
+    TellFolderMissing,
+    TellNoFiles,
+    EndRun,
+};
 
 // The controls' object names.
 namespace Control {
@@ -62,7 +112,27 @@ QString handlerTag(const QString& handler);
 // Where an error in a handler without numbered statements happened: "in Form1.<handler>".
 QString handlerPlace(const QString& handler);
 
-// The statement of the start button's handler that each step of a run stands for.
+// The statement each room's step stands for in the handler (or routine) it belongs to: the
+// start button's for a run, "Add All"'s, "Add JPG File(s)"'s, "Clear List"'s and the sample
+// button's for theirs, and the folder walk routine's for a folder it cannot read.
 int statementOf(RunStep step);
+int statementOf(StartStep step);
+int statementOf(LoadStep step);
+int statementOf(SizeOptionStep step, int option);
+int statementOf(BrowseStep step);
+int statementOf(AddFolderStep step);
+int statementOf(AddFilesStep step);
+int statementOf(ClearListStep step);
+int statementOf(SamplesStep step);
+int statementOf(WalkStep step);
+
+// A handler's steps as its error boxes number them: its tag and the statements above.
+template <typename Step> StepNumbers<Step> stepsOf(const QString& handler) {
+    return {handlerTag(handler), static_cast<int (*)(Step)>(&statementOf)};
+}
+// The folder walk's steps: the walk is a routine of its own, with a tag of its own.
+StepNumbers<WalkStep> folderWalkSteps();
+// "Add All"'s steps and its walk's.
+FolderSearchNumbers folderSearchSteps();
 
 } // namespace DesignedNames

@@ -1,5 +1,6 @@
 #include "HeadlessRun.h"
 #include "ConsoleOutput.h"
+#include "DesignedNames.h"
 #include "RunDisplay.h"
 #include "RunReportText.h"
 #include "StoredRunOptions.h"
@@ -134,6 +135,7 @@ QStringList HeadlessRun::picturesToConvert(const std::vector<bool>& isFolder) {
         picturesBefore = int(pictures.size());
         walkFolderTrees(
             {path}, QStringLiteral("*.") + m_commandLine.extension, m_dialogs,
+            DesignedNames::folderWalkSteps(),
             [&](const QString&, const QStringList& files) {
                 ++foldersRead;
                 pictures << files;

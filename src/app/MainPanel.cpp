@@ -1,7 +1,6 @@
 #include "MainPanel.h"
 
 #include "DesignedNames.h"
-#include "OutputFolderChoice.h"
 #include "ReadablePalette.h"
 #include "RunController.h"
 #include "StoredRunOptions.h"
@@ -17,6 +16,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/ErrorTrap.h"
+#include "platform/Job.h"
+#include "platform/LiveJobs.h"
 #include "platform/ProgressBar.h"
 #include "settings/StoredChoices.h"
 
@@ -69,6 +70,7 @@ MainPanel::MainPanel(Dialogs& dialogs, const Environment& environment, QWidget* 
     setAutoFillBackground(true);
     setMouseTracking(true);
     buildControls();
+    m_jobs = new LiveJobs(this);
     m_runInput = std::make_unique<WindowRunInput>(*m_list, *m_saveToFolderOption,
                                                   *m_saveBesideOption, *m_outputFolder);
     m_run = new RunController(
@@ -81,6 +83,8 @@ MainPanel::MainPanel(Dialogs& dialogs, const Environment& environment, QWidget* 
 }
 
 MainPanel::~MainPanel() {
+    // The jobs that go with the window tell nothing to a window half gone.
+    m_jobs->disconnect(this);
     // The run goes before what it reads.
     delete m_run;
 }
@@ -142,8 +146,7 @@ void MainPanel::connectHandlers() {
     installFileDrop(m_listView, *m_list, m_dialogs, m_listView->eventPlaces());
 
     // The run.
-    connect(m_run, &RunController::started, this, &MainPanel::conversionStarted);
-    connect(m_run, &RunController::finished, this, &MainPanel::conversionFinished);
+    connect(m_run, &RunController::runStarted, this, &MainPanel::followRun);
     connect(m_run, &RunController::pictureStarted, this, &MainPanel::pictureStarted);
     connect(m_run, &RunController::libraryVersionKnown, this,
             &MainPanel::converterLibraryVersionKnown);
@@ -154,29 +157,33 @@ void MainPanel::connectHandlers() {
     // A new run's marks replace the last run's, which no longer say anything.
     connect(this, &MainPanel::conversionStarted, m_list, &FileListModel::clearOutcomes);
     // A drop of folders walks them as "Add All" does, and Stop ends it the same way.
-    connect(&DropQueue::of(*m_list), &DropQueue::addingStarted, this,
-            &MainPanel::folderSearchStarted);
-    connect(&DropQueue::of(*m_list), &DropQueue::allAdded, this, &MainPanel::folderSearchFinished);
+    connect(&DropQueue::of(*m_list), &DropQueue::dropQueued, this, &MainPanel::followSearch);
 
-    // Stop follows whether anything it ends is under way; Start, whether a run is.
-    connect(this, &MainPanel::conversionStarted, this, [this] { countWork(+1); });
-    connect(this, &MainPanel::conversionFinished, this, [this] { countWork(-1); });
-    connect(this, &MainPanel::folderSearchStarted, this, [this] { countWork(+1); });
-    connect(this, &MainPanel::folderSearchFinished, this, [this] { countWork(-1); });
+    // Stop follows whether anything it ends is alive; Start, whether a run is.
+    connect(m_jobs, &LiveJobs::anyAliveChanged, this, [this](bool working) {
+        action(Command::Stop)->setEnabled(working);
+        emit workingChanged(working);
+    });
     connect(this, &MainPanel::conversionStarted, this,
             [this] { action(Command::Start)->setEnabled(false); });
     connect(this, &MainPanel::conversionFinished, this,
             [this] { action(Command::Start)->setEnabled(true); });
 }
 
-void MainPanel::countWork(int change) {
-    m_workUnderWay += change;
-    const bool working = m_workUnderWay > 0;
-    if (working == m_working)
-        return;
-    m_working = working;
-    action(Command::Stop)->setEnabled(working);
-    emit workingChanged(working);
+void MainPanel::followRun(Job* run) {
+    emit conversionStarted();
+    m_jobs->follow(run);
+    connect(run, &Job::finished, this, &MainPanel::conversionFinished);
+}
+
+void MainPanel::followSearch(Job* search) {
+    emit folderSearchStarted();
+    m_jobs->follow(search);
+    connect(search, &Job::finished, this, &MainPanel::folderSearchFinished);
+}
+
+bool MainPanel::isWorking() const {
+    return !m_jobs->isEmpty();
 }
 
 void MainPanel::setBusy(bool busy) {
@@ -227,34 +234,6 @@ void MainPanel::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
-void MainPanel::setOptionValue(QRadioButton* option, bool value) {
-    if (value) {
-        // Selecting an option in code raises its click, as a user's click would; selecting
-        // the one already selected changes nothing and raises nothing.
-        if (!option->isChecked()) {
-            option->setChecked(true);
-            raiseOptionClick(option);
-        }
-        return;
-    }
-    // An exclusive option cannot be unchecked directly; leaving the group for a moment can.
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
-}
-
-void MainPanel::raiseOptionClick(QRadioButton* option) {
-    if (option == m_saveToFolderOption)
-        saveToFolderChosen();
-    else if (option == m_saveBesideOption)
-        saveBesideChosen();
-    else if (option == m_typedSizeOption)
-        sizeOptionChosen(kTypedSizeOption);
-    for (int i = 0; i < int(m_presetSizeOptions.size()); ++i)
-        if (option == m_presetSizeOptions.at(i))
-            sizeOptionChosen(i + 1);
-}
-
 void MainPanel::unload() {
     StoredChoices::storeTypedChoicesNow();
     m_environment.exitProgram();
@@ -265,70 +244,8 @@ void MainPanel::closeEvent(QCloseEvent* event) {
     unload();
 }
 
-void MainPanel::sizeOptionChosen(int option) {
-    runGuarded(m_dialogs, handlerPlace(Handler::sizeOption(option)), [&] {
-        StoredChoices::storeSizeOption(option);
-        m_typedSize->setEnabled(option == kTypedSizeOption);
-    });
-    emit iconChoicesChanged();
-}
-
-void MainPanel::saveToFolderChosen() {
-    saveOptionChosen(Handler::kSaveToFolder);
-}
-
-void MainPanel::saveBesideChosen() {
-    saveOptionChosen(Handler::kSaveBeside);
-}
-
-void MainPanel::saveOptionChosen(const QString& handler) {
-    runGuarded(m_dialogs, handlerPlace(handler), [&] {
-        const bool toFolder = m_saveToFolderOption->isChecked();
-        StoredChoices::storeSaveOptions(toFolder, m_saveBesideOption->isChecked());
-        // The output folder is there to be edited only while the icons go to it.
-        m_outputFolderBox->setEnabled(toFolder);
-    });
-}
-
-void MainPanel::outputFolderEdited() {
-    const QString place = handlerPlace(Handler::kOutputFolderEdited);
-    runGuarded(m_dialogs, place, [&] {
-        StoredChoices::storeOutputFolder(m_outputFolder->text(), m_outputFolder->isModified(),
-                                         m_dialogs, place);
-    });
-}
-
-void MainPanel::typedSizeEdited() {
-    const QString place = handlerPlace(Handler::kTypedSizeEdited);
-    runGuarded(m_dialogs, place, [&] {
-        StoredChoices::storeTypedSize(m_typedSize->text(), m_typedSize->isModified(), m_dialogs,
-                                      place);
-    });
-    markTypedSize();
-    emit iconChoicesChanged();
-}
-
-void MainPanel::markTypedSize() {
-    // Told while typing rather than only when Start refuses it; the text itself stays as typed.
-    if (parseTypedSize(m_typedSize->text())) {
-        m_typedSize->setToolTip(QString());
-        m_typedSize->setPalette(QPalette()); // the window's colours again
-        return;
-    }
-    m_typedSize->setToolTip(allowedSizeForms());
-    QPalette invalid;
-    for (const auto group : {QPalette::Active, QPalette::Inactive})
-        invalid.setColor(group, QPalette::Text, QColor(0xc0, 0x1c, 0x28));
-    m_typedSize->setPalette(invalid);
-}
-
-void MainPanel::chooseOutputFolder() {
-    if (const auto text = browseOutputFolder(m_dialogs, handlerTag(Handler::kBrowseOutputFolder)))
-        m_outputFolder->setText(*text);
-}
-
 void MainPanel::addPictures() {
-    addPicturesFromDialog(m_dialogs, handlerTag(Handler::kAddPictures), *m_list);
+    addPicturesFromDialog(m_dialogs, stepsOf<AddFilesStep>(Handler::kAddPictures), *m_list);
 }
 
 void MainPanel::startOrStop() {
@@ -340,13 +257,12 @@ bool MainPanel::isConverting() const {
 }
 
 void MainPanel::addPaths(const QStringList& paths) {
-    const QString place = handlerPlace(Handler::kListDrop);
-    runGuarded(m_dialogs, place, [&] { addDroppedPaths(paths, *m_list, m_dialogs, place); });
+    const ListEventPlaces& places = m_listView->eventPlaces();
+    runGuarded(m_dialogs, places.drop, [&] { addDroppedPaths(paths, *m_list, m_dialogs, places); });
 }
 
 void MainPanel::stopConverting() {
-    cancelFolderWalks();
-    m_run->stop();
+    m_jobs->cancelAll();
 }
 
 IconSize MainPanel::selectedIconSize() const {
@@ -386,16 +302,19 @@ RunOptions MainPanel::runOptions() const {
 }
 
 void MainPanel::addFolder() {
-    emit folderSearchStarted();
-    addAllPicturesInFolder(m_dialogs, handlerTag(Handler::kAddFolder), *this, *m_list,
-                           m_progressBar, [this] { emit folderSearchFinished(); });
+    // A child of the list: a search still going ends with it.
+    auto* search =
+        new FolderSearch(m_dialogs, folderSearchSteps(), *this, *m_list, m_progressBar, m_list);
+    search->setAutoDelete(true);
+    followSearch(search);
+    search->start();
 }
 
 void MainPanel::clearList() {
-    clearEntries(m_dialogs, handlerTag(Handler::kClearList), *m_list, *this);
+    clearEntries(m_dialogs, stepsOf<ClearListStep>(Handler::kClearList), *m_list, *this);
 }
 
 void MainPanel::loadSamples() {
     loadSamplesClicked(*m_list, m_dialogs, sampleFolder(m_environment),
-                       handlerTag(Handler::kLoadSamples));
+                       stepsOf<SamplesStep>(Handler::kLoadSamples));
 }

@@ -12,7 +12,9 @@ class Converter;
 class Dialogs;
 struct Environment;
 class FileListModel;
+class Job;
 class ListView;
+class LiveJobs;
 class ProgressBar;
 class QAction;
 class QGroupBox;
@@ -53,8 +55,8 @@ public:
     // Busy: a run waits for its converter or a folder is being searched (see BusyState).
     bool isBusy() const override { return m_busy; }
     void setBusy(bool busy) override;
-    // A run or a folder search is under way, which Stop ends.
-    bool isWorking() const { return m_working; }
+    // A run or a folder search is under way, which Stop ends: a job of the window is alive.
+    bool isWorking() const;
 
     FileListModel& fileList() { return *m_list; }
 
@@ -132,7 +134,9 @@ private:
     void raiseOptionClick(QRadioButton* option);
     void hover(Hover shape);
     void showPointer();
-    void countWork(int change);
+    // The window's jobs: Stop and the "working" state follow those alive.
+    void followRun(Job* run);
+    void followSearch(Job* search);
     void saveOptionChosen(const QString& handler);
     IconSize selectedIconSize() const;
     // The typed size shows whether it can be used while it is typed.
@@ -143,8 +147,7 @@ private:
     bool m_busy = false;
     Hover m_hover = Hover::Arrow;
     QCursor m_handPointer{Qt::PointingHandCursor};
-    int m_workUnderWay = 0; // runs and folder searches
-    bool m_working = false;
+    LiveJobs* m_jobs = nullptr; // runs, folder searches and drops under way
     std::array<QAction*, 6> m_actions{};
     // What a run reads afresh for each picture: the list and the save options.
     std::unique_ptr<RunInput> m_runInput;

@@ -86,7 +86,8 @@ void MainPanel::buildControls() {
     m_listView->setEventPlaces(
         {handlerPlace(Handler::kListKeyDown), handlerPlace(Handler::kListDoubleClick),
          handlerPlace(Handler::kListItemClick), handlerPlace(Handler::kListMouseMove),
-         handlerPlace(Handler::kListDragOver), handlerPlace(Handler::kListDrop)});
+         handlerPlace(Handler::kListDragOver), handlerPlace(Handler::kListDrop),
+         folderWalkSteps()});
     m_listView->setToolTip(tr("Drag and drop files here. Double-click item to remove it. Move | "
                               "line to right and out of window to reveal full names."));
     place(m_listView, 120, 120, 7800, 2535);

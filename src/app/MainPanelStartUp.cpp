@@ -33,34 +33,45 @@ const QString kProductName = QStringLiteral("Brindlewick");
 
 void MainPanel::load() {
     ErrorTrap trap(m_dialogs, handlerTag(Handler::kLoad));
-    trap.at(100, [&] { applySkin(); });
+    trap.at(statementOf(LoadStep::ApplySkin), [&] { applySkin(); });
     const QString handFile = findDataFile(m_environment, QStringLiteral("HAND-M.CUR"));
-    if (trap.test(102, [&] { return fileIsPresent(handFile); }))
-        trap.at(104, [&] { m_handPointer = loadHandPointer(handFile); });
-    if (trap.test(106, [&] { return Settings::get(Settings::Keys::Snapshot).isEmpty(); }))
-        trap.at(106, [&] { buildSampleList(sampleFolder(m_environment)); });
-    if (trap.test(124, [&] { return Settings::get(Settings::Keys::Snapshot).isEmpty(); }))
-        trap.at(124, [&] { buildSampleList(sampleFolder(m_environment)); });
-    trap.at(126, [&] {
+    if (trap.test(statementOf(LoadStep::CheckHandPointer), [&] { return fileIsPresent(handFile); }))
+        trap.at(statementOf(LoadStep::LoadHandPointer),
+                [&] { m_handPointer = loadHandPointer(handFile); });
+    if (trap.test(statementOf(LoadStep::CheckSampleRecord),
+                  [&] { return Settings::get(Settings::Keys::Snapshot).isEmpty(); }))
+        trap.at(statementOf(LoadStep::CheckSampleRecord),
+                [&] { buildSampleList(sampleFolder(m_environment)); });
+    if (trap.test(statementOf(LoadStep::CheckSampleRecordAgain),
+                  [&] { return Settings::get(Settings::Keys::Snapshot).isEmpty(); }))
+        trap.at(statementOf(LoadStep::CheckSampleRecordAgain),
+                [&] { buildSampleList(sampleFolder(m_environment)); });
+    trap.at(statementOf(LoadStep::SetCaption), [&] {
         setWindowTitle(kProductName);
         setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
         Dialogs::setApplicationTitle(applicationTitleFor(kProductName));
     });
-    trap.at(128, [&] { m_list->setHeader(tr("JPG File(s)")); });
-    trap.at(130, [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
-    trap.at(132, [&] { m_outputFolder->setText(storedOutputFolder(m_environment)); });
-    trap.at(134, [&] { m_typedSize->setText(Settings::get(Settings::Keys::TypedSize)); });
+    trap.at(statementOf(LoadStep::SetListHeader), [&] { m_list->setHeader(tr("JPG File(s)")); });
+    trap.at(statementOf(LoadStep::SetColumnWidth),
+            [&] { m_listView->setColumnWidth(0, qRound(7000.0 / kTwipsPerPixel)); });
+    trap.at(statementOf(LoadStep::ShowOutputFolder),
+            [&] { m_outputFolder->setText(storedOutputFolder(m_environment)); });
+    trap.at(statementOf(LoadStep::ShowTypedSize),
+            [&] { m_typedSize->setText(Settings::get(Settings::Keys::TypedSize)); });
     markTypedSize(); // an empty text changes nothing, so it is not marked by a change
     restoreSizeOption();
-    trap.at(178, [&] {
+    trap.at(statementOf(LoadStep::SetSaveToFolder), [&] {
         setOptionValue(m_saveToFolderOption, Settings::get(Settings::Keys::SaveToFolder));
     });
-    trap.at(180,
+    trap.at(statementOf(LoadStep::SetSaveBeside),
             [&] { setOptionValue(m_saveBesideOption, Settings::get(Settings::Keys::SaveBeside)); });
-    if (trap.test(182, [&] { return m_saveToFolderOption->isChecked(); }))
-        trap.at(184, [&] { m_outputFolderBox->setEnabled(true); });
+    if (trap.test(statementOf(LoadStep::CheckSaveToFolder),
+                  [&] { return m_saveToFolderOption->isChecked(); }))
+        trap.at(statementOf(LoadStep::EnableOutputFolder),
+                [&] { m_outputFolderBox->setEnabled(true); });
     else
-        trap.at(186, [&] { m_outputFolderBox->setEnabled(false); });
+        trap.at(statementOf(LoadStep::DisableOutputFolder),
+                [&] { m_outputFolderBox->setEnabled(false); });
     // Coordinates are pixels throughout: there is no scale mode to switch.
 }
 
@@ -68,12 +79,13 @@ void MainPanel::restoreSizeOption() {
     // The first stored size that matches selects its option; each test reads the store again.
     ErrorTrap trap(m_dialogs, handlerTag(Handler::kLoad));
     for (int n = 1; n <= kTypedSizeOption; ++n) {
-        const int testLine = 136 + (n - 1) * 6;
-        if (trap.test(testLine, [&] { return Settings::get(Settings::Keys::IconSize) == n; })) {
+        if (trap.test(statementOf(SizeOptionStep::CheckStored, n),
+                      [&] { return Settings::get(Settings::Keys::IconSize) == n; })) {
             QRadioButton* option =
                 n == kTypedSizeOption ? m_typedSizeOption : m_presetSizeOptions.at(n - 1);
-            trap.at(testLine + 2, [&] { setOptionValue(option, true); });
-            trap.at(testLine + 4, [&] { m_typedSize->setEnabled(n == kTypedSizeOption); });
+            trap.at(statementOf(SizeOptionStep::Select, n), [&] { setOptionValue(option, true); });
+            trap.at(statementOf(SizeOptionStep::EnableTypedSize, n),
+                    [&] { m_typedSize->setEnabled(n == kTypedSizeOption); });
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "OutputFolderChoice.h"
 
+#include "DesignedNames.h"
 #include "platform/ErrorTrap.h"
 #include "platform/FolderBrowser.h"
 #include "settings/Settings.h"
@@ -7,17 +8,21 @@
 #include <QCoreApplication>
 
 std::optional<QString> browseOutputFolder(Dialogs& dialogs, const QString& tag) {
+    using DesignedNames::BrowseStep;
+    using DesignedNames::statementOf;
     ErrorTrap trap(dialogs, tag);
     QString chosen;
-    trap.at(100, [&] {
+    trap.at(statementOf(BrowseStep::AskFolder), [&] {
         chosen = browseForFolder(
             dialogs, QCoreApplication::translate("OutputFolderChoice", "Please select folder:"),
             Settings::get(Settings::Keys::LastOutputFolder));
     });
-    if (trap.test(102, [&] { return chosen.isEmpty(); }))
+    if (trap.test(statementOf(BrowseStep::CheckCancelled), [&] { return chosen.isEmpty(); }))
         return std::nullopt;
-    trap.at(104, [&] { Settings::set(Settings::Keys::LastOutputFolder, chosen); });
-    if (trap.test(104, [&] { return !chosen.endsWith(QLatin1Char('/')); }))
+    trap.at(statementOf(BrowseStep::RememberFolder),
+            [&] { Settings::set(Settings::Keys::LastOutputFolder, chosen); });
+    if (trap.test(statementOf(BrowseStep::CheckSeparator),
+                  [&] { return !chosen.endsWith(QLatin1Char('/')); }))
         return chosen + QLatin1Char('/');
     return chosen;
 }

@@ -1,14 +1,13 @@
 #include "PreviewWindow.h"
 
 #include "MainPanel.h"
+#include "PreviewRequest.h"
 #include "RunReportText.h"
-#include "convert/ConversionEngine.h"
 #include "convert/IconFile.h"
 #include "convert/IconSize.h"
 #include "convert/PictureOpener.h"
-#include "convert/UniqueFd.h"
+#include "convert/RunVocabulary.h"
 #include "convert/WorkerPool.h"
-#include "convert/WorkerRequest.h"
 #include "platform/Environment.h"
 #include "platform/RuntimeError.h"
 #include "settings/Settings.h"
@@ -28,8 +27,6 @@
 
 #include <algorithm>
 #include <utility>
-
-#include <unistd.h>
 
 namespace {
 // Choices that change together (a click, then the typing it invites) make one request.
@@ -98,15 +95,13 @@ PreviewWindow::PreviewWindow(MainPanel& form, const Environment& environment, QW
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(kSettleMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &PreviewWindow::refresh);
-    connect(m_converter, &Converter::answered, this, &PreviewWindow::answered);
-    connect(m_opener, &PictureOpener::opened, this, &PreviewWindow::opened);
     connect(&m_form, &MainPanel::iconChoicesChanged, this, &PreviewWindow::refreshSoon);
 }
 
 PreviewWindow::~PreviewWindow() = default;
 
 bool PreviewWindow::isShowingLatest() const {
-    return m_openTicket < 0 && m_pendingTicket < 0 && !m_staleInHand && !m_refreshTimer->isActive();
+    return !m_request && !m_staleInHand && !m_refreshTimer->isActive();
 }
 
 void PreviewWindow::refreshSoon() {
@@ -145,17 +140,12 @@ void PreviewWindow::refresh() {
     // longer hold. The worker finishes it, unseen, and then takes the latest choices: ending
     // it instead would start a new worker for every size typed. Only a picture that keeps it
     // long is given up.
-    const bool inHand = m_openTicket >= 0 || m_pendingTicket >= 0;
-    if (inHand && !m_inHandSince.hasExpired(kLongestWaitMs)) {
+    if (m_request && !m_inHandSince.hasExpired(kLongestWaitMs)) {
         m_staleInHand = true;
         return;
     }
-    if (inHand) {
-        if (m_pendingTicket >= 0)
-            m_converter->abandonAll();
-        m_opener->forget();
-        m_openTicket = -1;
-        m_pendingTicket = -1;
+    if (m_request) {
+        m_request->cancel();
         m_staleInHand = false;
     }
     if (entry.isEmpty()) {
@@ -170,48 +160,32 @@ void PreviewWindow::refresh() {
         showProblem(why);
         return;
     }
-    // Opened off the window's thread: a slow folder's open keeps nothing waiting but this.
-    m_openTicket = m_opener->open(entry);
+    // Opened off the window's thread: a slow folder's open keeps nothing waiting but this. The
+    // choices are read again once it is open: they have not changed since, or it would be stale.
+    auto* request = new PreviewRequest(
+        entry, *m_opener, *m_converter, m_nextTicket++,
+        {[this] { return m_form.runOptions(); }, [this] { return m_staleInHand; }}, this);
+    request->setAutoDelete(true);
+    connect(request, &Job::finished, this, [this, request] { requestFinished(request); });
+    m_request = request;
     m_inHandSince.start();
+    request->start();
 }
 
-void PreviewWindow::opened(int ticket, const SourcePicture& source) {
-    UniqueFd file(source.picture.fd);
-    if (ticket != m_openTicket)
+void PreviewWindow::requestFinished(PreviewRequest* request) {
+    if (request != m_request)
         return;
-    m_openTicket = -1;
+    m_request = nullptr;
+    if (request->wasCancelled())
+        return;
     if (std::exchange(m_staleInHand, false)) {
         refresh();
         return;
     }
-    if (!source.problem.isEmpty()) {
-        showProblem(source.problem);
-        return;
-    }
-    // The choices as they are now: they have not changed since the open began, or it would
-    // have been stale.
-    const RunOptions options = m_form.runOptions();
-    OpenPicture picture = source.picture;
-    picture.fd = file.release();
-    m_pendingTicket = m_nextTicket++;
-    m_converter->submit(m_pendingTicket, picture, workerRequest(options.size, options.shape));
-}
-
-void PreviewWindow::answered(int ticket, const ConverterAnswer& answer) {
-    if (ticket != m_pendingTicket)
-        return;
-    m_pendingTicket = -1;
-    if (std::exchange(m_staleInHand, false)) {
-        refresh();
-        return;
-    }
-    if (!answer.converted) {
-        showProblem(answer.details.isEmpty()
-                        ? answer.reason
-                        : QStringLiteral("%1 (%2)").arg(answer.reason, answer.details));
-        return;
-    }
-    showIcon(answer.icon);
+    if (request->problem().isEmpty())
+        showIcon(request->icon());
+    else
+        showProblem(request->problem());
 }
 
 void PreviewWindow::clearShown() {

@@ -1,18 +1,18 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 class Converter;
 class MainPanel;
 class PictureOpener;
+class PreviewRequest;
 class QLabel;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
-struct ConverterAnswer;
 struct Environment;
-struct SourcePicture;
 
 // The icon the window's current choices would make of the entry the user is looking at, before
 // any run: made by a converter worker with the very request a run sends, and written nowhere.
@@ -41,8 +41,7 @@ protected:
 
 private:
     void refresh();
-    void opened(int ticket, const SourcePicture& source);
-    void answered(int ticket, const ConverterAnswer& answer);
+    void requestFinished(PreviewRequest* request);
     void showProblem(const QString& text);
     void showIcon(const QByteArray& icon);
     void clearShown();
@@ -57,8 +56,7 @@ private:
     QWidget* m_pictures;
     QVBoxLayout* m_rows;
     int m_nextTicket = 0;
-    int m_openTicket = -1;      // the picture being opened; -1 when none
-    int m_pendingTicket = -1;   // the request in hand; -1 when none
+    QPointer<PreviewRequest> m_request; // the request in hand, while there is one
     bool m_staleInHand = false; // the choices changed while it was in hand: ask again after it
     QElapsedTimer m_inHandSince;
     bool m_placeRestored = false;

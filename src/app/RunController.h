@@ -1,30 +1,27 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class BusyState;
-class ConversionEngine;
+class ConversionRun;
 class Converter;
 class Dialogs;
 struct Environment;
-class ErrorTrap;
 class FileListModel;
+class Job;
 class ProgressDisplay;
 class RunInput;
 class WorkerPool;
-struct PictureResult;
 struct RunOptions;
-struct RunReport;
 
-// The window's conversion runs: hands the engine what the window's controls and the settings
-// say, shows the run on the bar and the busy state while it goes, marks each entry with its
-// outcome, and shows how the run ended: the final box, or the offer to create a missing output
-// folder and a new pass once it is there.
+// The window's conversion runs: "Start Converting" starts a run (a ConversionRun job, handed
+// what the window's controls and the settings say) or stops the one going, and the workers the
+// runs convert with are kept from the first run while the window is open.
 class RunController : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +31,7 @@ public:
                   std::function<RunOptions()> options, QObject* parent = nullptr);
     ~RunController() override;
 
-    bool isRunning() const { return m_running; }
+    bool isRunning() const;
     // "Start Converting": starts a run, or stops the one going.
     void startOrStop();
     // The running conversion starts no more pictures; a second stop abandons those in hand.
@@ -50,11 +47,10 @@ public:
     void startWorkers();
 
 signals:
-    // A run has begun / ended (also when it ended at once: no files, no folder).
-    void started();
-    void finished();
-    // A pass of the engine over the list begins / has ended: the start button reads "Stop"
-    // meanwhile. A run is one pass, or two when the missing folder was created.
+    // A run has begun, as a job that is alive until the run has ended (also when it ends at
+    // once: no files, no folder).
+    void runStarted(Job* run);
+    // A pass of the engine over the list begins / has ended (see ConversionRun).
     void passStarted();
     void passEnded();
     // A converter was started for the entry at position (1-based).
@@ -66,15 +62,7 @@ private:
     // The workers, started with the first run and kept while the window is open.
     Converter& converterFor(const RunOptions& options);
     WorkerPool& workersFor(const RunOptions& options);
-    void startPass();
-    void endPass(const RunReport& report);
-    // The output folder is missing: offers to create it. True when it was created, so the run
-    // can begin again.
-    bool offerToCreateFolder(const QString& folder);
-    void showOutcome(ErrorTrap& trap, const RunReport& report);
-    void markEntry(const PictureResult& result);
-    // The one folder every icon of the run went to, or "" when they went to several.
-    QString iconFolder() const;
+    ConversionRun* makeRun();
 
     Dialogs& m_dialogs;
     const Environment& m_environment;
@@ -83,11 +71,7 @@ private:
     ProgressDisplay& m_progress;
     BusyState& m_busy;
     std::function<RunOptions()> m_options;
-    bool m_running = false;
-    ConversionEngine* m_engine = nullptr; // the running pass, while there is one
-    std::unique_ptr<ErrorTrap> m_trap;    // the start button's, for the statements of its run
-    bool m_folderOffered = false;         // the run's missing folder was offered once
+    QPointer<ConversionRun> m_run; // the run going, or the last one
     std::unique_ptr<WorkerPool> m_workers;
     Converter* m_converter = nullptr;
-    QSet<QString> m_iconFolders; // where the running (or last) run put its icons
 };

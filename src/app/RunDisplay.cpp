@@ -15,6 +15,9 @@
 
 #include <algorithm>
 
+using DesignedNames::StartStep;
+using DesignedNames::statementOf;
+
 struct RunDisplay::InHand {
     int position = 0;
     std::unique_ptr<WaitingIndicator> indicator; // none when it could not be made
@@ -33,7 +36,7 @@ RunDisplay::RunDisplay(ConversionEngine& engine, ErrorTrap& trap, ProgressDispla
     connect(&engine, &ConversionEngine::finished, this, &RunDisplay::finished);
     connect(&engine, &ConversionEngine::stepFailed, this,
             [this](RunStep step, const std::exception_ptr& error) {
-                m_trap.at(DesignedNames::statementOf(step), [&] { std::rethrow_exception(error); });
+                m_trap.at(statementOf(step), [&] { std::rethrow_exception(error); });
             });
 }
 
@@ -41,13 +44,14 @@ RunDisplay::~RunDisplay() = default;
 
 void RunDisplay::runStarted() {
     m_ran = true;
-    m_trap.at(106, [&] { m_busy.setBusy(true); });
+    m_trap.at(statementOf(StartStep::MarkBusy), [&] { m_busy.setBusy(true); });
 }
 
 void RunDisplay::reached(int position, const QString& source, int count) {
-    m_trap.at(144, [&] { m_busy.setBusy(true); });
-    m_trap.at(148, [&] { m_progress.setValue(valueFor(position, count)); });
-    m_trap.at(150, [&] {
+    m_trap.at(statementOf(StartStep::MarkBusyForPicture), [&] { m_busy.setBusy(true); });
+    m_trap.at(statementOf(StartStep::MoveBar),
+              [&] { m_progress.setValue(valueFor(position, count)); });
+    m_trap.at(statementOf(StartStep::NamePicture), [&] {
         m_latestCaption = QCoreApplication::translate("ConversionEngine", "Processing: ") +
                           displayPath(fileNamePart(source));
         m_progress.setText(m_latestCaption);
@@ -59,7 +63,7 @@ void RunDisplay::started(int position, int count) {
     picture->position = position;
     InHand& inHand = *picture;
     m_inHand.push_back(std::move(picture));
-    m_trap.at(168, [&] {
+    m_trap.at(statementOf(StartStep::WaitForPicture), [&] {
         // The bar names the picture that starts, even where the wait of an older one showed.
         m_progress.setText(m_latestCaption);
         inHand.indicator = std::make_unique<WaitingIndicator>(
@@ -84,7 +88,7 @@ void RunDisplay::waiting(int position, int ticks) {
         picture.broken = true;
         const std::exception_ptr error = std::current_exception();
         m_reporting = true;
-        m_trap.at(168, [&] { std::rethrow_exception(error); });
+        m_trap.at(statementOf(StartStep::WaitForPicture), [&] { std::rethrow_exception(error); });
         m_reporting = false;
     }
 }
@@ -111,9 +115,9 @@ void RunDisplay::finished() {
     m_inHand.clear();
     if (!m_ran)
         return; // ended before it began: the busy state and the bar stay as they were
-    m_trap.at(174, [&] { m_busy.setBusy(false); });
-    m_trap.at(176, [&] { m_progress.setValue(0); });
-    m_trap.at(178, [&] { m_progress.setText(kIdleProgressText); });
+    m_trap.at(statementOf(StartStep::PutBusyBack), [&] { m_busy.setBusy(false); });
+    m_trap.at(statementOf(StartStep::EmptyBar), [&] { m_progress.setValue(0); });
+    m_trap.at(statementOf(StartStep::IdleBarText), [&] { m_progress.setText(kIdleProgressText); });
 }
 
 double RunDisplay::valueFor(int position, int count) const {

@@ -53,21 +53,27 @@ bool isPlainlyDone(const RunReport& report) {
            report.converterProblem.isEmpty();
 }
 
-QString reportText(const RunReport& report) {
+namespace {
+// The report's first line: how the run went, in one sentence.
+QString headline(const RunReport& report) {
     if (isPlainlyDone(report))
         return QCoreApplication::translate("ConversionEngine", "Done.");
-    QString text;
     if (report.stopped)
         // The count decides the verb in some languages: it is the plural's number.
-        text = QCoreApplication::translate("ConversionEngine", "Stopped: %n of %1 were converted.",
+        return QCoreApplication::translate("ConversionEngine", "Stopped: %n of %1 were converted.",
                                            nullptr, report.converted)
-                   .arg(filesText(report.total));
-    else if (report.allConverted())
-        text = QCoreApplication::translate("ConversionEngine", "Done.");
-    else
-        text = QCoreApplication::translate("ConversionEngine", "%n of %1 could not be converted.",
-                                           nullptr, report.pictures - report.converted)
-                   .arg(filesText(report.pictures));
+            .arg(filesText(report.total));
+    if (report.allConverted())
+        return QCoreApplication::translate("ConversionEngine", "Done.");
+    return QCoreApplication::translate("ConversionEngine", "%n of %1 could not be converted.",
+                                       nullptr, report.pictures - report.converted)
+        .arg(filesText(report.pictures));
+}
+
+// What follows the first line: the converter's problem, the failures, the warnings and the
+// renamed icons, each part after an empty line.
+QString reportBody(const RunReport& report) {
+    QString text;
     if (!report.converterProblem.isEmpty())
         text += QStringLiteral("\r\r") + report.converterProblem;
     for (int k = 0; k < report.failures.size() && k < kFailuresInFull; ++k)
@@ -89,6 +95,16 @@ QString reportText(const RunReport& report) {
             text += QStringLiteral("\r") + moreText(int(report.renamed.size()) - kFailuresInFull);
     }
     return text;
+}
+} // namespace
+
+QString reportText(const RunReport& report) {
+    return headline(report) + reportBody(report);
+}
+
+QString finalBoxText(const RunReport& report) {
+    // The counts go right under the first line, where they are read before any list of failures.
+    return headline(report) + QLatin1Char('\r') + countsText(report) + reportBody(report);
 }
 
 QString reportDetails(const RunReport& report) {

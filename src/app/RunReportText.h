@@ -10,6 +10,8 @@ bool isPlainlyDone(const RunReport& report);
 // failed (or were converted before a stop), the converter's problem, the first failures with
 // their reasons, and the icons that got a new name.
 QString reportText(const RunReport& report);
+// The window's final box: the message above with the counts right under its first line.
+QString finalBoxText(const RunReport& report);
 // Every failed picture with its reason and every renamed icon, for the box's details.
 QString reportDetails(const RunReport& report);
 // "3 converted" or "58 converted, 2 failed": the pictures the run went through that have no

@@ -54,8 +54,10 @@ QString tooManyFilesText() {
 }
 } // namespace
 
-void addPicturesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& list) {
-    ErrorTrap trap(dialogs, tag);
+void addPicturesFromDialog(Dialogs& dialogs, const StepNumbers<AddFilesStep>& numbers,
+                           FileListModel& list) {
+    using Step = AddFilesStep;
+    StepTrap<Step> trap(dialogs, numbers);
     // A selection the dialog cannot hand over is no program fault: point the user at the
     // folder button instead and add nothing of it.
     trap.setFilter([&dialogs](const RuntimeError& error) {
@@ -68,45 +70,45 @@ void addPicturesFromDialog(Dialogs& dialogs, const QString& tag, FileListModel& 
     QString fileName;
     QString title;
     QString filter;
-    trap.at(104, [&] { fileName.clear(); });
+    trap.at(Step::ClearResult, [&] { fileName.clear(); });
     // The dialog is always the multiple-selection kind with long names.
-    trap.at(108, [&] { title = dialogTitle(); });
-    trap.at(110, [&] { filter = dialogFilter(); });
-    trap.at(112, [&] {
+    trap.at(Step::TakeTitle, [&] { title = dialogTitle(); });
+    trap.at(Step::TakeFilter, [&] { filter = dialogFilter(); });
+    trap.at(Step::AskForFiles, [&] {
         fileName =
             dialogs.openFiles({title, filter, moreFilters(), startFolder(), kMaxFileNameLength});
     });
     if (trap.stopped())
         return;
-    if (trap.test(114, [&] { return fileName.isEmpty(); }))
+    if (trap.test(Step::CheckNothingPicked, [&] { return fileName.isEmpty(); }))
         return; // cancelled
 
     // One file: its full path. Several: the folder, then each name, separated by NUL.
     QStringList pieces;
-    trap.at(116, [&] { pieces = fileName.split(QChar(0)); });
-    if (trap.test(118, [&] { return pieces.size() - 1 == 0; })) {
+    trap.at(Step::SplitResult, [&] { pieces = fileName.split(QChar(0)); });
+    if (trap.test(Step::CheckOneFile, [&] { return pieces.size() - 1 == 0; })) {
         QString path;
-        trap.at(120, [&] { path = pieces.at(0); });
-        trap.at(122, [&] { list.appendPath(path); });
+        trap.at(Step::TakeOneFile, [&] { path = pieces.at(0); });
+        trap.at(Step::AppendOneFile, [&] { list.appendPath(path); });
         QString folder = folderPart(path);
         if (folder.size() > 1)
             folder.chop(1);
         rememberFolder(folder);
         return;
     }
-    if (trap.test(124, [&] { return pieces.size() - 1 <= 0; }))
+    if (trap.test(Step::CheckNoNames, [&] { return pieces.size() - 1 <= 0; }))
         return;
 
     int first = 0;
     int last = -1;
-    trap.at(126, [&] { first = 1; });
-    trap.at(128, [&] { last = int(pieces.size()) - 1; });
+    trap.at(Step::TakeFirstName, [&] { first = 1; });
+    trap.at(Step::TakeLastName, [&] { last = int(pieces.size()) - 1; });
     for (int index = first; index <= last; ++index) {
         QString path;
-        trap.at(136, [&] { path = pieces.at(0) + QLatin1Char('/') + pieces.at(index); });
+        trap.at(Step::JoinPath, [&] { path = pieces.at(0) + QLatin1Char('/') + pieces.at(index); });
         // A folder given as the root ends with its separator; the join doubles it.
-        trap.at(138, [&] { path = collapseSlashes(path); });
-        trap.at(140, [&] { list.appendPath(path); });
+        trap.at(Step::CollapseSlashes, [&] { path = collapseSlashes(path); });
+        trap.at(Step::AppendPath, [&] { list.appendPath(path); });
     }
     rememberFolder(pieces.at(0));
 }

@@ -5,10 +5,10 @@
 #include "BusyState.h"
 #include "platform/ErrorTrap.h"
 
-void clearEntries(Dialogs& dialogs, const QString& tag, FileListModel& list,
+void clearEntries(Dialogs& dialogs, const StepNumbers<ClearListStep>& numbers, FileListModel& list,
                   const BusyState& window) {
-    ErrorTrap trap(dialogs, tag);
-    if (trap.test(100, [&] { return window.isBusy(); }))
+    StepTrap<ClearListStep> trap(dialogs, numbers);
+    if (trap.test(ClearListStep::CheckBusy, [&] { return window.isBusy(); }))
         return;
-    trap.at(100, [&] { list.clear(); });
+    trap.at(ClearListStep::Clear, [&] { list.clear(); });
 }

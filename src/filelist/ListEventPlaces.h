@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fs/FolderWalk.h"
+#include "platform/ErrorTrap.h"
+
 #include <QString>
 
 // Where the picture list's events say they happened, should one of them fail: the error box
@@ -11,4 +14,6 @@ struct ListEventPlaces {
     QString mouseMove;
     QString dragOver;
     QString drop;
+    // How the walk of a dropped folder numbers a folder it cannot read.
+    StepNumbers<WalkStep> folderWalk;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ErrorTrap.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,9 +25,12 @@ void buildSampleList(const QString& sampleFolder);
 // first, so the button keeps working.
 void loadSampleFiles(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder);
 
+// The one step of the "Load Sample/Example Files" button.
+enum class SamplesStep { LoadSamples };
+
 // The "Load Sample/Example Files" button: loadSampleFiles under the handler's error trap.
 void loadSamplesClicked(FileListModel& list, Dialogs& dialogs, const QString& sampleFolder,
-                        const QString& tag);
+                        const StepNumbers<SamplesStep>& numbers);
 
 // The record's light scrambling, byte by byte with the key wrapping around: sums over 255 lose
 // 255, differences under 1 gain 255. Texts are scrambled as UTF-8 and each resulting byte is

@@ -28,8 +28,6 @@
 #include <sys/stat.h>
 
 namespace {
-const QString kWalkTag = QStringLiteral("in Harrowmere2021/08/31.AddFolder.GetSubDirectories2016 ");
-constexpr int kReadLine = 118;
 constexpr int kHiddenSystemFolder =
     FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory;        // 22
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint; // 1046
@@ -76,8 +74,8 @@ struct PendingFolder {
 class TreeWalk {
 public:
     TreeWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-             FolderListed listed)
-        : m_pattern(pattern), m_dialogs(dialogs), m_trap(dialogs, kWalkTag),
+             const StepNumbers<WalkStep>& numbers, FolderListed listed)
+        : m_pattern(pattern), m_dialogs(dialogs), m_trap(dialogs, numbers),
           m_listed(std::move(listed)) {
         for (const QString& start : startFolders)
             if (!start.isEmpty()) {
@@ -136,7 +134,7 @@ private:
         if (reader.openError() != 0) {
             if (isGone(reader.openError()))
                 return;
-            m_trap.at(kReadLine, [&] { raiseReadError(prefix, reader.openError()); });
+            m_trap.at(WalkStep::ReadFolder, [&] { raiseReadError(prefix, reader.openError()); });
             m_listed(prefix, {});
             return;
         }
@@ -180,7 +178,8 @@ private:
         if (reader.readError() != 0) {
             if (isGone(reader.readError()))
                 return;
-            m_trap.at(kReadLine, [&] { raiseReadError(open->prefix, reader.readError()); });
+            m_trap.at(WalkStep::ReadFolder,
+                      [&] { raiseReadError(open->prefix, reader.readError()); });
         }
         sortNaturally(open->subFolders);
         for (const NaturalName& name : open->subFolders)
@@ -245,7 +244,7 @@ private:
 
     const WildcardPattern m_pattern;
     Dialogs& m_dialogs;
-    ErrorTrap m_trap;
+    StepTrap<WalkStep> m_trap;
     const FolderListed m_listed;
     std::deque<PendingFolder> m_pending;
     std::unique_ptr<OpenFolder> m_open;
@@ -259,9 +258,9 @@ private:
 };
 
 FolderWalk::FolderWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-                       QObject* parent)
-    : QObject(parent),
-      m_walk(std::make_unique<TreeWalk>(startFolders, pattern, dialogs,
+                       const StepNumbers<WalkStep>& numbers, QObject* parent)
+    : Job(parent),
+      m_walk(std::make_unique<TreeWalk>(startFolders, pattern, dialogs, numbers,
                                         [this](const QString& folder, const QStringList& files) {
                                             emit folderListed(folder, files);
                                         })) {
@@ -274,11 +273,19 @@ FolderWalk::FolderWalk(const QStringList& startFolders, const QString& pattern, 
 
 FolderWalk::~FolderWalk() = default;
 
-void FolderWalk::start() {
+int FolderWalk::foldersRead() const {
+    return m_walk->foldersRead();
+}
+
+int FolderWalk::filesFound() const {
+    return m_walk->filesFound();
+}
+
+void FolderWalk::doStart() {
     m_steps.start();
 }
 
-void FolderWalk::cancel() {
+void FolderWalk::doCancel() {
     m_walk->stop();
 }
 
@@ -286,17 +293,18 @@ void FolderWalk::step() {
     // The timer stays off while the walk reads: a box it shows runs the event loop, and the
     // walk must not read on from there.
     const bool more = m_walk->readFor(kStepMs);
-    emit progress(m_walk->foldersRead(), m_walk->filesFound());
+    emit progress(m_walk->foldersRead(), 0);
     if (more) {
         m_steps.start();
         return;
     }
-    emit finished();
+    finish();
 }
 
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-                     const FolderListed& listed, const WalkWatch& watch) {
-    TreeWalk walk(startFolders, pattern, dialogs, listed);
+                     const StepNumbers<WalkStep>& numbers, const FolderListed& listed,
+                     const WalkWatch& watch) {
+    TreeWalk walk(startFolders, pattern, dialogs, numbers, listed);
     bool more = true;
     while (more) {
         more = walk.readFor(kStepMs);

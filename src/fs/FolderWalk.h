@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "platform/ErrorTrap.h"
+#include "platform/Job.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -10,6 +12,9 @@
 
 class Dialogs;
 class TreeWalk;
+
+// The steps of a walk that can fail in a way the user is shown: reading a folder.
+enum class WalkStep { ReadFolder };
 
 // What a walk reports for each folder whose files it listed: the folder (ending with "/") and
 // the full paths of the files found in it that the folder adders take.
@@ -43,46 +48,44 @@ struct WalkWatch {
 // file systems (KernelFileSystems.h), also when a link leads there, and folders that cannot be read
 // or are gone by the time they are read. A start folder that is not a folder is still reported,
 // with no files; a start folder on a kernel file system is not, and the user is told why. Any
-// other failure to read a folder shows the error box with the walk's tag and line, and the walk
-// goes on with what it found.
+// other failure to read a folder shows the error box with the tag and number the caller gives the
+// walk's step, and the walk goes on with what it found.
 
-// A walk that goes on by itself from the event loop: start() returns at once, and each turn of
-// the loop reads for at most about 10 ms (finishing a large folder over several turns) before
-// it hands the loop back, so the window stays responsive. Between two turns anything may
-// happen, a cancel included. A box the walk shows holds it until the box is answered.
-class FolderWalk : public QObject {
+// A walk that goes on by itself from the event loop, as a job: start() returns at once, and
+// each turn of the loop reads for at most about 10 ms (finishing a large folder over several
+// turns) before it hands the loop back, so the window stays responsive. Between two turns
+// anything may happen, a cancel included. A box the walk shows holds it until the box is
+// answered. After each turn's reading progress() tells the folders read so far (of an unknown
+// total); finished() follows once it has read everything, or at the next turn after a cancel.
+// A cancelled walk reads no more folders; what it reported stays reported (the folder being
+// read is not reported).
+class FolderWalk : public Job {
     Q_OBJECT
 public:
     FolderWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-               QObject* parent = nullptr);
+               const StepNumbers<WalkStep>& numbers, QObject* parent = nullptr);
     ~FolderWalk() override;
 
-    // Reading begins at the next turn of the event loop. Once only.
-    void start();
-    // No folder is read after this; what was reported stays reported (the folder being read is
-    // not reported), and finished() follows at the next turn. Safe at any time, also twice.
-    void cancel();
+    int foldersRead() const;
+    int filesFound() const;
 
 signals:
     void folderListed(const QString& folder, const QStringList& files);
-    // After each turn's reading: how far the walk has come.
-    void progress(int foldersRead, int filesFound);
-    // The walk has read everything, or was cancelled. Emitted once; nothing follows it.
-    void finished();
 
 private:
+    void doStart() override;
+    void doCancel() override;
     void step();
 
     std::unique_ptr<TreeWalk> m_walk;
     QTimer m_steps;
-    bool m_cancelled = false;
-    bool m_finished = false;
 };
 
 // The same walk run to its end at once, without the event loop (the command line has no window
 // to keep alive); the watch hears its progress.
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
-                     const FolderListed& listed, const WalkWatch& watch = WalkWatch());
+                     const StepNumbers<WalkStep>& numbers, const FolderListed& listed,
+                     const WalkWatch& watch = WalkWatch());
 
 // What the user is told of a start folder on a kernel file system.
 QString systemFolderText(const QString& folder);

@@ -43,6 +43,37 @@ private:
     std::function<bool(const RuntimeError&)> m_filter;
 };
 
+// How one room's steps appear in the error box: the tag of the handler (or routine) they belong
+// to, and the statement number each step stands for. The rooms name their steps by meaning; the
+// window's room, which owns the designed tags and numbers, supplies this for each of them.
+template <typename Step> struct StepNumbers {
+    QString tag;
+    int (*statementOf)(Step) = nullptr;
+};
+
+// The numbered-statement trap of a room that names its steps: the same box, tag and number as
+// ErrorTrap, with the number looked up from the step.
+template <typename Step> class StepTrap {
+public:
+    StepTrap(Dialogs& dialogs, const StepNumbers<Step>& numbers)
+        : m_trap(dialogs, numbers.tag), m_statementOf(numbers.statementOf) {}
+
+    bool at(Step step, const std::function<void()>& statement) {
+        return m_trap.at(m_statementOf(step), statement);
+    }
+    bool test(Step step, const std::function<bool()>& condition) {
+        return m_trap.test(m_statementOf(step), condition);
+    }
+    void setFilter(std::function<bool(const RuntimeError&)> filter) {
+        m_trap.setFilter(std::move(filter));
+    }
+    bool stopped() const { return m_trap.stopped(); }
+
+private:
+    ErrorTrap m_trap;
+    int (*m_statementOf)(Step);
+};
+
 // For handlers without a trap of their own (option clicks, text changes, list events, drops):
 // an error is reported in the same box, naming the place the caller gives (the handler), and
 // the program carries on.

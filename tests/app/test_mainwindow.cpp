@@ -316,21 +316,41 @@ private slots:
         QVERIFY(m_dialogs.messages().first().startsWith(QStringLiteral("Type mismatch")));
     }
 
-    // "Stop" is there only while a run is going.
+    // "Stop" is there only while a run (or another job of the window) is going.
     void stopIsOfferedDuringARunOnly() {
+        QTemporaryDir work;
+        FakeConverter converter;
+        converter.holdAnswers(true);
         MainWindow& window = startWindow();
+        form().useConverter(&converter);
+        prepareRun(pictures(work.path(), 1), work.filePath(QStringLiteral("out")));
         QAction* stop = menuAction("Convert", "Stop");
         QSignalSpy stops(stop, &QAction::triggered);
         QVERIFY(!stop->isEnabled());
         QTest::keyClick(&window, Qt::Key_Escape);
         QCOMPARE(stops.count(), 0);
 
-        emit form().conversionStarted();
+        QSignalSpy working(&form(), &MainPanel::workingChanged);
+        QSignalSpy ended(&form(), &MainPanel::conversionFinished);
+        menuAction("Convert", "Start")->trigger();
         QVERIFY(stop->isEnabled());
+        QTRY_COMPARE(converter.inHand(), 1);
+        // A folder search that ends while the run goes leaves Stop there for the run.
+        m_dialogs.inputAnswers << QString(); // "Add All", cancelled at its first question
+        QSignalSpy searched(&form(), &MainPanel::folderSearchFinished);
+        button("PushButton4")->click();
+        QCOMPARE(searched.size(), 1);
+        QVERIFY(stop->isEnabled());
+        QVERIFY(form().isWorking());
+
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(stops.count(), 1);
-        emit form().conversionFinished();
+        converter.answerAll();
+        QTRY_COMPARE(ended.size(), 1);
         QVERIFY(!stop->isEnabled());
+        QVERIFY(!form().isWorking());
+        QCOMPARE(working.size(), 2); // on with the run, off with it
+        form().useConverter(nullptr);
     }
 
     // Esc in the middle of a real run: the picture in hand is finished, no other is started.

@@ -4,6 +4,7 @@
 #include "TreeWalk.h"
 
 #include "FakeDialogs.h"
+#include "app/DesignedNames.h"
 #include "app/MainPanel.h"
 #include "filelist/AddFolder.h"
 #include "filelist/FileListModel.h"
@@ -24,7 +25,6 @@
 #include <vector>
 
 namespace {
-const QString kTag = QStringLiteral("in Quillon2021/08/31.Form1.PushButton4_Click ");
 const QString kPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)");
@@ -78,10 +78,12 @@ class TestAddFolder : public QObject {
                    const PictureSearch& search = {}) {
         m_dialogs.inputAnswers << extension;
         m_dialogs.browseResults << folder;
-        bool ended = false;
-        addAllPicturesInFolder(
-            m_dialogs, kTag, m_busy, *m_list, nullptr, [&] { ended = true; }, search);
-        QTRY_VERIFY(ended);
+        FolderSearch job(m_dialogs, DesignedNames::folderSearchSteps(), m_busy, *m_list);
+        if (search)
+            job.searchWith(search);
+        QSignalSpy ended(&job, &Job::finished);
+        job.start();
+        QTRY_COMPARE(ended.size(), 1);
     }
     // Clicks the window's button and waits for the search to end.
     static void clickAddAll(MainPanel& form) {
@@ -237,11 +239,12 @@ private slots:
         QStringList searchedFrom;
         QString searchedFor;
         PictureSearch rootSearch = [&](const QStringList& starts, const QString& pattern,
-                                       Dialogs& dialogs, QObject* parent) {
+                                       Dialogs& dialogs, const StepNumbers<WalkStep>& numbers,
+                                       QObject* parent) {
             searchedFrom = starts;
             searchedFor = pattern;
             return new FolderWalk({m_tree->path(QStringLiteral("stand-in"))}, pattern, dialogs,
-                                  parent);
+                                  numbers, parent);
         };
         QList<bool> busyWhenListed;
         connect(m_list.get(), &QAbstractItemModel::rowsInserted, this,
@@ -258,8 +261,9 @@ private slots:
         m_tree->file(QStringLiteral("top/a.jpg"));
         // The walk reads without a free file descriptor, so no folder can be read.
         PictureSearch exhaustedSearch = [&](const QStringList& starts, const QString& pattern,
-                                            Dialogs& dialogs, QObject* parent) {
-            auto* walk = new FolderWalk(starts, pattern, dialogs, parent);
+                                            Dialogs& dialogs, const StepNumbers<WalkStep>& numbers,
+                                            QObject* parent) {
+            auto* walk = new FolderWalk(starts, pattern, dialogs, numbers, parent);
             auto exhausted = std::make_shared<NoFileDescriptorsLeft>();
             connect(walk, &FolderWalk::finished, this,
                     [exhausted]() mutable { exhausted.reset(); });
@@ -390,7 +394,7 @@ private slots:
                 return;
             shown = bar->text();
             sinceCancel.start();
-            cancelFolderWalks();
+            form.stopConverting(); // the window's Stop
         });
         qint64 afterCancelMs = -1;
         connect(&form, &MainPanel::folderSearchFinished, this, [&] {

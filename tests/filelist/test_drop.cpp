@@ -3,11 +3,13 @@
 #include "TreeBuilder.h"
 
 #include "FakeDialogs.h"
+#include "app/DesignedNames.h"
 #include "app/MainPanel.h"
 #include "filelist/AddFolder.h"
 #include "filelist/FileDrop.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListView.h"
+#include "platform/LiveJobs.h"
 #include "platform/PathBytes.h"
 
 #include <QDropEvent>
@@ -21,8 +23,13 @@
 
 namespace {
 // Where the list's events say they happened; the window gives its handlers' names.
-const ListEventPlaces kPlaces{
-    {}, {}, {}, {}, QStringLiteral("in drag over"), QStringLiteral("in drop")};
+const ListEventPlaces kPlaces{{},
+                              {},
+                              {},
+                              {},
+                              QStringLiteral("in drag over"),
+                              QStringLiteral("in drop"),
+                              DesignedNames::folderWalkSteps()};
 
 std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
     auto data = std::make_unique<QMimeData>();
@@ -298,10 +305,10 @@ private slots:
         QList<int> insertions;
         connect(m_list.get(), &QAbstractItemModel::rowsInserted, this,
                 [&](const QModelIndex&, int first, int last) { insertions << last - first + 1; });
-        addDroppedPaths(many, *m_list, m_dialogs, kPlaces.drop);
+        addDroppedPaths(many, *m_list, m_dialogs, kPlaces);
         addDroppedPaths({m_tree->path(QStringLiteral("A")), QStringLiteral("/x.jpg")}, *m_list,
-                        m_dialogs, kPlaces.drop);
-        addDroppedPaths({QStringLiteral("/y.jpg")}, *m_list, m_dialogs, kPlaces.drop);
+                        m_dialogs, kPlaces);
+        addDroppedPaths({QStringLiteral("/y.jpg")}, *m_list, m_dialogs, kPlaces);
         QCOMPARE(m_list->count(), 0);
         QSignalSpy allAdded(&DropQueue::of(*m_list), &DropQueue::allAdded);
         QVERIFY(allAdded.wait());
@@ -315,22 +322,25 @@ private slots:
         QCOMPARE(allAdded.size(), 1);
     }
 
-    // cancelFolderWalks() ends the drops made before it, what they added staying, but not a
-    // drop made after it.
+    // Cancelling the drops alive (as the window's Stop does) ends the drops made before it, what
+    // they added staying, but not a drop made after it.
     void aCancelEndsTheDropsMadeBeforeIt() {
         QStringList many;
         for (int i = 0; i < 4500; ++i)
             many << QStringLiteral("/nowhere/p%1.jpg").arg(i);
         m_tree->file(QStringLiteral("A/a.jpg"));
-        addDroppedPaths(many, *m_list, m_dialogs, kPlaces.drop);
-        addDroppedPaths({m_tree->path(QStringLiteral("A"))}, *m_list, m_dialogs, kPlaces.drop);
+        LiveJobs alive;
+        connect(&DropQueue::of(*m_list), &DropQueue::dropQueued, &alive, &LiveJobs::follow);
+        addDroppedPaths(many, *m_list, m_dialogs, kPlaces);
+        addDroppedPaths({m_tree->path(QStringLiteral("A"))}, *m_list, m_dialogs, kPlaces);
         int listedAtTheCancel = 0;
         atFirstRows([&] {
             listedAtTheCancel = m_list->count();
-            cancelFolderWalks();
-            addDroppedPaths({QStringLiteral("/after.jpg")}, *m_list, m_dialogs, kPlaces.drop);
+            alive.cancelAll();
+            addDroppedPaths({QStringLiteral("/after.jpg")}, *m_list, m_dialogs, kPlaces);
         });
         QTRY_VERIFY(!DropQueue::of(*m_list).isAdding());
+        QVERIFY(alive.isEmpty());
         QVERIFY(listedAtTheCancel > 0 && listedAtTheCancel <= 2000);
         QCOMPARE(entries(),
                  many.first(listedAtTheCancel) + QStringList{QStringLiteral("/after.jpg")});

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "FakeDialogs.h"
+#include "app/DesignedNames.h"
 #include "app/MainPanel.h"
 #include "filelist/AddFiles.h"
 #include "filelist/FileListModel.h"
@@ -777,7 +778,8 @@ private slots:
         dialogs.openResults << joined;
         FileListModel list;
         addPicturesFromDialog(
-            dialogs, QStringLiteral("in Quillon2021/08/31.Form1.PushButton1_Click "), list);
+            dialogs, DesignedNames::stepsOf<AddFilesStep>(DesignedNames::Handler::kAddPictures),
+            list);
         QCOMPARE(list.entries(), files);
     }
 };

@@ -4,6 +4,7 @@
 #include "TreeWalk.h"
 
 #include "FakeDialogs.h"
+#include "app/DesignedNames.h"
 #include "fs/Attributes.h"
 #include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
@@ -31,6 +32,8 @@ class TestFs : public QObject {
 
     std::unique_ptr<ScratchTree> m_tree;
     FakeDialogs m_dialogs;
+    // The walk's error box as the program shows it.
+    const StepNumbers<WalkStep> m_walkSteps = DesignedNames::folderWalkSteps();
 
     // The folders a walk from the start folders reports, in its order.
     QStringList walk(const QStringList& relativeStarts) {
@@ -41,7 +44,7 @@ class TestFs : public QObject {
     }
     QStringList walkedFolders(const QStringList& starts) {
         QStringList folders;
-        walkFolderTrees(starts, QStringLiteral("*.*"), m_dialogs,
+        walkFolderTrees(starts, QStringLiteral("*.*"), m_dialogs, m_walkSteps,
                         [&](const QString& folder, const QStringList&) { folders << folder; });
         return folders;
     }
@@ -359,7 +362,7 @@ private slots:
         QStringList folders;
         QStringList found;
         bool cancelled = false;
-        FolderWalk walk({m_tree->root()}, "*." + extension, m_dialogs);
+        FolderWalk walk({m_tree->root()}, "*." + extension, m_dialogs, m_walkSteps);
         connect(&walk, &FolderWalk::folderListed, this,
                 [&](const QString& folder, const QStringList& files) {
                     folders << folder.mid(m_tree->root().size() + 1);
@@ -572,7 +575,7 @@ private slots:
         m_tree->folder(QStringLiteral("A/D"));
         QStringList folders;
         walkFolderTrees({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"), m_dialogs,
-                        [&](const QString& folder, const QStringList&) {
+                        m_walkSteps, [&](const QString& folder, const QStringList&) {
                             folders << folder;
                             if (folders.size() == 1) // A is read: C waits to be read
                                 QDir(m_tree->path(QStringLiteral("A/C"))).removeRecursively();
@@ -588,7 +591,8 @@ private slots:
         constexpr int kFolders = 24;
         for (int f = 0; f < kFolders; ++f)
             m_tree->folder(QStringLiteral("A/f%1").arg(f));
-        FolderWalk walk({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"), m_dialogs);
+        FolderWalk walk({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"), m_dialogs,
+                        m_walkSteps);
         int ticks = 0;
         QTimer otherWork;
         otherWork.setInterval(0);
@@ -631,7 +635,8 @@ private slots:
         QFETCH(int, cancelAfter);
         m_tree->folder(QStringLiteral("A/B/x"));
         m_tree->folder(QStringLiteral("A/C/y"));
-        FolderWalk walk({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"), m_dialogs);
+        FolderWalk walk({m_tree->path(QStringLiteral("A"))}, QStringLiteral("*.*"), m_dialogs,
+                        m_walkSteps);
         QStringList folders;
         connect(&walk, &FolderWalk::folderListed, this, [&](const QString& folder) {
             folders << folder;
@@ -708,7 +713,7 @@ private slots:
 
     void theRootGivesSingleSeparators() {
         // Only the first few folders, the root's own: the whole system is too big to walk here.
-        FolderWalk walk({QStringLiteral("/")}, QStringLiteral("*.*"), m_dialogs);
+        FolderWalk walk({QStringLiteral("/")}, QStringLiteral("*.*"), m_dialogs, m_walkSteps);
         QStringList folders;
         connect(&walk, &FolderWalk::folderListed, this, [&](const QString& folder) {
             folders << folder;
