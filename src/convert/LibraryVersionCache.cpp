@@ -1,7 +1,6 @@
-#include "LibraryVersion.h"
+#include "LibraryVersionCache.h"
 
 #include "UniqueFd.h"
-#include "WorkerPool.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -173,12 +172,4 @@ void rememberLibraryVersion(const QString& workerProgram, pid_t pid, const QStri
         return; // it would not be read back
     QDir().mkpath(QFileInfo(path).path());
     replaceFile(path, bytes);
-}
-
-QString askLibraryVersion(const QString& workerProgram, int timeoutMs) {
-    if (QString remembered = rememberedLibraryVersion(workerProgram); !remembered.isEmpty())
-        return remembered;
-    WorkerPool pool(workerProgram, 1);
-    pool.startIdleWorkers();
-    return pool.waitForLibraryVersion(timeoutMs);
 }
