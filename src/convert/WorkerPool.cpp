@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "LibraryVersionCache.h"
 #include "UniqueFd.h"
+#include "WorkerConnection.h"
 #include "WorkerProcess.h"
 #include "convert/PictureFormat.h"
 #include "platform/EndingCleanup.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "convert/Converter.h"
-#include "convert/WorkerConnection.h"
 #include "convert/WorkerSpawn.h"
 
 #include <QString>
@@ -10,6 +9,10 @@
 #include <deque>
 #include <memory>
 #include <vector>
+
+#include <sys/types.h>
+
+class WorkerConnection;
 
 // The real converter: long-lived worker processes (the program's own "brindlewick-convert"),
 // one WorkerConnection each, which holds the picture it converts and the next, so that it never
