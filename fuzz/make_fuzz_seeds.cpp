@@ -136,9 +136,8 @@ std::map<std::string, Corpus> corpora() {
     using worker::Kind;
     std::map<std::string, Corpus> all;
 
-    const std::string conversation = worker::encodeRequest(sampleRequest(true)) +
-                                     encodeFrame(Kind::Chunk, "\xFF\xD8\xFF\xE0 picture bytes") +
-                                     encodeFrame(Kind::End);
+    const std::string conversation =
+        worker::encodeRequest(sampleRequest(true)) + encodeFrame(Kind::File);
     const std::string answers = worker::encodeHello({"ImageMagick 6.9.11-60"}) +
                                 worker::encodeIcon({icon(1, 40), ""}) +
                                 worker::encodeFailure({worker::Reason::TooLarge, "40000 x 2"}) +
@@ -147,9 +146,9 @@ std::map<std::string, Corpus> corpora() {
     all["frame_reader"] = {
         std::string(1, '\0') + conversation,
         "\x07" + answers,
-        "\x01" + encodeFrame(Kind::End) + "XW" + bytes("R\0\0\0\0\0", 6),
-        "\x03" + encodeFrame(Kind::Chunk, "abc").substr(0, 9),
-        "\x02" + bytes("BWC\0\xFF\xFF\xFF\xFF", 8),
+        "\x01" + encodeFrame(Kind::File) + "XW" + bytes("R\0\0\0\0\0", 6),
+        "\x03" + encodeFrame(Kind::Icon, "abc").substr(0, 9),
+        "\x02" + bytes("BWI\0\xFF\xFF\xFF\xFF", 8),
         "\x05" + bytes("BWZ\0\0\0\0\0", 8),
         "\x04" + worker::encodeRequest(sampleRequest(false)) + encodeFrame(Kind::File),
     };

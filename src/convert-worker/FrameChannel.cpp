@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 namespace {
-// One chunk as the program sends it, with its header, in a single read when the pipe has it.
-constexpr std::size_t kReadSize = worker::kChunkSize + worker::kHeaderSize;
+// The program's frames are small (a Request, a File); a read this large takes in a sender's
+// flood of anything else in few calls.
+constexpr std::size_t kReadSize = (256u << 10) + worker::kHeaderSize;
 // The program sends a worker at most the picture it converts and the next one; more files
 // waiting than this is not the conversation.
 constexpr std::size_t kMostFilesWaiting = 8;
@@ -21,8 +22,8 @@ bool isSocket(int fd) {
 }
 } // namespace
 
-// The buffer is not cleared: its pages are only touched as reads fill them, and a worker that
-// gets its pictures as files reads small frames into its first.
+// The buffer is not cleared: its pages are only touched as reads fill them, and the program's
+// small frames fill only its first.
 FrameInput::FrameInput(int fd)
     : m_fd(fd), m_isSocket(isSocket(fd)), m_buffer(new char[kReadSize]) {}
 

@@ -24,6 +24,8 @@ namespace {
 constexpr unsigned kSecondsPerPicture = 120;
 // The file buffer kept between pictures: larger than a phone's photo, far below the largest.
 constexpr std::size_t kKeptFileBytes = 32u << 20;
+// The least a file is first read into, when it says it is smaller (or says nothing, a pipe's).
+constexpr std::uint64_t kLeastFileBuffer = 256u << 10;
 
 int g_out = STDOUT_FILENO;
 volatile std::sig_atomic_t g_pictureInHand = 0;
@@ -61,7 +63,7 @@ void giveUpOnFatalError(ExceptionType severity, const char* reason, const char* 
     _exit(kGaveUp);
 }
 
-// The time one picture may take, from its End until its answer is ready.
+// The time one picture may take, from its File until its answer is ready.
 class PictureDeadline {
 public:
     PictureDeadline() {
@@ -76,28 +78,11 @@ public:
     PictureDeadline& operator=(const PictureDeadline&) = delete;
 };
 
-// A picture between its Request and its End.
+// A picture between its Request and its File.
 struct Picture {
     std::optional<worker::Request> request; // nothing when the Request could not be read
-    std::string bytes;
     std::uint64_t received = 0;
 };
-
-// Keeps the bytes while they stay within kLargestPicture and only counts them after that, so
-// that no sender can make the worker hold more. Growth is capped there too.
-void take(Picture& picture, const std::string& chunk) {
-    picture.received += chunk.size();
-    if (picture.received > worker::kLargestPicture) {
-        std::string().swap(picture.bytes);
-        return;
-    }
-    std::string& bytes = picture.bytes;
-    if (bytes.size() + chunk.size() > bytes.capacity())
-        bytes.reserve(
-            std::min<std::size_t>(std::max(bytes.size() + chunk.size(), 2 * bytes.capacity()),
-                                  std::size_t(worker::kLargestPicture)));
-    bytes += chunk;
-}
 
 // The bytes of the pictures that come as open files, kept from one picture to the next: a
 // picture costs no fresh memory when the last was as large, and none is cleared only to be
@@ -131,8 +116,9 @@ private:
     std::size_t m_size = 0;
 };
 
-// The picture that came as an open file, read the same way: no more than kLargestPicture is
-// taken, and a file that is larger (or grows while it is read) is only known to be. Read with
+// The picture that came as an open file: no more than kLargestPicture is taken, so that no
+// sender can make the worker hold more, and a file that is larger (or grows while it is read)
+// is only known to be. Read with
 // pread where it can be, so that the file's offset, which the program shares, does not matter.
 // Gives the bytes, in `buffer`; "" in readProblem, or why the file could not be read.
 std::string_view takeFile(Picture& picture, int file, FileBuffer& buffer,
@@ -141,7 +127,7 @@ std::string_view takeFile(Picture& picture, int file, FileBuffer& buffer,
     // Its size now, and one byte more to see it end (or grow) in the same pass.
     struct stat info {};
     const std::uint64_t expected = ::fstat(file, &info) == 0 ? std::uint64_t(info.st_size) : 0;
-    buffer.grow(std::size_t(std::clamp<std::uint64_t>(expected + 1, worker::kChunkSize, kMost)), 0);
+    buffer.grow(std::size_t(std::clamp<std::uint64_t>(expected + 1, kLeastFileBuffer, kMost)), 0);
     bool seekable = true;
     for (;;) {
         if (picture.received == buffer.size()) {
@@ -221,7 +207,7 @@ int serve(int in, int out) {
     if (!writeFully(out, helloFrame()))
         return kEndedCleanly;
     FrameInput input(in);
-    std::optional<Picture> picture; // between a Request and its End
+    std::optional<Picture> picture; // between a Request and its File
     FileBuffer fileBuffer;
     worker::Frame frame;
     for (;;) {
@@ -239,17 +225,12 @@ int serve(int in, int out) {
         switch (frame.kind) {
         case worker::Kind::Request:
             if (picture)
-                return refuseInput(out, "a Request came before the last picture's End");
+                return refuseInput(out, "a Request came before the last picture's File");
             picture.emplace();
             picture->request = worker::decodeRequest(frame);
             break;
-        case worker::Kind::Chunk:
-            if (!picture)
-                return refuseInput(out, "a Chunk came before its Request");
-            take(*picture, frame.payload);
-            break;
         case worker::Kind::File: {
-            if (!picture || picture->received > 0)
+            if (!picture)
                 return refuseInput(out, "a File came outside a Request of its own");
             const int file = input.takeFile();
             if (file < 0)
@@ -268,15 +249,6 @@ int serve(int in, int out) {
             picture.reset();
             fileBuffer.giveBackAbove(kKeptFileBytes);
             if (!writeFully(out, answer->frame()))
-                return kEndedCleanly;
-            break;
-        }
-        case worker::Kind::End: {
-            if (!picture)
-                return refuseInput(out, "an End came before its Request");
-            const Outcome answer = answerFor(*picture, picture->bytes);
-            picture.reset();
-            if (!writeFully(out, answer.frame()))
                 return kEndedCleanly; // the program has gone; there is no one left to answer
             break;
         }

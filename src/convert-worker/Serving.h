@@ -11,8 +11,7 @@ constexpr int kGaveUp = 4;       // a picture took too long, or the library fail
 // end the process itself) gets a Failure frame on `out`, and the worker ends with kGaveUp.
 void answerEvenWhenGivingUp(int out);
 
-// Says Hello on `out`, then converts every picture `in` brings until it ends: a Request, the
-// picture's bytes in Chunk frames and an End, or the picture as an open file in a File frame,
-// answered with Icon or Failure. Returns the status
-// the worker ends with.
+// Says Hello on `out`, then converts every picture `in` brings until it ends: a Request, then
+// the picture as an open file with a File frame, answered with Icon or Failure. Returns the
+// status the worker ends with.
 int serve(int in, int out);

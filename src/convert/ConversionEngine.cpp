@@ -1,54 +1,21 @@
 #include "ConversionEngine.h"
 
 #include "convert/IconFile.h"
+#include "convert/IconWriters.h"
 #include "convert/PictureOpener.h"
 #include "convert/UniqueFd.h"
 #include "convert/WorkerRequest.h"
 #include "fs/PathHelpers.h"
-#include "platform/PathBytes.h"
 #include "platform/RuntimeError.h"
 
-#include <QDir>
-
 #include <QCoreApplication>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <exception>
-#include <initializer_list>
-
-#include <pthread.h>
 
 namespace {
 constexpr int kLongestReason = 600;
-// Writes mostly wait (for fsync on a slow disk or share): more threads than converters, so that
-// a slow destination does not leave the converters' answers queued behind it.
-constexpr int kLeastWriters = 4;
-
-// The icon that an entry wants, as a key: its folder (by identity when it has one, so that two
-// spellings of one folder are one) and its name.
-QByteArray wantedIconKey(const QString& icon) {
-    const QString folder = folderPart(icon);
-    const std::optional<FileIdentity> id =
-        identityOf(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QByteArray where =
-        id ? QByteArray::number(id->first) + ':' + QByteArray::number(id->second)
-           : pathToBytes(QDir::cleanPath(folder));
-    return where + '/' + pathToBytes(fileNamePart(icon));
-}
-
-// A signal that ends the program is handled where the writes cannot be in the middle of naming
-// a file: on the other threads.
-void keepEndingSignalsAway() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&ending, signal);
-    ::pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-}
 
 QString iconName(const QString& source) {
     return withoutExtension(fileNamePart(source)) + QStringLiteral(".ico");
@@ -71,11 +38,13 @@ ConversionEngine::ConversionEngine(RunInput& input, Converter& converter, RunOpt
                                    QObject* parent)
     : QObject(parent), m_input(input), m_converter(converter), m_options(std::move(options)),
       m_request(workerRequest(m_options.size, m_options.shape)),
-      m_writers(std::make_unique<QThreadPool>()), m_opener(new PictureOpener(this)) {
-    m_writers->setMaxThreadCount(std::max(kLeastWriters, 2 * m_options.converters));
-    // A writer starts now, while the first picture converts, rather than on the first icon's way.
-    m_writers->start([] {});
+      m_writers(std::make_unique<IconWriters>(m_options.converters)),
+      m_opener(new PictureOpener(this)) {
     connect(&m_converter, &Converter::answered, this, &ConversionEngine::answered);
+    connect(m_writers.get(), &IconWriters::written, this, [this](const PictureResult& written) {
+        record(written);
+        goOn();
+    });
     connect(m_opener, &PictureOpener::opened, this, &ConversionEngine::opened);
 }
 
@@ -84,9 +53,7 @@ ConversionEngine::~ConversionEngine() {
     // for.
     if (!m_running.empty())
         m_converter.abandonAll();
-    // Icons being written are: each is put in place whole, and no writer is left to report to
-    // an engine that has gone.
-    m_writers->waitForDone();
+    // Icons being written are: m_writers waits for them as it goes.
 }
 
 bool ConversionEngine::step(RunStep what, const std::function<void()>& body) {
@@ -183,7 +150,7 @@ void ConversionEngine::next() {
             reach(m_next++);
         return; // an answer lets the run go on
     }
-    if (m_running.empty() && m_writesInHand == 0)
+    if (m_running.empty() && m_writers->inHand() == 0)
         finish();
 }
 
@@ -230,15 +197,11 @@ int ConversionEngine::countNow() const {
 }
 
 void ConversionEngine::protectTheRunsPictures(int count) {
-    QSet<FileIdentity> seen;
     for (int i = 1; i <= count; ++i) {
         try {
             if (const auto identity = identityOf(m_input.entry(i))) {
                 m_names.protect(*identity);
-                if (seen.contains(*identity))
-                    m_listedAgain.insert(*identity);
-                else
-                    seen.insert(*identity);
+                m_repeatedFiles.listed(*identity);
             }
         } catch (const std::exception&) {
             // An entry that cannot be read is not converted either.
@@ -247,35 +210,12 @@ void ConversionEngine::protectTheRunsPictures(int count) {
 }
 
 bool ConversionEngine::isRepeatedFile(const PictureResult& picture) {
-    // Only the files listed more than once when the run began are looked for: a run of many
-    // thousands of pictures keeps nothing of the others.
-    const std::optional<FileIdentity> identity = identityOf(picture.source);
-    if (!identity || !m_listedAgain.contains(*identity))
+    std::optional<PictureResult> outcome;
+    if (!m_repeatedFiles.isRepeat(picture, outcome))
         return false;
-    const auto key = std::make_pair(*identity, wantedIconKey(picture.icon));
-    const auto first = m_firstOfFile.constFind(key);
-    if (first == m_firstOfFile.cend()) {
-        m_firstOfFile.insert(key, picture.position);
-        m_firstPositions.insert(picture.position);
-        return false;
-    }
-    // Converted once: this entry takes the first one's outcome, now or once it is known.
-    const auto known = m_outcomes.constFind(*first);
-    if (known == m_outcomes.cend()) {
-        m_repeats[*first] << picture;
-        return true;
-    }
-    record(sameOutcome(picture, *known));
+    if (outcome)
+        record(*outcome);
     return true;
-}
-
-PictureResult ConversionEngine::sameOutcome(const PictureResult& repeat,
-                                            const PictureResult& first) {
-    PictureResult same = first;
-    same.position = repeat.position;
-    same.source = repeat.source;
-    same.renamed = false;
-    return same;
 }
 
 bool ConversionEngine::checkBeforeRun() {
@@ -380,7 +320,8 @@ void ConversionEngine::answered(int ticket, const ConverterAnswer& answer) {
     m_running.erase(it);
     if (answer.converted && isReadableIcon(answer.icon)) {
         picture.warning = answer.warning;
-        putInPlace(picture, answer.icon);
+        // The run waits for every write.
+        m_writers->write(picture, answer.icon);
     } else {
         picture.reason = answer.converted
                              ? QCoreApplication::translate("ConversionEngine",
@@ -394,26 +335,6 @@ void ConversionEngine::answered(int ticket, const ConverterAnswer& answer) {
     goOn();
 }
 
-void ConversionEngine::putInPlace(const PictureResult& picture, const QByteArray& icon) {
-    // Writing the icon waits for the disk; a worker does it, so that the window stays
-    // responsive and the next converter is already at work. The run waits for every write.
-    ++m_writesInHand;
-    m_writers->start([this, picture, icon] {
-        keepEndingSignalsAway();
-        PictureResult written = picture;
-        written.reason = replaceWithIcon(written.icon, icon);
-        written.converted = written.reason.isEmpty();
-        QMetaObject::invokeMethod(
-            this,
-            [this, written] {
-                --m_writesInHand;
-                record(written);
-                goOn();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
 void ConversionEngine::record(const PictureResult& result) {
     if (result.converted)
         ++m_report.converted;
@@ -424,11 +345,8 @@ void ConversionEngine::record(const PictureResult& result) {
     if (result.renamed && result.converted)
         m_report.renamed << result;
     emit pictureFinished(result);
-    if (!m_firstPositions.contains(result.position))
-        return;
-    m_outcomes.insert(result.position, result);
-    for (const PictureResult& repeat : m_repeats.take(result.position))
-        record(sameOutcome(repeat, result));
+    for (const PictureResult& repeat : m_repeatedFiles.outcomeKnown(result))
+        record(repeat);
 }
 
 void ConversionEngine::pollRunning() {

@@ -2,12 +2,11 @@
 
 #include "convert/Converter.h"
 #include "convert/IconNames.h"
+#include "convert/RepeatedFiles.h"
 #include "convert/RunVocabulary.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +16,7 @@
 #include <memory>
 
 class PictureOpener;
-class QThreadPool;
+class IconWriters;
 class QTimer;
 struct SourcePicture;
 
@@ -85,9 +84,6 @@ private:
     // True when the picture is a file listed before under a name that wants the same icon: it
     // then takes that entry's outcome.
     bool isRepeatedFile(const PictureResult& picture);
-    // The entry that lists the first's file again, with the first one's outcome.
-    static PictureResult sameOutcome(const PictureResult& repeat, const PictureResult& first);
-    void putInPlace(const PictureResult& picture, const QByteArray& icon);
     void record(const PictureResult& result);
     void pollRunning();
     void finish();
@@ -100,20 +96,11 @@ private:
     QString m_converterProblem;
     QString m_destination; // kept from one picture to the next, as the save rule may say
     IconNames m_names;
-    // The first position of each file of the run with the icon it wants, and the entries that
-    // list it again, waiting for its outcome. Another name of the same file (a hard link) wants
-    // another icon, and is a picture of its own.
-    QHash<std::pair<FileIdentity, QByteArray>, int> m_firstOfFile;
-    QHash<int, QList<PictureResult>> m_repeats;
-    QSet<FileIdentity> m_listedAgain;     // the files listed more than once when the run began
-    QSet<int> m_firstPositions;           // the entries that list one of them first
-    QHash<int, PictureResult> m_outcomes; // of the first entries of files listed again
+    RepeatedFiles m_repeatedFiles;
     std::deque<std::unique_ptr<Job>> m_running; // in the order they started
     std::unique_ptr<QTimer> m_poll;
     std::unique_ptr<QTimer> m_stopGrace;
-    // The icon writes, on threads of the run's own: they wait for the disk, which must hold up
-    // neither the window's drawing (on Qt's shared pool) nor be held up by it.
-    std::unique_ptr<QThreadPool> m_writers;
+    std::unique_ptr<IconWriters> m_writers;
     // The reached picture is opened off the window's thread, one at a time.
     PictureOpener* m_opener;
     int m_openTicket = -1; // the open under way, -1 when none
@@ -126,7 +113,6 @@ private:
     bool m_goingOn = false;  // a turn of the run is queued
     bool m_started = false;
     bool m_ended = false;
-    int m_writesInHand = 0; // icons being put in place by a worker
     bool m_stopping = false;
     RunReport m_report;
 };

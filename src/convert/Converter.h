@@ -22,6 +22,14 @@ struct ConverterAnswer {
     QString details; // the library's own words, when it said any
 };
 
+// A picture not converted, for `reason`.
+inline ConverterAnswer notConverted(const QString& reason, const QString& details = {}) {
+    ConverterAnswer answer;
+    answer.reason = reason;
+    answer.details = details;
+    return answer;
+}
+
 // The seam between the engine and whatever turns pictures into icons. The engine submits at
 // most capacity() pictures at once, each under a ticket of its choosing, and is told of each
 // through answered(), once, on the thread that submitted it. Never answers from inside submit().

@@ -1,9 +1,9 @@
 #pragma once
 
 // The frames the program and its converter workers send each other over the worker's standard
-// input (a pipe, or a Unix socket that also carries open files) and standard output. Both sides
-// include the worker's shared headers and nothing else of each other, so this uses only the C++
-// standard library.
+// input (a Unix socket, which also carries the pictures as open files) and standard output. Both
+// sides include the worker's shared headers and nothing else of each other, so this uses only the
+// C++ standard library.
 //
 // Every frame is an 8-byte header, then its payload:
 //   "BW", the frame's kind (one byte), a zero byte, the payload's length (4 bytes, little-endian)
@@ -16,31 +16,28 @@
 namespace worker {
 
 constexpr std::size_t kHeaderSize = 8;
-// No frame is larger: pictures travel in chunks, and an icon is far smaller.
+// No frame is larger: the largest is an icon, far smaller. Pictures never travel in frames.
 constexpr std::uint32_t kLargestPayload = 64u << 20;
-// The most picture bytes one conversion takes, whatever the chunks add up to.
+// The most picture bytes one conversion takes, however large the file that holds it.
 constexpr std::uint64_t kLargestPicture = 256ull << 20;
 // The largest picture file the program hands over. A large PNG or TIFF (a scan) is read row by
 // row from its file and may be far larger than what is read into memory (kLargestPicture):
 // 128 megapixels of 16-bit RGBA, uncompressed, are a gigabyte.
 constexpr std::uint64_t kLargestPictureFile = 2048ull << 20;
-// The chunk size the program sends the picture in.
-constexpr std::size_t kChunkSize = 256u << 10;
 
 enum class Kind : std::uint8_t {
     Hello = 'H',   // worker: the library's version
     Request = 'R', // program: what to make of the picture that follows
-    Chunk = 'C',   // program: the next bytes of the picture, raw
-    End = 'E',     // program: the picture is complete (no payload)
-    // program, in place of Chunks and End: the picture is the whole of the open file whose
-    // descriptor comes with this frame (SCM_RIGHTS, when the input is a Unix socket); no payload
+    // program, after a Request: the picture is the whole of the open file whose descriptor
+    // comes with this frame (SCM_RIGHTS over the worker's standard input, a Unix socket); no
+    // payload
     File = 'D',
     Icon = 'I',    // worker: the icon, and a warning about the picture
     Failure = 'F', // worker: why there is no icon
 };
 
 struct Frame {
-    Kind kind = Kind::End;
+    Kind kind = Kind::File;
     std::string payload;
 };
 
@@ -75,8 +72,6 @@ inline bool isKnownKind(std::uint8_t kind) {
     switch (static_cast<Kind>(kind)) {
     case Kind::Hello:
     case Kind::Request:
-    case Kind::Chunk:
-    case Kind::End:
     case Kind::File:
     case Kind::Icon:
     case Kind::Failure:

@@ -4,8 +4,9 @@
 // worker and the program both call these, so that a message has one encoding. Shared by both,
 // so standard library only.
 //
-// A worker says Hello once, as it starts. A conversion: the program sends Request, then the
-// picture's bytes in Chunk frames, then End; the worker answers with Icon or Failure.
+// A worker says Hello once, as it starts. A conversion: the program sends Request, then a File
+// frame with the picture's open file along; the worker reads the file itself and answers with
+// Icon or Failure.
 //
 // A message's payload is a row of fields, each its length (4 bytes, little-endian) and its bytes.
 

@@ -10,13 +10,17 @@
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
+class WorkerConnection;
+
 // The real converter: long-lived worker processes (the program's own "brindlewick-convert"),
-// each given its pictures as open files over its standard input, a Unix socket, and answering
-// on its standard output (see WorkerMessages.h). Each holds the picture it converts and the
-// next, so that it never waits between two. A worker starts with the first picture it is given
-// (or earlier, see startIdleWorkers()) and then waits for the next; one that crashes, is killed
-// or answers nonsense fails only the picture it was converting, and a new one starts with the
-// rest. Every worker ends with the pool, and by itself when the program is gone.
+// one WorkerConnection each, which holds the picture it converts and the next, so that it never
+// waits between two. The pool tells what a picture is by its first bytes, hands it to the
+// worker with the most room, and answers on the worker's behalf; a worker starts its process
+// with the first picture it is given (or earlier, see startIdleWorkers()), and one whose process
+// crashes, is killed or answers nonsense fails only the picture it was converting and goes on
+// with a new process. Every worker ends with the pool, and by itself when the program is gone.
 class WorkerPool : public Converter {
     Q_OBJECT
 public:
@@ -54,33 +58,20 @@ signals:
     void greeted(const QString& libraryVersion);
 
 private:
-    struct InHand;
-    struct Worker;
-    Worker* workerWithRoom();
-    void startProcess(Worker& worker);
-    // Its process could not be started, for the system's reason `error`: it ends as one that
-    // did.
-    void startFailed(Worker& worker, int error);
-    void send(Worker& worker, const InHand& given) const;
-    // The picture the worker converts now has this long to be answered.
-    void startDeadline(Worker& worker);
-    void readAnswers(Worker& worker);
-    void workerEnded(Worker& worker);
-    void answer(Worker& worker, const ConverterAnswer& result);
+    WorkerConnection* workerWithRoom();
+    // A process for a worker: one started before the pool, or a new one.
+    int launch(SpawnedWorker& started);
+    void addWorker();
+    // A worker greeted the pool; the first greeting's version is kept for the next --version.
+    void greetedBy(const QString& libraryVersion, pid_t pid);
     void answerLater(int ticket, const ConverterAnswer& answer);
-    // The worker held its picture past the deadline: it is killed and the picture fails.
-    void timedOut(Worker& worker);
-    // The picture the worker was converting fails for `why`; the worker's process ends, and a
-    // new one takes the pictures it had not taken up yet.
-    void failFirstAndRestart(Worker& worker, const ConverterAnswer& why);
-    // Ends the worker's process and forgets its pictures; a retiring worker then leaves.
-    void retire(Worker& worker);
-    void removeLater(Worker& worker);
+    // A retiring worker that holds nothing leaves, once its signals are done.
+    void removeLater(WorkerConnection* worker);
 
     QString m_program;
     QString m_libraryVersion;
     int m_deadlineMs;
-    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::vector<std::unique_ptr<WorkerConnection>> m_workers;
     std::deque<SpawnedWorker> m_adopted; // not taken by a worker yet
     // Keeps the first greeting's version for the next --version, on the side: it reads the
     // worker's memory map and a cache file, which the first picture need not wait for.

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kReadChunk = 65536;
+constexpr int kReadSize = 65536;
 
 void setNonBlocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -75,7 +75,7 @@ void WorkerProcess::killAndForget() {
 bool WorkerProcess::readAvailable(int fd, QByteArray& into) {
     if (fd < 0)
         return false;
-    char chunk[kReadChunk];
+    char chunk[kReadSize];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got > 0) {

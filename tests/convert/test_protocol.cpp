@@ -53,12 +53,12 @@ QByteArray header(const char* start, char kind, char reserved, quint32 length) {
     return bytesOf(out);
 }
 
-// Bytes of every value, with the frame start among them, as a picture's bytes are.
-QByteArray pictureBytes(int size) {
+// Bytes of every value, with the frame start among them, as an icon's bytes are.
+QByteArray everyByte(int size) {
     QByteArray bytes(size, '\0');
     for (int k = 0; k < size; ++k)
         bytes[k] = char((k * 131 + k / 251) & 0xFF);
-    bytes.replace(100, 8, header("BW", 'E', 0, 0));
+    bytes.replace(100, 8, header("BW", 'D', 0, 0));
     return bytes;
 }
 
@@ -97,17 +97,20 @@ private slots:
         QTest::addColumn<Status>("last");
         QTest::addColumn<int>("pending");
 
-        const QByteArray picture = pictureBytes(int(worker::kChunkSize));
+        // One conversion's frames, both sides' in a row (the reader is the same on both): the
+        // Request, the File that comes with the picture, and an icon of 256 KiB.
+        const QByteArray icon = fields({stringOf(everyByte(256 << 10)), ""});
         const QByteArray conversion =
-            frame(Kind::Request, requestPayload()) + frame(Kind::Chunk, picture) + frame(Kind::End);
+            frame(Kind::Request, requestPayload()) + frame(Kind::File) + frame(Kind::Icon, icon);
         const QList<QByteArray> conversionSeen{seen(Kind::Request, requestPayload()),
-                                               seen(Kind::Chunk, picture), seen(Kind::End)};
+                                               seen(Kind::File), seen(Kind::Icon, icon)};
         const QByteArray hello = frame(Kind::Hello, fields({"6.9.11-60"}));
         const QList<QByteArray> helloSeen{seen(Kind::Hello, fields({"6.9.11-60"}))};
 
         QTest::newRow("a whole frame") << hello << 0 << helloSeen << Status::NeedMore << 0;
         QTest::newRow("a frame with no payload")
-            << frame(Kind::End) << 0 << QList<QByteArray>{seen(Kind::End)} << Status::NeedMore << 0;
+            << frame(Kind::File) << 0 << QList<QByteArray>{seen(Kind::File)} << Status::NeedMore
+            << 0;
         QTest::newRow("a frame byte by byte") << hello << 1 << helloSeen << Status::NeedMore << 0;
         QTest::newRow("a conversion byte by byte")
             << conversion << 1 << conversionSeen << Status::NeedMore << 0;
@@ -126,10 +129,10 @@ private slots:
         QTest::newRow("a short header")
             << hello.left(7) << 0 << QList<QByteArray>{} << Status::NeedMore << 7;
         QTest::newRow("the largest payload is awaited")
-            << header("BW", 'C', 0, worker::kLargestPayload) << 0 << QList<QByteArray>{}
+            << header("BW", 'I', 0, worker::kLargestPayload) << 0 << QList<QByteArray>{}
             << Status::NeedMore << 8;
         QTest::newRow("one byte over the largest payload")
-            << header("BW", 'C', 0, worker::kLargestPayload + 1) << 0 << QList<QByteArray>{}
+            << header("BW", 'I', 0, worker::kLargestPayload + 1) << 0 << QList<QByteArray>{}
             << Status::Broken << 0;
         QTest::newRow("garbage where a frame starts")
             << QByteArray("convert: no decode delegate") << 0 << QList<QByteArray>{}
@@ -137,12 +140,12 @@ private slots:
         QTest::newRow("an unknown kind")
             << header("BW", 'Z', 0, 0) << 0 << QList<QByteArray>{} << Status::Broken << 0;
         QTest::newRow("a reserved byte that is not zero")
-            << header("BW", 'E', 1, 0) << 0 << QList<QByteArray>{} << Status::Broken << 0;
+            << header("BW", 'D', 1, 0) << 0 << QList<QByteArray>{} << Status::Broken << 0;
         QTest::newRow("a frame, then garbage")
-            << hello + header("WB", 'E', 0, 0) << 0 << helloSeen << Status::Broken << 0;
+            << hello + header("WB", 'D', 0, 0) << 0 << helloSeen << Status::Broken << 0;
         // Pieces of eight: the bad header arrives alone, the good frames after it.
         QTest::newRow("broken stays broken after good frames")
-            << header("BW", 'E', 7, 0) + frame(Kind::End) + hello << 8 << QList<QByteArray>{}
+            << header("BW", 'D', 7, 0) + frame(Kind::File) + hello << 8 << QList<QByteArray>{}
             << Status::Broken << 0;
     }
     void frames() {
@@ -226,7 +229,7 @@ private slots:
         QTest::newRow("none") << QList<QByteArray>{};
         QTest::newRow("one empty") << QList<QByteArray>{QByteArray()};
         QTest::newRow("an icon and no warning")
-            << QList<QByteArray>{pictureBytes(70000), QByteArray()};
+            << QList<QByteArray>{everyByte(70000), QByteArray()};
         QTest::newRow("a failure")
             << QList<QByteArray>{QByteArray(1, char(worker::Reason::TooLarge)), "5000 x 5000"};
     }
@@ -246,7 +249,7 @@ private slots:
         const worker::Frame hello = readBack(worker::encodeHello({"ImageMagick 6.9.11-60"}));
         QCOMPARE(worker::decodeHello(hello)->libraryVersion, std::string("ImageMagick 6.9.11-60"));
 
-        const std::string iconBytes = stringOf(pictureBytes(70000));
+        const std::string iconBytes = stringOf(everyByte(70000));
         const worker::Frame icon = readBack(worker::encodeIcon({iconBytes, "Corrupt JPEG data"}));
         QCOMPARE(worker::decodeIcon(icon)->icon, iconBytes);
         QCOMPARE(worker::decodeIcon(icon)->warning, std::string("Corrupt JPEG data"));

@@ -750,7 +750,7 @@ private slots:
         QFETCH(QString, words);
         auto w = startWorker();
         QVERIFY(w);
-        w->send(pictureFrames(bytesOf(requestFrame), bytes));
+        w->sendPicture(bytesOf(requestFrame), bytes);
         const auto refused = w->answer();
         QVERIFY(refused);
         QVERIFY2(!refused->converted, "it made an icon");
@@ -813,16 +813,20 @@ private slots:
         }
     }
 
-    // More bytes than one picture may have are counted, not kept; the worker goes on.
+    // A file larger than one picture may be (here a sparse one, with a JPEG's first bytes) is
+    // read no further than that and refused; the worker goes on.
     void aPictureTooLongIsRefused() {
+        const QByteArray name = QFile::encodeName(path(QStringLiteral("too-long.jpg")));
+        const int file = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        QVERIFY(file >= 0);
+        const auto closeFile = qScopeGuard([file] { ::close(file); });
+        QCOMPARE(::write(file, "\xFF\xD8\xFF", 3), ssize_t(3));
+        QCOMPARE(::ftruncate(file, off_t(worker::kLargestPicture + (4u << 20))), 0);
         auto w = startWorker();
         QVERIFY(w);
-        const std::string chunk = worker::encodeFrame(
-            worker::Kind::Chunk, "\xFF\xD8\xFF" + std::string((4u << 20) - 3, '\0'));
-        w->send(worker::encodeRequest(request("JPEG", {})));
-        for (std::uint64_t sent = 0; sent <= worker::kLargestPicture; sent += 4u << 20)
-            w->send(chunk);
-        w->send(worker::encodeFrame(worker::Kind::End));
+        w->sendWithFile(worker::encodeRequest(request("JPEG", {})) +
+                            worker::encodeFrame(worker::Kind::File),
+                        file);
         const auto refused = w->answer();
         QVERIFY(refused && !refused->converted);
         QCOMPARE(refused->reason, int(worker::Reason::TooLarge));
@@ -1051,21 +1055,21 @@ private slots:
         const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
         const QByteArray aRequest =
             bytes(worker::encodeRequest(request("JPEG", squares({16}, false))));
-        const QByteArray aChunk = bytes(worker::encodeFrame(worker::Kind::Chunk, "\xFF\xD8\xFF"));
-        const QByteArray anEnd = bytes(worker::encodeFrame(worker::Kind::End));
+        // A picture's bytes in a frame of their own: no frame carries them, so they are no
+        // conversation either.
+        const QByteArray inlineBytes("BWC\0\3\0\0\0\xFF\xD8\xFF", 11);
         QTest::newRow("nothing") << QByteArray() << 0 << false;
         QTest::newRow("garbage") << QByteArray("GET / HTTP/1.1\r\n\r\n") << 3 << true;
-        QTest::newRow("a Chunk before any Request") << aChunk << 3 << true;
-        QTest::newRow("an End before any Request") << anEnd << 3 << true;
-        QTest::newRow("a Request inside a picture") << aRequest + aChunk + aRequest << 3 << true;
+        QTest::newRow("a picture's bytes in a frame") << inlineBytes << 3 << true;
+        QTest::newRow("a Request inside a picture") << aRequest + aRequest << 3 << true;
         QTest::newRow("a frame only a worker sends")
             << bytes(worker::encodeHello({"x"})) << 3 << true;
         QTest::newRow("ending inside a frame") << aRequest.left(5) << 3 << false;
-        QTest::newRow("ending inside a picture") << aRequest + aChunk << 3 << false;
+        QTest::newRow("ending inside a picture") << aRequest << 3 << false;
         const QByteArray aFile = bytes(worker::encodeFrame(worker::Kind::File));
         QTest::newRow("a File with no open file along") << aRequest + aFile << 3 << true;
         QTest::newRow("a File before any Request") << aFile << 3 << true;
-        QTest::newRow("a File after Chunks") << aRequest + aChunk + aFile << 3 << true;
+        QTest::newRow("a picture's bytes after a Request") << aRequest + inlineBytes << 3 << true;
     }
     void howItsInputEnds() {
         QFETCH(QByteArray, input);

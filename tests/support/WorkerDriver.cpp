@@ -20,14 +20,6 @@ QString workerProgram() {
         .filePath(QStringLiteral("brindlewick-convert"));
 }
 
-std::string pictureFrames(const std::string& requestFrame, const QByteArray& picture) {
-    std::string frames = requestFrame;
-    for (qsizetype at = 0; at < picture.size(); at += qsizetype(worker::kChunkSize))
-        frames += worker::encodeFrame(worker::Kind::Chunk,
-                                      picture.mid(at, qsizetype(worker::kChunkSize)).toStdString());
-    return frames + worker::encodeFrame(worker::Kind::End);
-}
-
 WorkerDriver::WorkerDriver(int waitMs, const QProcessEnvironment& environment,
                            std::function<void()> inChild)
     : m_waitMs(waitMs) {
@@ -96,13 +88,17 @@ std::optional<worker::Frame> WorkerDriver::next() {
     }
 }
 
-std::optional<WorkerAnswer> WorkerDriver::answerTo(const worker::Request& request,
-                                                   const QByteArray& picture) {
+void WorkerDriver::sendPicture(const std::string& requestFrame, const QByteArray& picture) {
     const int file = ::memfd_create("picture", MFD_CLOEXEC);
     if (file < 0 || ::write(file, picture.constData(), size_t(picture.size())) != picture.size())
         qFatal("no file for the picture: %s", strerror(errno));
-    sendWithFile(worker::encodeRequest(request) + worker::encodeFrame(worker::Kind::File), file);
+    sendWithFile(requestFrame + worker::encodeFrame(worker::Kind::File), file);
     ::close(file);
+}
+
+std::optional<WorkerAnswer> WorkerDriver::answerTo(const worker::Request& request,
+                                                   const QByteArray& picture) {
+    sendPicture(worker::encodeRequest(request), picture);
     return answer();
 }
 

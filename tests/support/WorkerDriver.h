@@ -14,10 +14,6 @@
 // The build's converter worker: BRINDLEWICK_WORKER, else beside BRINDLEWICK_PROGRAM.
 QString workerProgram();
 
-// The frames of one picture as the program sends them: the Request frame given, the picture's
-// bytes in chunks, its End.
-std::string pictureFrames(const std::string& requestFrame, const QByteArray& picture);
-
 // What a worker answered about one picture, as the tests compare it.
 struct WorkerAnswer {
     bool converted = false;
@@ -50,8 +46,10 @@ public:
     // The next whole frame; nothing when the worker ends, breaks the frames or says nothing for
     // too long.
     std::optional<worker::Frame> next();
-    // Sends one picture, as the program does (its Request, then a File frame with the picture
-    // in a file of its own), and reads its answer.
+    // Sends one picture as the program does: the Request frame given (which may be one the
+    // worker cannot read), then a File frame with the picture in a file of its own.
+    void sendPicture(const std::string& requestFrame, const QByteArray& picture);
+    // Sends one picture with its request, and reads its answer.
     std::optional<WorkerAnswer> answerTo(const worker::Request& request, const QByteArray& picture);
     // The next frame as an Icon or a Failure; nothing when it is neither.
     std::optional<WorkerAnswer> answer();
