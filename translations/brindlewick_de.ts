@@ -21,25 +21,6 @@
     </message>
 </context>
 <context>
-    <name>AddFolder</name>
-    <message>
-        <source>Enter file extension to load:</source>
-        <translation>Dateiendung der zu ladenden Dateien:</translation>
-    </message>
-    <message>
-        <source>(* for all files, txt for all txt files, doc for all doc files, etc.)</source>
-        <translation>(* für alle Dateien, txt für alle txt-Dateien, doc für alle doc-Dateien usw.)</translation>
-    </message>
-    <message>
-        <source>Please select folder:</source>
-        <translation>Bitte wählen Sie einen Ordner:</translation>
-    </message>
-    <message>
-        <source>Searching: %1 folders, %2 pictures found</source>
-        <translation>Suche: %1 Ordner, %2 Bilder gefunden</translation>
-    </message>
-</context>
-<context>
     <name>CommandLine</name>
     <message>
         <source>cannot write to standard output: %1</source>
@@ -315,6 +296,25 @@ Mit einer Warnung konvertiert: %2</translation>
     <message>
         <source>Path/File access error: cannot list %1 (%2)</source>
         <translation>Pfad-/Dateizugriffsfehler: %1 kann nicht aufgelistet werden (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>FolderSearch</name>
+    <message>
+        <source>Enter file extension to load:</source>
+        <translation>Dateiendung der zu ladenden Dateien:</translation>
+    </message>
+    <message>
+        <source>(* for all files, txt for all txt files, doc for all doc files, etc.)</source>
+        <translation>(* für alle Dateien, txt für alle txt-Dateien, doc für alle doc-Dateien usw.)</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte wählen Sie einen Ordner:</translation>
+    </message>
+    <message>
+        <source>Searching: %1 folders, %2 pictures found</source>
+        <translation>Suche: %1 Ordner, %2 Bilder gefunden</translation>
     </message>
 </context>
 <context>
@@ -723,7 +723,7 @@ Einstellungsdatei: %3</translation>
     </message>
 </context>
 <context>
-    <name>Settings</name>
+    <name>SettingsFile</name>
     <message>
         <source>Cannot write the settings file %1</source>
         <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden</translation>

@@ -7,15 +7,21 @@
 
 #include <QCoreApplication>
 
+namespace {
+// The words said here, under one name for translation.
+class OutputFolderChoice {
+    Q_DECLARE_TR_FUNCTIONS(OutputFolderChoice)
+};
+} // namespace
+
 std::optional<QString> browseOutputFolder(Dialogs& dialogs, const QString& tag) {
     using DesignedNames::BrowseStep;
     using DesignedNames::statementOf;
     ErrorTrap trap(dialogs, tag);
     QString chosen;
     trap.at(statementOf(BrowseStep::AskFolder), [&] {
-        chosen = browseForFolder(
-            dialogs, QCoreApplication::translate("OutputFolderChoice", "Please select folder:"),
-            Settings::get(Settings::Keys::LastOutputFolder));
+        chosen = browseForFolder(dialogs, OutputFolderChoice::tr("Please select folder:"),
+                                 Settings::get(Settings::Keys::LastOutputFolder));
     });
     if (trap.test(statementOf(BrowseStep::CheckCancelled), [&] { return chosen.isEmpty(); }))
         return std::nullopt;

@@ -10,12 +10,18 @@
 #include <limits>
 
 namespace {
+// The words said here, under one name for translation.
+class WaitingDisplay {
+    Q_DECLARE_TR_FUNCTIONS(WaitingDisplay)
+};
+} // namespace
+
+namespace {
 constexpr int kValueSteps = 10;
 
 QString waitingText(const QString& caption, int waited) {
     return caption + (caption.isEmpty() ? QString() : QStringLiteral(", ")) +
-           QCoreApplication::translate("WaitingDisplay", "Please wait.. ") +
-           QString::number(waited);
+           WaitingDisplay::tr("Please wait.. ") + QString::number(waited);
 }
 
 // The bar creeps forward one step every 150 polls from the start value and stops at the limit,

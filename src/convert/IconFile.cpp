@@ -23,6 +23,13 @@
 #include <unistd.h>
 
 namespace {
+// The words said here, under one name for translation.
+class IconFile {
+    Q_DECLARE_TR_FUNCTIONS(IconFile)
+};
+} // namespace
+
+namespace {
 constexpr int kIconHeaderSize = 6;
 constexpr int kIconEntrySize = 16;
 // A temporary icon of a program that has gone is left alone until it has not changed for this
@@ -42,14 +49,14 @@ quint32 littleEndian(const QByteArray& bytes, int at, int size) {
 
 QString notRegularReason(mode_t mode) {
     if (S_ISDIR(mode))
-        return QCoreApplication::translate("IconFile", "this is a folder, not a picture");
+        return IconFile::tr("this is a folder, not a picture");
     if (S_ISFIFO(mode))
-        return QCoreApplication::translate("IconFile", "this is a pipe (FIFO), not a picture file");
+        return IconFile::tr("this is a pipe (FIFO), not a picture file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QCoreApplication::translate("IconFile", "this is a device, not a picture file");
+        return IconFile::tr("this is a device, not a picture file");
     if (S_ISSOCK(mode))
-        return QCoreApplication::translate("IconFile", "this is a socket, not a picture file");
-    return QCoreApplication::translate("IconFile", "this is not a regular file");
+        return IconFile::tr("this is a socket, not a picture file");
+    return IconFile::tr("this is not a regular file");
 }
 
 // Closes the descriptor when the scope ends.
@@ -170,8 +177,7 @@ private:
 
 QString cannotWriteInFolder() {
     const QString why = systemReason();
-    return QCoreApplication::translate("IconFile", "the icon cannot be written in that folder: ") +
-           why;
+    return IconFile::tr("the icon cannot be written in that folder: ") + why;
 }
 
 // The icon starts as a file without a name, so that a run killed while it is written leaves
@@ -189,7 +195,7 @@ QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& destina
     }
     if (!writeAll(file.fd, bytes) || ::fsync(file.fd) != 0) {
         const QString why = systemReason();
-        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
+        return IconFile::tr("the icon could not be written: ") + why;
     }
     // Like O_EXCL, linkat refuses a name already taken, a planted link included: a new icon
     // appears under its own name whole, with no temporary name in between.
@@ -208,8 +214,7 @@ QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& destina
         if (refused)
             return {};
         const QString why = systemReason();
-        return QCoreApplication::translate("IconFile", "the icon could not be put in place: ") +
-               why;
+        return IconFile::tr("the icon could not be put in place: ") + why;
     }
     const int closed = ::close(file.fd);
     file.fd = -1;
@@ -217,7 +222,7 @@ QString writeUnnamedThenName(const QByteArray& folder, const QByteArray& destina
         const QString why = systemReason();
         held.naming([&] { return ::unlink((placed ? destination : temporary).constData()); });
         placed = false;
-        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
+        return IconFile::tr("the icon could not be written: ") + why;
     }
     return {};
 }
@@ -239,7 +244,7 @@ QString writeUnderName(HeldTemporary& held, const QByteArray& temporary, const Q
     if (!complete || closed != 0) {
         const QString why = complete ? systemReason() : writeProblem;
         held.naming([&] { return ::unlink(temporary.constData()); });
-        return QCoreApplication::translate("IconFile", "the icon could not be written: ") + why;
+        return IconFile::tr("the icon could not be written: ") + why;
     }
     return {};
 }
@@ -250,17 +255,14 @@ SourcePicture openSourcePicture(const QString& path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused right after.
     Descriptor file{openAnyLength(pathToBytes(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
-        source.problem =
-            errno == ENOENT
-                ? QCoreApplication::translate("IconFile", "the file is not there (any more)")
-                : QCoreApplication::translate("IconFile", "the file cannot be opened: ") +
-                      systemReason();
+        source.problem = errno == ENOENT
+                             ? IconFile::tr("the file is not there (any more)")
+                             : IconFile::tr("the file cannot be opened: ") + systemReason();
         return source;
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {
-        source.problem =
-            QCoreApplication::translate("IconFile", "the file cannot be read: ") + systemReason();
+        source.problem = IconFile::tr("the file cannot be read: ") + systemReason();
         return source;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -268,15 +270,14 @@ SourcePicture openSourcePicture(const QString& path) {
         return source;
     }
     if (info.st_size == 0) {
-        source.problem = QCoreApplication::translate("IconFile", "the file is empty");
+        source.problem = IconFile::tr("the file is empty");
         return source;
     }
     if (quint64(info.st_size) > worker::kLargestPictureFile) {
-        source.problem =
-            QCoreApplication::translate("IconFile", "too large: the file holds %1 MB, and a "
-                                                    "picture may hold at most %2 MB")
-                .arg(info.st_size >> 20)
-                .arg(worker::kLargestPictureFile >> 20);
+        source.problem = IconFile::tr("too large: the file holds %1 MB, and a "
+                                      "picture may hold at most %2 MB")
+                             .arg(info.st_size >> 20)
+                             .arg(worker::kLargestPictureFile >> 20);
         return source;
     }
     // Reads go on from here without ever waiting for a writer that is not there.
@@ -306,8 +307,8 @@ bool isReadableIcon(const QByteArray& bytes) {
 QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
     // No file system takes a NUL byte in a name; the system would read the path only up to it.
     if (destination.contains(QChar(0)))
-        return QCoreApplication::translate("IconFile", "the icon's path holds a NUL byte, which "
-                                                       "no file name can hold");
+        return IconFile::tr("the icon's path holds a NUL byte, which "
+                            "no file name can hold");
     const QByteArray target = pathToBytes(destination);
     const QByteArray temporary = temporaryNameBeside(target);
     const int slash = int(target.lastIndexOf('/'));
@@ -324,8 +325,7 @@ QString replaceWithIcon(const QString& destination, const QByteArray& bytes) {
     if (held.naming([&] { return ::rename(temporary.constData(), target.constData()); }) != 0) {
         const QString why = systemReason();
         held.naming([&] { return ::unlink(temporary.constData()); });
-        return QCoreApplication::translate("IconFile", "the icon could not be put in place: ") +
-               why;
+        return IconFile::tr("the icon could not be put in place: ") + why;
     }
     return {};
 }

@@ -12,20 +12,25 @@
 #include <QStringList>
 
 namespace {
+// The words said here, under one name for translation.
+class AddFiles {
+    Q_DECLARE_TR_FUNCTIONS(AddFiles)
+};
+} // namespace
+
+namespace {
 QString dialogTitle() {
-    return QCoreApplication::translate("AddFiles",
-                                       "Add File(s) - Hold Ctrl to select multiple files");
+    return AddFiles::tr("Add File(s) - Hold Ctrl to select multiple files");
 }
 QString dialogFilter() {
-    return QCoreApplication::translate("AddFiles", "JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
+    return AddFiles::tr("JPG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|");
 }
 // Further entries after the JPEG one, for pictures saved under other names and for anything at
 // all: the list takes every file, and the converter says which it cannot read.
 QString moreFilters() {
-    return QCoreApplication::translate(
-        "AddFiles", "All pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;"
-                    "*.webp;*.heic;*.heif;*.avif)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;"
-                    "*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif|All files (*)|*|");
+    return AddFiles::tr("All pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;"
+                        "*.webp;*.heic;*.heif;*.avif)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;"
+                        "*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif|All files (*)|*|");
 }
 
 // Where the dialog opens: the folder pictures were last picked from, while it is there, else
@@ -49,8 +54,8 @@ void rememberFolder(const QString& folder) {
 // The dialog's whole result, separators included, must fit into this many characters.
 constexpr int kMaxFileNameLength = 30000;
 QString tooManyFilesText() {
-    return QCoreApplication::translate("AddFiles", "You've selected too many files to add.\r\r"
-                                                   "Please try adding via the \"Add All\" button.");
+    return AddFiles::tr("You've selected too many files to add.\r\r"
+                        "Please try adding via the \"Add All\" button.");
 }
 } // namespace
 

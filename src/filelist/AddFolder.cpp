@@ -22,14 +22,12 @@ namespace {
 constexpr qint64 kShowProgressAfterMs = 500;
 
 QString promptText() {
-    return QCoreApplication::translate("AddFolder", "Enter file extension to load:") +
-           QStringLiteral("\r\r") +
-           QCoreApplication::translate(
-               "AddFolder",
+    return FolderSearch::tr("Enter file extension to load:") + QStringLiteral("\r\r") +
+           FolderSearch::tr(
                "(* for all files, txt for all txt files, doc for all doc files, etc.)");
 }
 QString pickerTitle() {
-    return QCoreApplication::translate("AddFolder", "Please select folder:");
+    return FolderSearch::tr("Please select folder:");
 }
 } // namespace
 

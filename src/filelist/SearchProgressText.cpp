@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 QString searchProgressText(int foldersRead, int picturesFound) {
-    return QCoreApplication::translate("AddFolder", "Searching: %1 folders, %2 pictures found")
+    return QCoreApplication::translate("FolderSearch", "Searching: %1 folders, %2 pictures found")
         .arg(foldersRead)
         .arg(picturesFound);
 }

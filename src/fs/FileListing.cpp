@@ -11,6 +11,13 @@
 #include <cstring>
 
 namespace {
+// The words said here, under one name for translation.
+class FileListing {
+    Q_DECLARE_TR_FUNCTIONS(FileListing)
+};
+} // namespace
+
+namespace {
 constexpr char32_t kAnyRun = U'*';
 constexpr char32_t kAnyOne = U'?';
 
@@ -33,7 +40,7 @@ bool isQuietOpenFailure(int error) {
 [[noreturn]] void raiseListingError(const QByteArray& folder, int error) {
     raiseError(
         ErrorNumber::PathFileAccess,
-        QCoreApplication::translate("FileListing", "Path/File access error: cannot list %1 (%2)")
+        FileListing::tr("Path/File access error: cannot list %1 (%2)")
             .arg(displayPath(pathFromBytes(folder)), QString::fromLocal8Bit(std::strerror(error))));
 }
 } // namespace

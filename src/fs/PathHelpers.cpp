@@ -9,6 +9,13 @@
 #include <sys/stat.h>
 
 namespace {
+// The words said here, under one name for translation.
+class PathHelpers {
+    Q_DECLARE_TR_FUNCTIONS(PathHelpers)
+};
+} // namespace
+
+namespace {
 // Scans left to right and replaces each pair of separators by one; replaced text is not
 // scanned again, so a run of three becomes two.
 QString collapsePairs(const QString& text, QChar sep) {
@@ -69,7 +76,6 @@ QString makeFolderWithParents(const QString& folder) {
         if (at < 0)
             break;
     }
-    return folderIsPresent(folder)
-               ? QString()
-               : QCoreApplication::translate("PathHelpers", "a file of that name is in the way");
+    return folderIsPresent(folder) ? QString()
+                                   : PathHelpers::tr("a file of that name is in the way");
 }

@@ -5,6 +5,13 @@
 
 #include <QCoreApplication>
 
+namespace {
+// The words said here, under one name for translation.
+class ShellFolders {
+    Q_DECLARE_TR_FUNCTIONS(ShellFolders)
+};
+} // namespace
+
 QString specialFolderPath(const Environment& environment, int folderId) {
     return folderId == 0 && environment.desktopFolder ? environment.desktopFolder() : QString();
 }
@@ -13,8 +20,7 @@ QString desktopFolderPath(const Environment& environment) {
     const QString desktop = specialFolderPath(environment, 0);
     if (desktop.isEmpty())
         raiseError(ErrorNumber::InvalidArgument,
-                   QCoreApplication::translate("ShellFolders",
-                                               "Invalid procedure call or argument: "
-                                               "the desktop folder cannot be found"));
+                   ShellFolders::tr("Invalid procedure call or argument: "
+                                    "the desktop folder cannot be found"));
     return desktop + QLatin1Char('/');
 }

@@ -10,6 +10,13 @@
 
 #include <cmath>
 
+namespace {
+// The words said here, under one name for translation.
+class SettingsFile {
+    Q_DECLARE_TR_FUNCTIONS(SettingsFile)
+};
+} // namespace
+
 namespace Settings {
 namespace {
 const QString kGroup = QStringLiteral("Brindlewick");
@@ -58,8 +65,7 @@ void write(const KeyName& key, const QString& text) {
     s.sync();
     if (s.status() != QSettings::NoError)
         raiseError(ErrorNumber::PermissionDenied,
-                   QCoreApplication::translate("Settings", "Cannot write the settings file %1")
-                       .arg(s.fileName()));
+                   SettingsFile::tr("Cannot write the settings file %1").arg(s.fileName()));
 }
 
 int toInteger(const QString& text) {
