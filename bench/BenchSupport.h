@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #include <algorithm>
 #include <vector>
@@ -13,13 +14,20 @@ inline double median(std::vector<double> values) {
     return values.at(values.size() / 2);
 }
 
-// The highest resident set size of this process so far, in megabytes; 0 when unknown.
-inline double peakResidentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
+// A memory figure of a process from /proc/PID/status ("self" for this one), such as "VmHWM"
+// (its highest resident set size so far) or "VmRSS", in kB; 0 when unknown or gone.
+inline long long processStatusKb(const QString& pid, const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray name = QByteArray(field) + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+
+// The highest resident set size of this process so far, in megabytes; 0 when unknown.
+inline double peakResidentMb() {
+    return double(processStatusKb(QStringLiteral("self"), "VmHWM")) / 1024.0;
 }

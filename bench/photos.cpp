@@ -41,17 +41,6 @@ void runOrGiveUp(const QString& program, const QStringList& arguments) {
                QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll()));
 }
 
-// VmHWM of a process, in kB; 0 when it is gone.
-long highWaterKb(const QString& pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
 // The children of every thread of a process.
 QStringList childrenOf(qint64 pid) {
     QStringList children;
@@ -80,12 +69,12 @@ Measured measure(const QString& program, const QStringList& arguments, bool chil
     process.start(program, arguments);
     if (!process.waitForStarted())
         giveUp(program + QStringLiteral(" did not start"));
-    long peak = 0;
+    long long peak = 0;
     while (!process.waitForFinished(5)) {
         const QStringList watched = children ? childrenOf(process.processId())
                                              : QStringList{QString::number(process.processId())};
         for (const QString& pid : watched)
-            peak = std::max(peak, highWaterKb(pid));
+            peak = std::max(peak, processStatusKb(pid, "VmHWM"));
     }
     Measured measured{double(clock.nsecsElapsed()) / 1e9, double(peak) / 1024.0};
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

@@ -4,6 +4,8 @@
 // after the first thousand and near the end (9,900 in). A program that slows down or grows as
 // it goes shows here, where a run of 60 pictures hides it.
 // Last line: "soak: per_picture_ms first_1000 A last_1000 B rss_mb_start X rss_mb_end Y".
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,13 +55,7 @@ void makePictures(const QString& folder) {
 }
 
 qint64 residentKb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
+    return processStatusKb(QString::number(pid), "VmRSS");
 }
 
 // The program and every process whose parent it is (its workers), in MB.
