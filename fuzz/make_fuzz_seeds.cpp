@@ -290,9 +290,10 @@ std::map<std::string, Corpus> corpora() {
         return char(a.size()) + a + char(b.size()) + b + char(c.size()) + c;
     };
     all["shrinking_decoders"] = {
-        pngPicture(16, 16, 2, 8, false), pngPicture(33, 9, 6, 8, false),
+        pngPicture(16, 16, 2, 8, false),  pngPicture(33, 9, 6, 8, false),
         pngPicture(12, 20, 0, 16, false), pngPicture(16, 16, 4, 8, true),
-        tiffPicture(16, 12, 3, false), tiffPicture(9, 30, 1, false), tiffPicture(16, 16, 3, true),
+        tiffPicture(16, 12, 3, false),    tiffPicture(9, 30, 1, false),
+        tiffPicture(16, 16, 3, true),
     };
     all["natural_order"] = {
         triple("a2", "A10", "b"), triple("IMG_9", "IMG_10", "img_010"),
