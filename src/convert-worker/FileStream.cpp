@@ -10,6 +10,9 @@
 namespace {
 // Large enough that a row-by-row decoder makes few system calls, small beside any picture.
 constexpr std::size_t kBufferBytes = 1u << 20;
+// The first read only has to tell the format and its header: most pictures are not read on
+// from here (they are too small to shrink), so it costs them no more than this.
+constexpr std::size_t kFirstReadBytes = 64u << 10;
 } // namespace
 
 FileStream::FileStream(int fd) : m_fd(fd) {
@@ -29,7 +32,7 @@ std::size_t FileStream::read(void* into, std::size_t size) {
     while (done < size) {
         const bool buffered = m_offset >= m_bufferAt && m_offset < m_bufferAt + m_buffer.size();
         if (!buffered) {
-            m_buffer.resize(kBufferBytes);
+            m_buffer.resize(m_reads++ == 0 ? kFirstReadBytes : kBufferBytes);
             ssize_t got = -1;
             do
                 got = ::pread(m_fd, m_buffer.data(), m_buffer.size(), off_t(m_offset));

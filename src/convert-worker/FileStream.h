@@ -27,5 +27,6 @@ private:
     std::uint64_t m_offset = 0;
     std::string m_buffer;
     std::uint64_t m_bufferAt = 0; // the file offset of m_buffer's first byte
+    int m_reads = 0;
     std::string m_problem;
 };

@@ -103,6 +103,16 @@ bool decodedScaled(const worker::Request& request) {
     return request.coder == "JPEG" && request.hintWidth != 0 && request.hintHeight != 0;
 }
 
+// The size the decoder will give a picture of width x height: a JPEG's scaled one, else its
+// own. The picture's orientation may not be known yet: the larger side of the hint stands for
+// both, which can only make the decoded size larger than it will be.
+ClaimedSize decodedSize(const worker::Request& request, std::uint64_t width, std::uint64_t height) {
+    if (!decodedScaled(request))
+        return {width, height};
+    const std::uint32_t hint = std::max(request.hintWidth, request.hintHeight);
+    return jpegScaledSize(width, height, hint, hint);
+}
+
 // The words for a picture too large to take on: a JPEG that is decoded scaled is held to the
 // limits at the size it is decoded at, and at its full size only to the widest side the worker
 // walks through at all (the decoder still reads every block of it).
@@ -112,10 +122,7 @@ std::optional<std::string> tooLargeToRead(const worker::Request& request, std::u
         return tooLargeWords(width, height);
     if (auto words = tooWideToWalk(width, height))
         return words;
-    // The picture's orientation is not known yet: the larger side of the hint stands for both,
-    // which can only make the decoded size larger than it will be.
-    const std::uint32_t hint = std::max(request.hintWidth, request.hintHeight);
-    const ClaimedSize scaled = jpegScaledSize(width, height, hint, hint);
+    const ClaimedSize scaled = decodedSize(request, width, height);
     if (exceedsLimits(scaled.width, scaled.height))
         return tooLargeWords(width, height);
     return std::nullopt;
@@ -158,14 +165,6 @@ Refusal refusedSize(const worker::Request& request, std::string_view picture, Pi
         return Outcome::failed(Reason::TooLarge, *words);
     pinged = {width, height, MagickGetImageOrientation(wand.get())};
     return std::nullopt;
-}
-
-// The size the decoder will give the picture: a JPEG's scaled one, else its own.
-ClaimedSize decodedSize(const worker::Request& request, const Pinged& pinged) {
-    if (!decodedScaled(request))
-        return {pinged.width, pinged.height};
-    const std::uint32_t hint = std::max(request.hintWidth, request.hintHeight);
-    return jpegScaledSize(pinged.width, pinged.height, hint, hint);
 }
 
 // Turns the picture just read upright and into sRGB (see AsSeen.h); `picture` is the bytes it
@@ -268,7 +267,7 @@ Outcome iconFor(const worker::Request& request, std::string_view picture) {
     // The last resort for a picture no decoder of ours shrinks: the disk, where memory may not
     // do. Made before the wand, so that it outlives the pixels kept in it.
     std::optional<DiskCacheFolder> disk;
-    const ClaimedSize decoded = decodedSize(request, pinged);
+    const ClaimedSize decoded = decodedSize(request, pinged.width, pinged.height);
     if (pixelsMayOutgrowMemory(decoded.width, decoded.height))
         disk.emplace();
     Wand read = magick::newWand();

@@ -37,8 +37,9 @@ std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
     return value;
 }
 
-// The orientation in IFD0 of the TIFF structure an eXIf chunk holds.
-std::optional<int> tiffOrientation(std::string_view tiff) {
+} // namespace
+
+std::optional<int> exifOrientation(std::string_view tiff) {
     if (tiff.size() < 8)
         return std::nullopt;
     const std::string_view order = tiff.substr(0, 2);
@@ -70,7 +71,6 @@ std::optional<int> tiffOrientation(std::string_view tiff) {
     }
     return std::nullopt;
 }
-} // namespace
 
 std::optional<int> pngExifOrientation(std::string_view png) {
     if (png.substr(0, kSignature.size()) != kSignature)
@@ -83,7 +83,7 @@ std::optional<int> pngExifOrientation(std::string_view png) {
         if (type == "IDAT" || type == "IEND" || length > png.size() - at - 12)
             return std::nullopt;
         if (type == "eXIf")
-            return tiffOrientation(png.substr(at + 8, length));
+            return exifOrientation(png.substr(at + 8, length));
         at += 12 + std::size_t(length);
     }
     return std::nullopt;

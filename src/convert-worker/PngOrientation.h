@@ -9,3 +9,7 @@
 // Nothing when the bytes are no PNG, when no eXIf chunk comes before the pixels (IDAT), or when
 // its IFD0 holds no orientation from 1 to 8.
 std::optional<int> pngExifOrientation(std::string_view png);
+
+// The orientation (1 to 8) in IFD0 of an EXIF block: the TIFF bytes an eXIf chunk holds, as
+// libpng hands them over. Nothing when it holds none.
+std::optional<int> exifOrientation(std::string_view tiff);

@@ -39,23 +39,13 @@ struct PngHandles {
     ~PngHandles() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-// The orientation an eXIf chunk read before the pixels gives, through the same reader as the
-// whole-file path (which wants the chunk framed as in a file).
-int exifOrientation(png_structp png, png_infop info) {
+// The orientation an eXIf chunk read before the pixels gives, 0 for none.
+int exifChunkOrientation(png_structp png, png_infop info) {
     png_uint_32 length = 0;
     png_bytep exif = nullptr;
     if (png_get_eXIf_1(png, info, &length, &exif) == 0 || exif == nullptr || length == 0)
         return 0;
-    std::string framed("\x89PNG\r\n\x1A\n", 8);
-    const auto bigEndian = [&](png_uint_32 value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            framed.push_back(char((value >> shift) & 0xFF));
-    };
-    bigEndian(length);
-    framed += "eXIf";
-    framed.append(reinterpret_cast<const char*>(exif), length);
-    bigEndian(0); // the checksum, which the reader does not check
-    return pngExifOrientation(framed).value_or(0);
+    return exifOrientation({reinterpret_cast<const char*>(exif), length}).value_or(0);
 }
 
 // The reading itself, in a frame of its own: png_error jumps back to the setjmp here, and every
@@ -78,7 +68,7 @@ bool readShrunk(PngHandles& handles, PngReading& reading, WantedSize wanted, Shr
     const png_uint_32 height = png_get_image_height(handles.png, handles.info);
     if (png_get_interlace_type(handles.png, handles.info) != PNG_INTERLACE_NONE)
         return false;
-    const int orientation = exifOrientation(handles.png, handles.info);
+    const int orientation = exifChunkOrientation(handles.png, handles.info);
     const bool turned = turnsAQuarter(OrientationType(orientation));
     const std::uint32_t factor = shrinkFactor(width, height, turned ? wanted.height : wanted.width,
                                               turned ? wanted.width : wanted.height);
