@@ -1,3 +1,4 @@
+#include "NautilusMenu.h"
 #include "ProgramProcess.h"
 #include "TestSupport.h"
 
@@ -6,9 +7,11 @@
 #include "filelist/Samples.h"
 #include "platform/DataFiles.h"
 #include "platform/Environment.h"
+#include "platform/PathBytes.h"
 #include "settings/Settings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
@@ -16,6 +19,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kAppId = QStringLiteral("org.brindlewick.Brindlewick");
@@ -45,6 +53,91 @@ QStringList filesIn(const QString& folder) {
     names.sort();
     return names;
 }
+
+// The right-click items of the file managers, where they are installed.
+const QString kServiceMenu =
+    QStringLiteral("share/kio/servicemenus/%1.makeicons.desktop").arg(kAppId);
+const QString kSendToHere =
+    QStringLiteral("share/Thunar/sendto/%1.makeiconshere.desktop").arg(kAppId);
+const QString kSendToWindow =
+    QStringLiteral("share/Thunar/sendto/%1.makeicons.desktop").arg(kAppId);
+const QString kNautilusExtension =
+    QStringLiteral("share/nautilus-python/extensions/brindlewick-make-icons.py");
+const QString kMakeIconsHere = QStringLiteral("Make Icons Here");
+const QString kMakeIconsInWindow = QStringLiteral("Make Icons...");
+
+// A key's value in a group of a desktop file, as written; empty when it is not there.
+QString desktopEntryValue(const QString& file, const QString& group, const QString& key) {
+    QFile desktop(file);
+    if (!desktop.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QString current;
+    for (const QString& line : QString::fromUtf8(desktop.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            current = line.mid(1, line.size() - 2);
+        else if (current == group && line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return {};
+}
+
+// Makes each entry below the folder by its name: a name ending in "/" is a folder, ".png" a PNG
+// picture, ".jpg" and ".jpeg" a JPEG one, anything else a few lines of text.
+void makeEntries(const QString& root, const QStringList& names) {
+    for (const QString& name : names) {
+        const QString path = root + QLatin1Char('/') + name;
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (name.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (name.endsWith(QLatin1String(".png"))) {
+            QImage picture(48, 32, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY2(picture.save(path, "PNG"), qPrintable(path));
+        } else if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".jpeg"))) {
+            makeTestPicture(path, 40, 30);
+        } else {
+            writeFile(path, "a few words, no picture\n");
+        }
+    }
+}
+
+// What a user right-clicks: two pictures with spaces in their names and a folder that holds a
+// PNG, a JPEG and a text file.
+const QStringList kSelectionTree{QStringLiteral("a photo.png"),
+                                 QStringLiteral("holiday snap.jpg"),
+                                 QStringLiteral("more pictures/"),
+                                 QStringLiteral("more pictures/inside.png"),
+                                 QStringLiteral("more pictures/second one.jpeg"),
+                                 QStringLiteral("more pictures/notes.txt")};
+// The files below it once each picture has its icon beside it, and the text file none.
+const QStringList kSelectionTreeWithIcons{QStringLiteral("a photo.ico"),
+                                          QStringLiteral("a photo.png"),
+                                          QStringLiteral("holiday snap.ico"),
+                                          QStringLiteral("holiday snap.jpg"),
+                                          QStringLiteral("more pictures/inside.ico"),
+                                          QStringLiteral("more pictures/inside.png"),
+                                          QStringLiteral("more pictures/notes.txt"),
+                                          QStringLiteral("more pictures/second one.ico"),
+                                          QStringLiteral("more pictures/second one.jpeg")};
+
+// Every file below the folder, by its path from there, sorted.
+QStringList filesBelow(const QString& root) {
+    QStringList files;
+    QDirIterator walk(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        files << QDir(root).relativeFilePath(walk.next());
+    files.sort();
+    return files;
+}
+
+// The entries of the folder, as a file manager hands a selection of all of them to a program.
+QStringList entriesOf(const QString& root) {
+    QStringList paths;
+    for (const QString& name :
+         QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
+        paths << root + QLatin1Char('/') + name;
+    return paths;
+}
 } // namespace
 
 // Installs the test build into a scratch prefix, as a user or a distribution would, and looks at
@@ -58,6 +151,20 @@ class TestInstall : public QObject {
     QString installed(const QString& relative) const { return m_prefix.filePath(relative); }
     QString installedSamples() const {
         return installed(QStringLiteral("share/brindlewick/Samples"));
+    }
+
+    // The environment a file manager starts the program in: the installed program first on the
+    // PATH, and, in a test, settings of its own and no desktop session to notify (without a
+    // display libdbus cannot start a bus of its own either).
+    QProcessEnvironment fileManagerEnvironment(const QString& configFolder) const {
+        QProcessEnvironment environment = programEnvironment(configFolder);
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("PATH"), installed(QStringLiteral("bin")) +
+                                                       QLatin1Char(':') +
+                                                       environment.value(QStringLiteral("PATH")));
+        return environment;
     }
 
 private slots:
@@ -104,27 +211,54 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("file");
+        // Keys of the file that the XDG validator allows only in applications' entries, where
+        // the file is a KDE service menu, which KDE reads with those keys all the same.
+        QTest::addColumn<QStringList>("serviceMenuKeys");
         QTest::newRow("desktop entry")
             << "desktop-file-validate" << QStringList{}
-            << QStringLiteral("share/applications/%1.desktop").arg(kAppId);
+            << QStringLiteral("share/applications/%1.desktop").arg(kAppId) << QStringList{};
         QTest::newRow("AppStream metainfo")
             << "appstreamcli" << QStringList{"validate", "--no-net"}
-            << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId);
+            << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId) << QStringList{};
+        QTest::newRow("Dolphin service menu") << "desktop-file-validate" << QStringList{}
+                                              << kServiceMenu << QStringList{"MimeType", "Actions"};
+        QTest::newRow("Thunar Send To, Make Icons Here")
+            << "desktop-file-validate" << QStringList{} << kSendToHere << QStringList{};
+        QTest::newRow("Thunar Send To, Make Icons...")
+            << "desktop-file-validate" << QStringList{} << kSendToWindow << QStringList{};
     }
     void validatorsAcceptTheInstalledFiles() {
         QFETCH(QString, tool);
         QFETCH(QStringList, options);
         QFETCH(QString, file);
+        QFETCH(QStringList, serviceMenuKeys);
         const QString validator = QStandardPaths::findExecutable(tool);
         if (validator.isEmpty())
             QSKIP(
                 qPrintable(tool + QStringLiteral(" is not installed (scripts/setup installs it)")));
         QVERIFY(QFileInfo(installed(file)).isFile());
         const Finished check = runToEnd(validator, options << installed(file));
-        QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
-        // desktop-file-validate exits 0 on hints too (such as two main categories); none wanted.
-        if (tool == QStringLiteral("desktop-file-validate"))
-            QVERIFY2(check.out.trimmed().isEmpty(), check.out.constData());
+        if (tool != QStringLiteral("desktop-file-validate")) {
+            QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
+            return;
+        }
+        // desktop-file-validate exits 0 on hints too (such as two main categories); none wanted,
+        // and no complaint but the service menu's own keys.
+        QStringList complaints;
+        for (const QByteArray& line : (check.out + check.err).split('\n')) {
+            const bool serviceMenuKey = std::any_of(
+                serviceMenuKeys.cbegin(), serviceMenuKeys.cend(), [&](const QString& key) {
+                    return line.contains(QStringLiteral("error: key \"%1\" is present in group "
+                                                        "\"Desktop Entry\", but the type is "
+                                                        "\"Service\"")
+                                             .arg(key)
+                                             .toUtf8());
+                });
+            if (!line.trimmed().isEmpty() && !serviceMenuKey)
+                complaints << QString::fromUtf8(line);
+        }
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
+        QVERIFY2(check.exitCode == 0 || !serviceMenuKeys.isEmpty(), check.err.constData());
     }
 
     // What the validators cannot know: that the entry starts this program with the files it is
@@ -153,6 +287,203 @@ private slots:
                              ".desktop</launchable>"));
         QVERIFY(xml.contains("<binary>brindlewick</binary>"));
         QVERIFY(xml.contains("<release version=\"1.0.0\""));
+    }
+
+    // The right-click items where each file manager looks for them: Dolphin's service menu
+    // executable, as KIO wants a service menu that root does not own, the others plain data.
+    void fileManagerItemsLandWhereTheFileManagersLook_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("Dolphin service menu") << kServiceMenu << true;
+        QTest::newRow("Thunar Send To, Make Icons Here") << kSendToHere << false;
+        QTest::newRow("Thunar Send To, Make Icons...") << kSendToWindow << false;
+        QTest::newRow("Nautilus extension") << kNautilusExtension << false;
+    }
+    void fileManagerItemsLandWhereTheFileManagersLook() {
+        QFETCH(QString, file);
+        QFETCH(bool, executable);
+        const QFileInfo info(installed(file));
+        QVERIFY2(info.isFile(), qPrintable(file));
+        const QFile::Permissions everyone =
+            QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ReadOther;
+        QCOMPARE(info.permissions() & everyone,
+                 executable ? everyone : QFile::Permissions(QFile::ReadOther));
+    }
+
+    // Each desktop file's item: its name in the menu, the icon, the command, and the same
+    // pictures and folders as the desktop entry offers the program for.
+    void fileManagerItemsNameTheirCommands_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("exec");
+        const QString here = QStringLiteral("brindlewick --convert --beside --notify --ext "
+                                            "jpg,jpeg,png,gif,bmp,tif,tiff,webp,heic,heif,avif %F");
+        const QString window = QStringLiteral("brindlewick %F");
+        QTest::newRow("Dolphin, Make Icons Here")
+            << kServiceMenu << "Desktop Action makeIconsHere" << kMakeIconsHere << here;
+        QTest::newRow("Dolphin, Make Icons...")
+            << kServiceMenu << "Desktop Action makeIcons" << kMakeIconsInWindow << window;
+        QTest::newRow("Thunar, Make Icons Here")
+            << kSendToHere << "Desktop Entry" << kMakeIconsHere << here;
+        QTest::newRow("Thunar, Make Icons...")
+            << kSendToWindow << "Desktop Entry" << kMakeIconsInWindow << window;
+    }
+    void fileManagerItemsNameTheirCommands() {
+        QFETCH(QString, file);
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        QFETCH(QString, exec);
+        const QString path = installed(file);
+        QCOMPARE(desktopEntryValue(path, group, QStringLiteral("Name")), name);
+        QCOMPARE(desktopEntryValue(path, group, QStringLiteral("Icon")),
+                 QStringLiteral("brindlewick"));
+        QCOMPARE(desktopEntryValue(path, group, QStringLiteral("Exec")), exec);
+        const QString entry =
+            installed(QStringLiteral("share/applications/%1.desktop").arg(kAppId));
+        const QString types =
+            desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("MimeType"));
+        QVERIFY(types.contains(QLatin1String("image/heif;")) &&
+                types.endsWith(QLatin1String(";inode/directory;")));
+        QCOMPARE(
+            desktopEntryValue(path, QStringLiteral("Desktop Entry"), QStringLiteral("MimeType")),
+            types);
+    }
+
+    // "Make Icons Here" run as Dolphin and Thunar run it: the command read from the installed
+    // file, %F the selected paths, the program found on the PATH. Each picture gets its icon
+    // beside it, in the folder too, and the text file none.
+    void makeIconsHereMakesIconsBesideThePictures_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("Dolphin") << kServiceMenu << "Desktop Action makeIconsHere";
+        QTest::newRow("Thunar") << kSendToHere << "Desktop Entry";
+    }
+    void makeIconsHereMakesIconsBesideThePictures() {
+        QFETCH(QString, file);
+        QFETCH(QString, group);
+        QTemporaryDir scratch;
+        const QString root = scratch.filePath(QStringLiteral("selected"));
+        makeEntries(root, kSelectionTree);
+
+        QStringList command = QProcess::splitCommand(
+            desktopEntryValue(installed(file), group, QStringLiteral("Exec")));
+        const qsizetype files = command.indexOf(QStringLiteral("%F"));
+        QVERIFY(!command.isEmpty() && files > 0);
+        command = command.mid(0, files) + entriesOf(root) + command.mid(files + 1);
+        const QProcessEnvironment environment =
+            fileManagerEnvironment(scratch.filePath(QStringLiteral("config")));
+        const QString program = QStandardPaths::findExecutable(
+            command.takeFirst(), environment.value(QStringLiteral("PATH")).split(':'));
+        QCOMPARE(program, installed(QStringLiteral("bin/brindlewick")));
+
+        const Finished run = runToEnd(program, command, environment);
+        QVERIFY2(run.exitCode == 0, (run.out + run.err).constData());
+        QCOMPARE(filesBelow(root), kSelectionTreeWithIcons);
+        QCOMPARE(QImageReader(root + QStringLiteral("/more pictures/inside.ico")).format(),
+                 QByteArray("ico"));
+    }
+
+    // The extension GNOME Files loads, with the real Nautilus bindings: both items for
+    // pictures and folders, whichever way Nautilus calls it, and none when a selected file is
+    // no picture.
+    void nautilusOffersItsItemsForPicturesAndFolders_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("windowArgument");
+        QTest::addColumn<QStringList>("offered");
+        const QStringList both{kMakeIconsHere, kMakeIconsInWindow};
+        QTest::newRow("two pictures and a folder") << kSelectionTree << false << both;
+        QTest::newRow("as Nautilus 42 and before call it") << kSelectionTree << true << both;
+        QTest::newRow("a folder alone")
+            << QStringList{"pictures/", "pictures/inside.png"} << false << both;
+        QTest::newRow("a picture and a text file")
+            << QStringList{"a photo.png", "notes.txt"} << false << QStringList{};
+    }
+    void nautilusOffersItsItemsForPicturesAndFolders() {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, windowArgument);
+        QFETCH(QStringList, offered);
+        QTemporaryDir scratch;
+        const QString root = scratch.filePath(QStringLiteral("selected"));
+        makeEntries(root, entries);
+        NautilusClick click;
+        click.extension = installed(kNautilusExtension);
+        click.folder = root;
+        click.windowArgument = windowArgument;
+        const NautilusMenu menu = rightClickInNautilus(click);
+        if (menu.skipped)
+            QSKIP(qPrintable(menu.problem));
+        QVERIFY2(menu.problem.isEmpty(), qPrintable(menu.problem));
+        QCOMPARE(menu.offered, offered);
+        QVERIFY(menu.started.isEmpty());
+    }
+
+    // "Make Icons Here" activated in Nautilus starts the program from the PATH with the
+    // selected paths as their own bytes (one of them is not UTF-8), and the icons come beside
+    // the pictures.
+    void nautilusMakeIconsHereMakesIconsBesideThePictures() {
+        QTemporaryDir scratch;
+        const QString root = scratch.filePath(QStringLiteral("selected"));
+        makeEntries(root, kSelectionTree);
+        QStringList selected = entriesOf(root);
+        // Qt names files in UTF-8 only, so this one is renamed with the system's own call, and
+        // removed with it too: Qt could not remove what it cannot name, nor the folder with it.
+        const QByteArray rootBytes = QFile::encodeName(root);
+        const QByteArray latin1Picture = rootBytes + "/caf\xe9.jpg";
+        const QByteArray latin1Icon = rootBytes + "/caf\xe9.ico";
+        makeEntries(root, {QStringLiteral("cafe.jpg")});
+        QCOMPARE(std::rename((rootBytes + "/cafe.jpg").constData(), latin1Picture.constData()), 0);
+        const auto removeLatin1Names = qScopeGuard([&] {
+            ::unlink(latin1Picture.constData());
+            ::unlink(latin1Icon.constData());
+        });
+
+        NautilusClick click;
+        click.extension = installed(kNautilusExtension);
+        click.folder = root;
+        click.activate = kMakeIconsHere;
+        click.run = true;
+        click.environment = fileManagerEnvironment(scratch.filePath(QStringLiteral("config")));
+        const NautilusMenu menu = rightClickInNautilus(click);
+        if (menu.skipped)
+            QSKIP(qPrintable(menu.problem));
+        QVERIFY2(menu.problem.isEmpty(), qPrintable(menu.problem));
+
+        QCOMPARE(menu.started.size(), 1);
+        const QStringList& command = menu.started.first();
+        QCOMPARE(command.mid(0, 6),
+                 (QStringList{"brindlewick", "--convert", "--beside", "--notify", "--ext",
+                              "jpg,jpeg,png,gif,bmp,tif,tiff,webp,heic,heif,avif"}));
+        QStringList paths = command.mid(6);
+        paths.sort();
+        selected << pathFromBytes(latin1Picture);
+        selected.sort();
+        QCOMPARE(paths, selected);
+        QCOMPARE(menu.exitCodes, QList<int>{0});
+        struct stat icon {};
+        QCOMPARE(::stat(latin1Icon.constData(), &icon), 0);
+        QVERIFY(icon.st_size > 0);
+        QCOMPARE(::unlink(latin1Picture.constData()), 0);
+        QCOMPARE(::unlink(latin1Icon.constData()), 0);
+        QCOMPARE(filesBelow(root), kSelectionTreeWithIcons);
+    }
+
+    // "Make Icons..." in Nautilus: the window's command with the selected paths (recorded, not
+    // run: the window itself with named paths is tested elsewhere).
+    void nautilusMakeIconsOpensTheWindowWithTheSelection() {
+        QTemporaryDir scratch;
+        const QString root = scratch.filePath(QStringLiteral("selected"));
+        makeEntries(root, kSelectionTree);
+        NautilusClick click;
+        click.extension = installed(kNautilusExtension);
+        click.folder = root;
+        click.activate = kMakeIconsInWindow;
+        const NautilusMenu menu = rightClickInNautilus(click);
+        if (menu.skipped)
+            QSKIP(qPrintable(menu.problem));
+        QVERIFY2(menu.problem.isEmpty(), qPrintable(menu.problem));
+        QCOMPARE(menu.started,
+                 QList<QStringList>{QStringList{QStringLiteral("brindlewick")} + entriesOf(root)});
     }
 
     void iconIsInstalledAtEverySize_data() {
