@@ -2,7 +2,7 @@
 # runs `cpack`): the same install rules as `cmake --install`, laid out as Debian's policy wants
 # the parts that differ from a plain install, which are installed here instead of in src/:
 # the man page compressed, the licence as /usr/share/doc/brindlewick/copyright in the
-# machine-readable format, and the Debian changelog beside it.
+# machine-readable format, and the Debian changelog beside it; and lintian's overrides.
 set(deb_sources ${PROJECT_SOURCE_DIR}/packaging/deb)
 set(deb_build ${PROJECT_BINARY_DIR}/deb)
 file(MAKE_DIRECTORY ${deb_build})
@@ -41,6 +41,10 @@ add_custom_target(deb_compressed ALL DEPENDS ${compressed})
 install(FILES ${deb_build}/brindlewick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${deb_build}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brindlewick)
 
+# Where lintian reads what it is told to accept of this package, and why (the file says).
+install(FILES ${deb_sources}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME brindlewick)
+
 # Debian ships binaries without their symbols, and without the compiler's notes that nothing
 # reads, stripped as Debian's own tools strip programs.
 foreach(binary ${CMAKE_INSTALL_BINDIR}/brindlewick
@@ -65,7 +69,9 @@ them all at once; ImageMagick does the conversion, in worker processes of the
 program's own.
 
 The same conversion runs without a window from a script or a terminal, with
-brindlewick --convert.")
+brindlewick --convert, and from the right-click menu of Dolphin, Thunar (Send
+To) and GNOME Files (with python3-nautilus): Make Icons Here puts an icon
+beside each selected picture, and in the selected folders.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -79,6 +85,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libheif, which the worker loads only when a large HEIC or AVIF comes, is one more (without it
 # such a picture is left to ImageMagick's own decoder, which needs far more memory).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libheif1")
+# The right-click items in GNOME Files need nautilus-python; suggested only, since recommending
+# it would bring parts of GNOME onto every desktop that installs Brindlewick.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-nautilus")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
