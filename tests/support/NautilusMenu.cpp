@@ -11,7 +11,7 @@ constexpr int kNoNautilusBindings = 4;
 
 QStringList texts(const QJsonArray& array) {
     QStringList result;
-    for (const QJsonValue& value : array)
+    for (const auto& value : array)
         result << value.toString();
     return result;
 }
@@ -49,9 +49,9 @@ NautilusMenu rightClickInNautilus(const NautilusClick& click) {
         return menu;
     }
     menu.offered = texts(said.value(QStringLiteral("offered")).toArray());
-    for (const QJsonValue& program : said.value(QStringLiteral("started")).toArray())
+    for (const auto& program : said.value(QStringLiteral("started")).toArray())
         menu.started << texts(program.toArray());
-    for (const QJsonValue& code : said.value(QStringLiteral("exitCodes")).toArray())
+    for (const auto& code : said.value(QStringLiteral("exitCodes")).toArray())
         menu.exitCodes << code.toInt();
     return menu;
 }
