@@ -67,10 +67,6 @@
         <translation>Den Ausgabeordner samt übergeordneten Ordnern anlegen, wenn es ihn nicht gibt (sonst wird nichts konvertiert).</translation>
     </message>
     <message>
-        <source>In folders, take files with this extension, given without a dot (default jpg; * for every file).</source>
-        <translation>In Ordnern die Dateien mit dieser Endung nehmen, ohne Punkt angegeben (Vorgabe jpg; * für jede Datei).</translation>
-    </message>
-    <message>
         <source>Put every standard size up to the largest in each icon. Default: the stored choice.</source>
         <translation>Jede Standardgröße bis zur größten in jedes Icon legen. Vorgabe: die gespeicherte Wahl.</translation>
     </message>
@@ -127,10 +123,6 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
         <translation>%1 „%2“ ist keine Größe. </translation>
     </message>
     <message>
-        <source>%1 &quot;%2&quot; is not an extension: give one without a dot or wildcard, such as jpg or png, or * for every file.</source>
-        <translation>%1 „%2“ ist keine Endung: Geben Sie eine ohne Punkt und Platzhalter an, etwa jpg oder png, oder * für jede Datei.</translation>
-    </message>
-    <message>
         <source>%1 &quot;%2&quot; is not a number of at least 1.</source>
         <translation>%1 „%2“ ist keine Zahl ab 1.</translation>
     </message>
@@ -165,6 +157,18 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
     <message>
         <source>--jobs %1 is more than this computer can use: converting %2 at once.</source>
         <translation>--jobs %1 ist mehr, als dieser Computer nutzen kann: es werden %2 zugleich konvertiert.</translation>
+    </message>
+    <message>
+        <source>In folders, take files with this extension, given without a dot, or with any of several separated by commas (default jpg; jpg,png for both; * for every file).</source>
+        <translation>In Ordnern die Dateien mit dieser Endung nehmen, ohne Punkt angegeben, oder mit einer von mehreren, durch Kommas getrennt (Vorgabe jpg; jpg,png für beide; * für jede Datei).</translation>
+    </message>
+    <message>
+        <source>Tell the desktop how the run goes in a notification: its progress after a second, then the counts, with &quot;Open Folder&quot; where the desktop offers it (answered for up to 20 seconds after the run).</source>
+        <translation>Dem Desktop in einer Benachrichtigung mitteilen, wie der Lauf vorangeht: nach einer Sekunde den Fortschritt, dann die Zahlen, mit „Ordner öffnen“, wo der Desktop es anbietet (bis zu 20 Sekunden nach dem Lauf beantwortet).</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not an extension: give one without a dot or wildcard, such as jpg or png, several separated by commas (jpg,png), or * for every file.</source>
+        <translation>%1 „%2“ ist keine Endung: geben Sie eine ohne Punkt oder Platzhalter an, etwa jpg oder png, mehrere durch Kommas getrennt (jpg,png), oder * für jede Datei.</translation>
     </message>
 </context>
 <context>
@@ -670,6 +674,69 @@ Einstellungsdatei: %3</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>RunNotification</name>
+    <message>
+        <source>Making icons</source>
+        <translation>Symbole werden erstellt</translation>
+    </message>
+    <message>
+        <source>%1 of %2: %3</source>
+        <translation>%1 von %2: %3</translation>
+    </message>
+    <message>
+        <source>Icons made</source>
+        <translation>Symbole erstellt</translation>
+    </message>
+    <message>
+        <source>No icons made</source>
+        <translation>Keine Symbole erstellt</translation>
+    </message>
+    <message>
+        <source>Some icons could not be made</source>
+        <translation>Einige Symbole konnten nicht erstellt werden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n icon made</source>
+        <translation>
+            <numerusform>%n Symbol erstellt</numerusform>
+            <numerusform>%n Symbole erstellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n icons made</source>
+        <translation>
+            <numerusform>%n Symbol erstellt</numerusform>
+            <numerusform>%n Symbole erstellt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n gescheitert</numerusform>
+            <numerusform>%n gescheitert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weiteres</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
     </message>
     <message>
         <source>Open Folder</source>

@@ -3,10 +3,10 @@
 
 # The options of `brindlewick --help`, in its order.
 _brindlewick_options="--convert --size --output --beside --create-output --ext --jobs
-    --several-sizes --one-size --square --keep-shape --help --version"
+    --several-sizes --one-size --square --keep-shape --notify --help --version"
 
 # The extensions of the pictures the program recognises, for paths when no --ext is given.
-_brindlewick_pictures="jpg|jpeg|jpe|jfif|png|gif|bmp|tif|tiff|webp"
+_brindlewick_pictures="jpg|jpeg|jpe|jfif|png|gif|bmp|tif|tiff|webp|heic|heif|avif"
 
 _brindlewick()
 {
@@ -24,7 +24,7 @@ _brindlewick()
             return
             ;;
         --ext)
-            COMPREPLY=($(compgen -W "jpg jpeg png gif bmp tiff webp" -- "$cur"))
+            COMPREPLY=($(compgen -W "jpg jpeg png gif bmp tiff webp heic avif" -- "$cur"))
             return
             ;;
         --jobs)
@@ -58,7 +58,7 @@ _brindlewick()
     case $extension in
         '') _filedir "$_brindlewick_pictures" ;;
         '*') _filedir ;;
-        *) _filedir "$extension" ;;
+        *) _filedir "${extension//,/|}" ;; # jpg,png: either
     esac
 } &&
     complete -F _brindlewick brindlewick

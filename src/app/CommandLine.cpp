@@ -47,9 +47,10 @@ struct OptionTable {
         {QStringLiteral("ext"),
          QCoreApplication::translate("CommandLine",
                                      "In folders, take files with this extension, given without "
-                                     "a dot (default jpg; * for every file)."),
+                                     "a dot, or with any of several separated by commas "
+                                     "(default jpg; jpg,png for both; * for every file)."),
          QStringLiteral("extension"), QStringLiteral("jpg")},
-        &CommandLine::extension};
+        &CommandLine::extensions};
     CountOption jobs{{QStringLiteral("jobs"),
                       QCoreApplication::translate(
                           "CommandLine", "Convert this many pictures at once, at most twice the "
@@ -73,6 +74,13 @@ struct OptionTable {
          QCoreApplication::translate("CommandLine", "Make icons of the picture's own shape. "
                                                     "Default: the stored choice.")},
         &CommandLine::square};
+    FlagOption notify{
+        {QStringLiteral("notify"),
+         QCoreApplication::translate(
+             "CommandLine", "Tell the desktop how the run goes in a notification: its progress "
+                            "after a second, then the counts, with \"Open Folder\" where the "
+                            "desktop offers it (answered for up to 20 seconds after the run).")},
+        &CommandLine::notify};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QCoreApplication::translate("CommandLine", "Show this help and exit.")};
     QCommandLineOption version{
@@ -81,7 +89,8 @@ struct OptionTable {
 
     // The options that go with --convert only, in the order they are read.
     std::vector<const ParameterOption*> conversionChoices() const {
-        return {&size, &output, &beside, &createOutput, &extension, &jobs, &severalSizes, &square};
+        return {&size, &output,       &beside, &createOutput, &extension,
+                &jobs, &severalSizes, &square, &notify};
     }
 
     // Why choices that each read well cannot go together; "" when they can.

@@ -13,11 +13,12 @@ struct CommandLine {
     enum class Mode { Window, Convert, Help, Version, UsageError };
     Mode mode = Mode::Window;
     QStringList paths;
-    std::optional<IconSize> size;  // --size, already checked
-    std::optional<QString> output; // --output
-    bool beside = false;           // --beside
-    bool createOutput = false;     // --create-output
-    QString extension = QStringLiteral("jpg");
+    std::optional<IconSize> size;                  // --size, already checked
+    std::optional<QString> output;                 // --output
+    bool beside = false;                           // --beside
+    bool createOutput = false;                     // --create-output
+    QStringList extensions{QStringLiteral("jpg")}; // --ext; "*" alone for every file
+    bool notify = false;                           // --notify
     std::optional<int> jobs;
     std::optional<bool> severalSizes; // --several-sizes / --one-size
     std::optional<bool> square;       // --square / --keep-shape

@@ -87,12 +87,17 @@ QString CountOption::readInto(const QCommandLineParser& parser, CommandLine& lin
 }
 
 QString ExtensionOption::readInto(const QCommandLineParser& parser, CommandLine& line) const {
-    line.*m_extension = parser.value(m_option);
-    if (!isPlainExtension(line.*m_extension))
+    const QString given = parser.value(m_option);
+    const QStringList extensions = given.split(QLatin1Char(','));
+    // "*" takes every file already: in a list it would hide a slip.
+    const bool everyFileInList = extensions.size() > 1 && extensions.contains(QStringLiteral("*"));
+    if (everyFileInList || !std::all_of(extensions.begin(), extensions.end(), isPlainExtension))
         return QCoreApplication::translate("CommandLine",
                                            "%1 \"%2\" is not an extension: give one "
                                            "without a dot or wildcard, such as jpg or "
-                                           "png, or * for every file.")
-            .arg(asTyped(m_option), line.*m_extension);
+                                           "png, several separated by commas (jpg,png), or * "
+                                           "for every file.")
+            .arg(asTyped(m_option), given);
+    line.*m_extension = extensions;
     return {};
 }

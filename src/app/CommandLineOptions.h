@@ -101,17 +101,17 @@ private:
     std::optional<int> CommandLine::*m_count;
 };
 
-// The extension of the files taken in folders: --ext, its default when not given. The walk
-// builds its file pattern from it, so anything a pattern would read as more than a plain name
-// ending is refused rather than matched by surprise.
+// The extensions of the files taken in folders, one or several separated by commas: --ext, its
+// default when not given. Files are matched by their name's ending, so anything a file pattern
+// would read as more than a plain name ending is refused rather than matched by surprise.
 class ExtensionOption : public ParameterOption {
 public:
-    ExtensionOption(const QCommandLineOption& option, QString CommandLine::*extension)
+    ExtensionOption(const QCommandLineOption& option, QStringList CommandLine::*extension)
         : m_option(option), m_extension(extension) {}
     QList<QCommandLineOption> forms() const override { return {m_option}; }
     QString readInto(const QCommandLineParser& parser, CommandLine& line) const override;
 
 private:
     QCommandLineOption m_option;
-    QString CommandLine::*m_extension;
+    QStringList CommandLine::*m_extension;
 };

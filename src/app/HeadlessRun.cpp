@@ -2,11 +2,13 @@
 #include "ConsoleOutput.h"
 #include "DesignedNames.h"
 #include "RunDisplay.h"
+#include "RunNotification.h"
 #include "RunReportText.h"
 #include "StoredRunOptions.h"
 
 #include "convert/WorkerPool.h"
 #include "filelist/SearchProgressText.h"
+#include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
 #include "fs/PathHelpers.h"
 #include "platform/EndingCleanup.h"
@@ -34,13 +36,66 @@ SaveRule saveRuleOf(const CommandLine& line, const Environment& environment) {
     return storedSaveRule(environment);
 }
 
+// The files of a folder that --ext takes: one extension is the walk's own pattern; with several,
+// the walk takes every file and each name is matched here against every extension's pattern.
+class ExtensionMatch {
+public:
+    explicit ExtensionMatch(const QStringList& extensions) {
+        if (extensions.size() > 1)
+            for (const QString& extension : extensions)
+                m_patterns.emplace_back(QStringLiteral("*.") + extension);
+        m_walkPattern = m_patterns.empty() ? QStringLiteral("*.") + extensions.constFirst()
+                                           : QStringLiteral("*");
+    }
+    const QString& walkPattern() const { return m_walkPattern; }
+    QStringList taken(const QStringList& files) const {
+        if (m_patterns.empty())
+            return files;
+        QStringList kept;
+        for (const QString& file : files) {
+            const QByteArray name = pathToBytes(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1));
+            if (std::any_of(m_patterns.begin(), m_patterns.end(),
+                            [&](const WildcardPattern& p) { return p.matches(name); }))
+                kept << file;
+        }
+        return kept;
+    }
+
+private:
+    QString m_walkPattern;
+    std::vector<WildcardPattern> m_patterns;
+};
+
 } // namespace
 
 HeadlessRun::HeadlessRun(CommandLine commandLine, SpawnedWorker& prestarted)
     : m_commandLine(std::move(commandLine)), m_prestarted(prestarted),
       m_environment(Environment::real()) {}
 
+HeadlessRun::~HeadlessRun() = default;
+
 int HeadlessRun::exec() {
+    if (m_commandLine.notify)
+        m_notification = std::make_unique<RunNotification>();
+    const int status = convertAll();
+    if (m_notification && !m_notification->isFinished()) {
+        QObject::connect(m_notification.get(), &RunNotification::finished,
+                         QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+    return status;
+}
+
+int HeadlessRun::refuse(int status, const QString& why) {
+    if (m_notification)
+        m_notification->runRefused(why);
+    if (status == 2)
+        return usageError(why);
+    tellOnStandardError(why);
+    return status;
+}
+
+int HeadlessRun::convertAll() {
     if (const std::optional<int> refused = refusal())
         return *refused;
     RunOptions options = runOptions();
@@ -65,10 +120,8 @@ int HeadlessRun::exec() {
     workers.startIdleWorkers();
 
     const QStringList pictures = picturesToConvert(isFolder);
-    if (pictures.isEmpty()) {
-        tellOnStandardError(QCoreApplication::translate("CommandLine", "no pictures found."));
-        return 1;
-    }
+    if (pictures.isEmpty())
+        return refuse(1, QCoreApplication::translate("CommandLine", "no pictures found."));
     if (const std::optional<int> failed = outputFolderMade())
         return *failed;
     return convert(pictures, workers, options);
@@ -80,27 +133,27 @@ std::optional<int> HeadlessRun::refusal() {
         const IconSize stored = storedIconSize();
         size = stored.kind == IconSize::Kind::Typed ? parseTypedSize(stored.text) : stored;
         if (!size)
-            return usageError(QCoreApplication::translate(
-                                  "CommandLine", "the stored size \"%1\" is not a size; give "
-                                                 "--size. ")
-                                  .arg(stored.text) +
-                              allowedSizeForms());
+            return refuse(2, QCoreApplication::translate(
+                                 "CommandLine", "the stored size \"%1\" is not a size; give "
+                                                "--size. ")
+                                     .arg(stored.text) +
+                                 allowedSizeForms());
     }
     m_size = *size;
     m_rule = saveRuleOf(m_commandLine, m_environment);
     if (m_rule.mode == SaveRule::Mode::None)
-        return usageError(QCoreApplication::translate(
-            "CommandLine", "no destination is chosen for the icons (the stored choice is "
-                           "neither a folder nor beside the pictures): give --output FOLDER or "
-                           "--beside."));
+        return refuse(2, QCoreApplication::translate(
+                             "CommandLine",
+                             "no destination is chosen for the icons (the stored choice is "
+                             "neither a folder nor beside the pictures): give --output FOLDER or "
+                             "--beside."));
     if (savesToFolder() && m_rule.folder.isEmpty())
-        return usageError(QCoreApplication::translate(
-            "CommandLine", "no folder for the icons is stored and there is no desktop folder: "
-                           "give --output FOLDER or --beside."));
-    if (savesToFolder() && !m_commandLine.createOutput && !folderIsPresent(m_rule.folder)) {
-        tellOnStandardError(missingFolderText(m_rule.folder));
-        return 1;
-    }
+        return refuse(2, QCoreApplication::translate(
+                             "CommandLine",
+                             "no folder for the icons is stored and there is no desktop folder: "
+                             "give --output FOLDER or --beside."));
+    if (savesToFolder() && !m_commandLine.createOutput && !folderIsPresent(m_rule.folder))
+        return refuse(1, missingFolderText(m_rule.folder));
     return std::nullopt;
 }
 
@@ -117,14 +170,13 @@ RunOptions HeadlessRun::runOptions() const {
 
 QStringList HeadlessRun::picturesToConvert(const std::vector<bool>& isFolder) {
     ConsoleProgress progress;
+    const ExtensionMatch extensions(m_commandLine.extensions);
+    QStringList pictures;
     WalkWatch watch;
     int foldersBefore = 0;
-    int picturesBefore = 0;
-    watch.progress = [&](int foldersRead, int picturesFound) {
-        progress.setText(
-            searchProgressText(foldersBefore + foldersRead, picturesBefore + picturesFound));
+    watch.progress = [&](int foldersRead, int) {
+        progress.setText(searchProgressText(foldersBefore + foldersRead, int(pictures.size())));
     };
-    QStringList pictures;
     for (qsizetype i = 0; i < m_commandLine.paths.size(); ++i) {
         const QString& path = m_commandLine.paths.at(i);
         if (!isFolder.at(std::size_t(i))) {
@@ -132,13 +184,11 @@ QStringList HeadlessRun::picturesToConvert(const std::vector<bool>& isFolder) {
             continue;
         }
         int foldersRead = 0;
-        picturesBefore = int(pictures.size());
         walkFolderTrees(
-            {path}, QStringLiteral("*.") + m_commandLine.extension, m_dialogs,
-            DesignedNames::folderWalkSteps(),
+            {path}, extensions.walkPattern(), m_dialogs, DesignedNames::folderWalkSteps(),
             [&](const QString&, const QStringList& files) {
                 ++foldersRead;
-                pictures << files;
+                pictures << extensions.taken(files);
             },
             watch);
         foldersBefore += foldersRead;
@@ -147,16 +197,15 @@ QStringList HeadlessRun::picturesToConvert(const std::vector<bool>& isFolder) {
     return pictures;
 }
 
-std::optional<int> HeadlessRun::outputFolderMade() const {
+std::optional<int> HeadlessRun::outputFolderMade() {
     if (!savesToFolder() || !m_commandLine.createOutput)
         return std::nullopt;
     const QString why = makeFolderWithParents(m_rule.folder);
     if (why.isEmpty())
         return std::nullopt;
-    tellOnStandardError(
-        QCoreApplication::translate("CommandLine", "cannot create the output folder \"%1\": %2.")
-            .arg(displayPath(m_rule.folder), why));
-    return 1;
+    return refuse(
+        1, QCoreApplication::translate("CommandLine", "cannot create the output folder \"%1\": %2.")
+               .arg(displayPath(m_rule.folder), why));
 }
 
 int HeadlessRun::convert(const QStringList& pictures, WorkerPool& workers,
@@ -173,6 +222,8 @@ int HeadlessRun::convert(const QStringList& pictures, WorkerPool& workers,
         progress.clear();
         writeOut(stdout, pictureResultLine(r));
     });
+    if (m_notification)
+        m_notification->follow(engine);
     RunReport report;
     QObject::connect(&engine, &ConversionEngine::finished, [&](const RunReport& ended) {
         report = ended;
@@ -184,10 +235,10 @@ int HeadlessRun::convert(const QStringList& pictures, WorkerPool& workers,
     workers.letWorkersGo();
     progress.clear();
     // The folder may have gone between the test above and the run.
-    if (report.end == RunReport::End::FolderMissing) {
-        tellOnStandardError(missingFolderText(m_rule.folder));
-        return 1;
-    }
+    if (report.end == RunReport::End::FolderMissing)
+        return refuse(1, missingFolderText(m_rule.folder));
+    if (m_notification)
+        m_notification->runEnded(report);
     if (!report.converterProblem.isEmpty())
         tellOnStandardError(report.converterProblem);
     writeOut(stderr, (countsText(report) + QLatin1Char('\n')).toUtf8());

@@ -7,9 +7,11 @@
 #include "convert/WorkerSpawn.h"
 #include "platform/Environment.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class RunNotification;
 class WorkerPool;
 
 // brindlewick --convert: converts without a window through the same engine, as one batch job.
@@ -20,11 +22,16 @@ public:
     // The pool takes over the worker the program started as it loaded, if any (pid -1 when
     // none), and marks it taken.
     HeadlessRun(CommandLine commandLine, SpawnedWorker& prestarted);
-    // Runs the job to its end. Returns 0 when every picture converted, 1 when some did not,
-    // there was none or the output folder is missing, 2 for a usage error.
+    ~HeadlessRun();
+    // Runs the job to its end, and with --notify tells the desktop how it went. Returns 0 when
+    // every picture converted, 1 when some did not, there was none or the output folder is
+    // missing, 2 for a usage error.
     int exec();
 
 private:
+    int convertAll();
+    // Says why nothing is converted, on standard error and to the desktop; returns the status.
+    int refuse(int status, const QString& why);
     // Settles the size and the save rule, and refuses what cannot run before a folder is walked
     // or made: the exit status then, nothing when the run can go on.
     std::optional<int> refusal();
@@ -35,7 +42,7 @@ private:
     // line, as the window's bar does.
     QStringList picturesToConvert(const std::vector<bool>& isFolder);
     // Makes the output folder when asked to; the exit status when that fails.
-    std::optional<int> outputFolderMade() const;
+    std::optional<int> outputFolderMade();
     int convert(const QStringList& pictures, WorkerPool& workers, const RunOptions& options);
     bool savesToFolder() const { return m_rule.mode == SaveRule::Mode::OutputFolder; }
 
@@ -45,4 +52,5 @@ private:
     const Environment m_environment;
     IconSize m_size;
     SaveRule m_rule;
+    std::unique_ptr<RunNotification> m_notification; // with --notify
 };

@@ -268,7 +268,7 @@ private slots:
         QTest::newRow("--size without --convert")
             << QStringList{"--size", "32", "a.jpg"} << QStringList()
             << "--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, "
-               "--one-size, --square and --keep-shape go with --convert.";
+               "--one-size, --square, --keep-shape and --notify go with --convert.";
         QTest::newRow("--jobs 0") << QStringList{"--convert", "--jobs", "0", "a.jpg"}
                                   << QStringList() << "--jobs \"0\" is not a number of at least 1.";
         for (const char* size : {"abc", "0", "257", "50%", "40x0", "64x48!"})
@@ -279,11 +279,13 @@ private slots:
                                   "to 256, or a width and a height such as 64x48, each from 1 to "
                                   "256.")
                        .arg(QLatin1String(size));
-        for (const char* extension : {".jpg", "*.jpg", "j?g", "", "a/b"})
+        for (const char* extension :
+             {".jpg", "*.jpg", "j?g", "", "a/b", "jpg,", "png,*", "jpg,.png"})
             QTest::addRow("--ext %s", extension)
                 << QStringList{"--convert", "--ext", extension, "a.jpg"} << QStringList()
                 << QStringLiteral("--ext \"%1\" is not an extension: give one without a dot or "
-                                  "wildcard, such as jpg or png, or * for every file.")
+                                  "wildcard, such as jpg or png, several separated by commas "
+                                  "(jpg,png), or * for every file.")
                        .arg(QLatin1String(extension));
         QTest::newRow("stored typed size that is no size")
             << QStringList{"--convert", "--output", out, "a.jpg"}
@@ -318,7 +320,7 @@ private slots:
         QTest::newRow("choices without --convert")
             << QStringList{"--square", "a.jpg"}
             << "--size, --output, --beside, --create-output, --ext, --jobs, --several-sizes, "
-               "--one-size, --square und --keep-shape gehören zu --convert.";
+               "--one-size, --square, --keep-shape und --notify gehören zu --convert.";
         QTest::newRow("--size") << QStringList{"--convert", "--size", "0", "a.jpg"}
                                 << "--size „0“ ist keine Größe. Eine Größe ist eine ganze Zahl "
                                    "von 1 bis 256 oder eine Breite und eine Höhe wie 64x48, jede "
@@ -479,6 +481,25 @@ private slots:
         // Nothing was stored: the settings folder is as empty as it was.
         QCOMPARE(QDir(path("config")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
+    }
+
+    // With several extensions, a folder gives the files of each, in any letter case, and no other.
+    void severalExtensionsInFolders() {
+        makeTestPicture(path("pics/a.jpg"), 64, 48);
+        makeTestPicture(path("pics/sub/b.PNG"), 64, 48);
+        makeTestPicture(path("pics/c.gif"), 64, 48); // not asked for
+        QFile notes(path("pics/notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+
+        const Run r = run({"--convert", "--size", "32", "--ext", "png,jpg", "--output", path("out"),
+                           path("pics")});
+
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, "converted " + path("pics/a.jpg") + " -> " + path("out/a.ico") +
+                            "\nconverted " + path("pics/sub/b.PNG") + " -> " + path("out/b.ico") +
+                            '\n');
+        QCOMPARE(r.err, QStringLiteral("2 converted\n"));
     }
 
     // Links to the kernel's own file systems beside a picture lead nowhere: just the picture is

@@ -131,6 +131,9 @@ private slots:
         QTest::newRow("the extension given with --ext")
             << QStringList{"brindlewick", "--convert", "--ext", "txt", ""}
             << sorted(folders + QStringList{"notes.txt"});
+        QTest::newRow("the extensions given with --ext")
+            << QStringList{"brindlewick", "--convert", "--ext", "txt,png", ""}
+            << sorted(folders + QStringList{"notes.txt", "scan.png"});
         QTest::newRow("every file with --ext '*'")
             << QStringList{"brindlewick", "--ext", "'*'", ""}
             << sorted(pictures + folders + QStringList{"notes.txt"});

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DesktopNotifications.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <optional>
+
+class ConversionEngine;
+struct PictureResult;
+struct RunReport;
+
+// What the desktop is told of a run without a window (brindlewick --convert --notify), for
+// whoever started it from a file manager and has no terminal to read. A run still going after a
+// second shows its progress in a notification; the end takes that notification's place with the
+// counts and, where the server offers actions, "Open Folder" (a server that cannot replace a
+// notification shows the end as a second one). Nothing is said without a session bus or a server.
+//
+// finished() comes once nothing more is awaited: the server answered, and the user opened the
+// folder, closed the notification, or left it for a while; at once when there is no one to tell.
+class RunNotification : public QObject {
+    Q_OBJECT
+public:
+    explicit RunNotification(QObject* parent = nullptr);
+
+    // Follows the run's progress and where its icons go.
+    void follow(ConversionEngine& engine);
+    // The run ended as the report tells.
+    void runEnded(const RunReport& report);
+    // Nothing was converted, for this reason.
+    void runRefused(const QString& why);
+    bool isFinished() const { return m_finished; }
+
+    // How long the end waits for the user to open the folder when the server does not say the
+    // notification has gone.
+    static constexpr int kAnswerWaitMs = 20000;
+
+signals:
+    void finished();
+
+private:
+    void runStarted();
+    void pictureStarted(int position, const QString& source, int count);
+    void pictureFinished(const PictureResult& result);
+    void showProgress();
+    void end(const QString& summary, const QString& body);
+    // Shows the end once the server's capabilities are known and no other notice is on its way.
+    void showEndWhenReady();
+    void actionInvoked(unsigned id, const QString& key);
+    void closed(unsigned id);
+    void finish();
+    bool serverHas(const QString& capability) const;
+
+    DesktopNotifications m_desktop;
+    std::optional<QStringList> m_capabilities;
+    bool m_capabilitiesKnown = false;
+    int m_noticesOnTheirWay = 0;
+
+    // Progress.
+    QTimer m_progressTicks;
+    QElapsedTimer m_sinceStart;
+    bool m_progressChanged = false;
+    unsigned m_progressId = 0;
+    int m_position = 0;
+    int m_count = 0;
+    int m_done = 0;
+    QString m_current;
+    QStringList m_iconFolders;
+
+    // The end.
+    std::optional<DesktopNotifications::Notice> m_end;
+    bool m_endShown = false;
+    QString m_folderToOpen;
+    unsigned m_endId = 0;
+    QTimer m_answerWait;
+    bool m_finished = false;
+};
+
+// The deepest folder that holds all of these folders ("/" at the least); "" for none.
+QString commonFolder(const QStringList& folders);
