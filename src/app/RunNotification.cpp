@@ -62,7 +62,7 @@ RunNotification::RunNotification(QObject* parent) : QObject(parent) {
     });
 }
 
-void RunNotification::follow(ConversionEngine& engine) {
+void RunNotification::follow(ConversionEngine& engine) const {
     connect(&engine, &ConversionEngine::runStarted, this, &RunNotification::runStarted);
     connect(&engine, &ConversionEngine::pictureStarted, this, &RunNotification::pictureStarted);
     connect(&engine, &ConversionEngine::pictureFinished, this, &RunNotification::pictureFinished);

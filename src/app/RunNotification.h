@@ -27,7 +27,7 @@ public:
     explicit RunNotification(QObject* parent = nullptr);
 
     // Follows the run's progress and where its icons go.
-    void follow(ConversionEngine& engine);
+    void follow(ConversionEngine& engine) const;
     // The run ended as the report tells.
     void runEnded(const RunReport& report);
     // Nothing was converted, for this reason.
