@@ -343,11 +343,14 @@ private slots:
             installed(QStringLiteral("share/applications/%1.desktop").arg(kAppId));
         const QString types =
             desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("MimeType"));
-        QVERIFY(types.contains(QLatin1String("image/heif;")) &&
-                types.endsWith(QLatin1String(";inode/directory;")));
+        QVERIFY(types.contains(QLatin1String("image/heif;")));
+        // The items are for folders too. The program's own entry is not: listed for folders,
+        // it would be the first folder handler xdg-open finds where no desktop names one, and
+        // every folder opened from another program would open in Brindlewick.
+        QVERIFY(!types.contains(QLatin1String("inode/directory")));
         QCOMPARE(
             desktopEntryValue(path, QStringLiteral("Desktop Entry"), QStringLiteral("MimeType")),
-            types);
+            types + QStringLiteral("inode/directory;"));
     }
 
     // "Make Icons Here" run as Dolphin and Thunar run it: the command read from the installed
