@@ -107,6 +107,8 @@ void RunNotification::showProgress() {
         --m_noticesOnTheirWay;
         if (id != 0)
             m_progressId = id;
+        else // the server is gone or will not show it: no more tries until the end
+            m_progressTicks.stop();
         showEndWhenReady();
     });
 }
