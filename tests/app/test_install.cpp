@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,54 +210,34 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("file");
-        // Keys of the file that the XDG validator allows only in applications' entries, where
-        // the file is a KDE service menu, which KDE reads with those keys all the same.
-        QTest::addColumn<QStringList>("serviceMenuKeys");
         QTest::newRow("desktop entry")
             << "desktop-file-validate" << QStringList{}
-            << QStringLiteral("share/applications/%1.desktop").arg(kAppId) << QStringList{};
+            << QStringLiteral("share/applications/%1.desktop").arg(kAppId);
         QTest::newRow("AppStream metainfo")
             << "appstreamcli" << QStringList{"validate", "--no-net"}
-            << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId) << QStringList{};
-        QTest::newRow("Dolphin service menu") << "desktop-file-validate" << QStringList{}
-                                              << kServiceMenu << QStringList{"MimeType", "Actions"};
+            << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId);
+        QTest::newRow("Dolphin service menu")
+            << "desktop-file-validate" << QStringList{} << kServiceMenu;
         QTest::newRow("Thunar Send To, Make Icons Here")
-            << "desktop-file-validate" << QStringList{} << kSendToHere << QStringList{};
+            << "desktop-file-validate" << QStringList{} << kSendToHere;
         QTest::newRow("Thunar Send To, Make Icons...")
-            << "desktop-file-validate" << QStringList{} << kSendToWindow << QStringList{};
+            << "desktop-file-validate" << QStringList{} << kSendToWindow;
     }
     void validatorsAcceptTheInstalledFiles() {
         QFETCH(QString, tool);
         QFETCH(QStringList, options);
         QFETCH(QString, file);
-        QFETCH(QStringList, serviceMenuKeys);
         const QString validator = QStandardPaths::findExecutable(tool);
         if (validator.isEmpty())
             QSKIP(
                 qPrintable(tool + QStringLiteral(" is not installed (scripts/setup installs it)")));
         QVERIFY(QFileInfo(installed(file)).isFile());
         const Finished check = runToEnd(validator, options << installed(file));
-        if (tool != QStringLiteral("desktop-file-validate")) {
-            QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
-            return;
-        }
-        // desktop-file-validate exits 0 on hints too (such as two main categories); none wanted,
-        // and no complaint but the service menu's own keys.
-        QStringList complaints;
-        for (const QByteArray& line : (check.out + check.err).split('\n')) {
-            const bool serviceMenuKey = std::any_of(
-                serviceMenuKeys.cbegin(), serviceMenuKeys.cend(), [&](const QString& key) {
-                    return line.contains(QStringLiteral("error: key \"%1\" is present in group "
-                                                        "\"Desktop Entry\", but the type is "
-                                                        "\"Service\"")
-                                             .arg(key)
-                                             .toUtf8());
-                });
-            if (!line.trimmed().isEmpty() && !serviceMenuKey)
-                complaints << QString::fromUtf8(line);
-        }
-        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
-        QVERIFY2(check.exitCode == 0 || !serviceMenuKeys.isEmpty(), check.err.constData());
+        QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
+        // desktop-file-validate exits 0 on hints too (such as two main categories); none wanted.
+        if (tool == QStringLiteral("desktop-file-validate"))
+            QVERIFY2((check.out + check.err).trimmed().isEmpty(),
+                     (check.out + check.err).constData());
     }
 
     // What the validators cannot know: that the entry starts this program with the files it is
