@@ -300,9 +300,9 @@ private slots:
                                             "jpg,jpeg,png,gif,bmp,tif,tiff,webp,heic,heif,avif %F");
         const QString window = QStringLiteral("brindlewick %F");
         QTest::newRow("Dolphin, Make Icons Here")
-            << kServiceMenu << "Desktop Action makeIconsHere" << kMakeIconsHere << here;
+            << kServiceMenu << "Desktop Action iconsHere" << kMakeIconsHere << here;
         QTest::newRow("Dolphin, Make Icons...")
-            << kServiceMenu << "Desktop Action makeIcons" << kMakeIconsInWindow << window;
+            << kServiceMenu << "Desktop Action iconsInWindow" << kMakeIconsInWindow << window;
         QTest::newRow("Thunar, Make Icons Here")
             << kSendToHere << "Desktop Entry" << kMakeIconsHere << here;
         QTest::newRow("Thunar, Make Icons...")
@@ -338,7 +338,7 @@ private slots:
     void makeIconsHereMakesIconsBesideThePictures_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("group");
-        QTest::newRow("Dolphin") << kServiceMenu << "Desktop Action makeIconsHere";
+        QTest::newRow("Dolphin") << kServiceMenu << "Desktop Action iconsHere";
         QTest::newRow("Thunar") << kSendToHere << "Desktop Entry";
     }
     void makeIconsHereMakesIconsBesideThePictures() {
