@@ -50,7 +50,8 @@ install(FILES ${deb_sources}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAD
 foreach(binary ${CMAKE_INSTALL_BINDIR}/brindlewick
                ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-convert
                ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-program.so
-               ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-window.so)
+               ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-window.so
+               ${CMAKE_INSTALL_LIBEXECDIR}/brindlewick/brindlewick-notify.so)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
     --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
     COMMAND_ERROR_IS_FATAL ANY)")

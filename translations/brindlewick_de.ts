@@ -170,6 +170,10 @@ Rückgabewert: 0, wenn jedes Bild konvertiert wurde, 1, wenn welche scheiterten 
         <source>%1 &quot;%2&quot; is not an extension: give one without a dot or wildcard, such as jpg or png, several separated by commas (jpg,png), or * for every file.</source>
         <translation>%1 „%2“ ist keine Endung: geben Sie eine ohne Punkt oder Platzhalter an, etwa jpg oder png, mehrere durch Kommas getrennt (jpg,png), oder * für jede Datei.</translation>
     </message>
+    <message>
+        <source>no notifications can be shown: %1</source>
+        <translation>es können keine Benachrichtigungen angezeigt werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>ConversionEngine</name>

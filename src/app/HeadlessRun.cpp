@@ -1,8 +1,8 @@
 #include "HeadlessRun.h"
 #include "ConsoleOutput.h"
 #include "DesignedNames.h"
+#include "NotifyModule.h"
 #include "RunDisplay.h"
-#include "RunNotification.h"
 #include "RunReportText.h"
 #include "StoredRunOptions.h"
 
@@ -75,12 +75,17 @@ HeadlessRun::HeadlessRun(CommandLine commandLine, SpawnedWorker& prestarted)
 HeadlessRun::~HeadlessRun() = default;
 
 int HeadlessRun::exec() {
-    if (m_commandLine.notify)
-        m_notification = std::make_unique<RunNotification>();
+    if (m_commandLine.notify) {
+        QString why;
+        m_notification = loadRunNotification(why);
+        if (!m_notification)
+            tellOnStandardError(
+                QCoreApplication::translate("CommandLine", "no notifications can be shown: %1")
+                    .arg(why));
+    }
     const int status = convertAll();
     if (m_notification && !m_notification->isFinished()) {
-        QObject::connect(m_notification.get(), &RunNotification::finished,
-                         QCoreApplication::instance(), &QCoreApplication::quit);
+        m_notification->whenFinished([] { QCoreApplication::quit(); });
         QCoreApplication::exec();
     }
     return status;
@@ -222,8 +227,17 @@ int HeadlessRun::convert(const QStringList& pictures, WorkerPool& workers,
         progress.clear();
         writeOut(stdout, pictureResultLine(r));
     });
-    if (m_notification)
-        m_notification->follow(engine);
+    if (RunTelling* telling = m_notification.get()) {
+        QObject::connect(&engine, &ConversionEngine::runStarted,
+                         [telling] { telling->runStarted(); });
+        QObject::connect(&engine, &ConversionEngine::pictureStarted,
+                         [telling](int position, const QString& source, int count) {
+                             telling->pictureStarted(position, source, count);
+                         });
+        QObject::connect(
+            &engine, &ConversionEngine::pictureFinished,
+            [telling](const PictureResult& result) { telling->pictureFinished(result); });
+    }
     RunReport report;
     QObject::connect(&engine, &ConversionEngine::finished, [&](const RunReport& ended) {
         report = ended;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class RunNotification;
+class RunTelling;
 class WorkerPool;
 
 // brindlewick --convert: converts without a window through the same engine, as one batch job.
@@ -52,5 +52,5 @@ private:
     const Environment m_environment;
     IconSize m_size;
     SaveRule m_rule;
-    std::unique_ptr<RunNotification> m_notification; // with --notify
+    std::unique_ptr<RunTelling> m_notification; // with --notify
 };

@@ -1,6 +1,6 @@
 #include "RunNotification.h"
 
-#include "convert/ConversionEngine.h"
+#include "convert/RunVocabulary.h"
 #include "platform/PathBytes.h"
 
 #include <QDir>
@@ -60,12 +60,6 @@ RunNotification::RunNotification(QObject* parent) : QObject(parent) {
         m_capabilitiesKnown = true;
         showEndWhenReady();
     });
-}
-
-void RunNotification::follow(ConversionEngine& engine) const {
-    connect(&engine, &ConversionEngine::runStarted, this, &RunNotification::runStarted);
-    connect(&engine, &ConversionEngine::pictureStarted, this, &RunNotification::pictureStarted);
-    connect(&engine, &ConversionEngine::pictureFinished, this, &RunNotification::pictureFinished);
 }
 
 void RunNotification::runStarted() {
@@ -191,7 +185,10 @@ void RunNotification::finish() {
     m_finished = true;
     m_answerWait.stop();
     // Told from the event loop, which the caller may not have entered yet.
-    QTimer::singleShot(0, this, &RunNotification::finished);
+    QTimer::singleShot(0, this, [this] {
+        if (m_whenFinished)
+            m_whenFinished();
+    });
 }
 
 bool RunNotification::serverHas(const QString& capability) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopNotifications.h"
+#include "RunTelling.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -9,42 +10,32 @@
 
 #include <optional>
 
-class ConversionEngine;
-struct PictureResult;
-struct RunReport;
-
 // What the desktop is told of a run without a window (brindlewick --convert --notify), for
 // whoever started it from a file manager and has no terminal to read. A run still going after a
 // second shows its progress in a notification; the end takes that notification's place with the
 // counts and, where the server offers actions, "Open Folder" (a server that cannot replace a
 // notification shows the end as a second one). Nothing is said without a session bus or a server.
 //
-// finished() comes once nothing more is awaited: the server answered, and the user opened the
+// It is finished once nothing more is awaited: the server answered, and the user opened the
 // folder, closed the notification, or left it for a while; at once when there is no one to tell.
-class RunNotification : public QObject {
+class RunNotification : public QObject, public RunTelling {
     Q_OBJECT
 public:
     explicit RunNotification(QObject* parent = nullptr);
 
-    // Follows the run's progress and where its icons go.
-    void follow(ConversionEngine& engine) const;
-    // The run ended as the report tells.
-    void runEnded(const RunReport& report);
-    // Nothing was converted, for this reason.
-    void runRefused(const QString& why);
-    bool isFinished() const { return m_finished; }
+    void runStarted() override;
+    void pictureStarted(int position, const QString& source, int count) override;
+    void pictureFinished(const PictureResult& result) override;
+    void runEnded(const RunReport& report) override;
+    void runRefused(const QString& why) override;
+    bool isFinished() const override { return m_finished; }
+    void whenFinished(std::function<void()> done) override { m_whenFinished = std::move(done); }
 
     // How long the end waits for the user to open the folder when the server does not say the
     // notification has gone.
     static constexpr int kAnswerWaitMs = 20000;
 
-signals:
-    void finished();
-
 private:
-    void runStarted();
-    void pictureStarted(int position, const QString& source, int count);
-    void pictureFinished(const PictureResult& result);
     void showProgress();
     void end(const QString& summary, const QString& body);
     // Shows the end once the server's capabilities are known and no other notice is on its way.
@@ -77,6 +68,7 @@ private:
     unsigned m_endId = 0;
     QTimer m_answerWait;
     bool m_finished = false;
+    std::function<void()> m_whenFinished;
 };
 
 // The deepest folder that holds all of these folders ("/" at the least); "" for none.

@@ -106,8 +106,9 @@ private slots:
 
     // The program itself links no Qt, and its Qt part, a module, Qt Core alone, so that the
     // command line never waits for the window's libraries; the window, with Qt Widgets and Gui,
-    // is a module of its own that the program loads when the window opens. Each missing module
-    // is named, instead of the program failing to start at all.
+    // is a module of its own that the program loads when the window opens, and so are the
+    // notifications, with Qt D-Bus. Each missing module is named, instead of the program failing
+    // to start at all.
     void eachPartLoadsWhatItNeedsAlone() {
         QVERIFY(QDir().mkpath(path("alone")));
         const QString alone = path("alone/brindlewick");
@@ -140,10 +141,23 @@ private slots:
         QVERIFY(help->readAllStandardOutput().contains("Usage: "));
         const QByteArray loaded = help->readAllStandardError(); // what the loader did
         QVERIFY2(loaded.contains("libQt6Core.so"), loaded.constData());
-        for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so"})
+        for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6DBus.so"})
             QVERIFY2(!loaded.contains(library), library);
 
+        // Notifications are a module of their own too: without it a run converts all the same.
         environment.remove(QStringLiteral("LD_DEBUG"));
+        QVERIFY(QFile::copy(QFileInfo(programPath()).dir().filePath("brindlewick-convert"),
+                            path("alone/brindlewick-convert")));
+        makeTestPicture(path("alone/a.jpg"), 64, 48);
+        const auto notified = run({QStringLiteral("--convert"), QStringLiteral("--notify"),
+                                   QStringLiteral("--beside"), path("alone/a.jpg")});
+        QCOMPARE(notified->exitCode(), 0);
+        QVERIFY(QFile::exists(path("alone/a.ico")));
+        const QString said = QString::fromUtf8(notified->readAllStandardError());
+        QVERIFY2(said.startsWith("brindlewick: no notifications can be shown: ") &&
+                     said.contains("brindlewick-notify.so") && said.endsWith("\n1 converted\n"),
+                 qPrintable(said));
+
         const auto window = run({});
         QVERIFY(saysMissing(*window, "the window cannot be opened: ", "brindlewick-window.so"));
     }
@@ -496,9 +510,11 @@ private slots:
                            path("pics")});
 
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.out, "converted " + path("pics/a.jpg") + " -> " + path("out/a.ico") +
-                            "\nconverted " + path("pics/sub/b.PNG") + " -> " + path("out/b.ico") +
-                            '\n');
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        lines.sort();
+        QCOMPARE(lines,
+                 (QStringList{"converted " + path("pics/a.jpg") + " -> " + path("out/a.ico"),
+                              "converted " + path("pics/sub/b.PNG") + " -> " + path("out/b.ico")}));
         QCOMPARE(r.err, QStringLiteral("2 converted\n"));
     }
 

@@ -193,7 +193,8 @@ private slots:
                     .isExecutable());
         QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/brindlewick-convert"))));
         for (const QString& module :
-             {QStringLiteral("brindlewick-program.so"), QStringLiteral("brindlewick-window.so")}) {
+             {QStringLiteral("brindlewick-program.so"), QStringLiteral("brindlewick-window.so"),
+              QStringLiteral("brindlewick-notify.so")}) {
             QVERIFY2(QFileInfo(installed(QStringLiteral("libexec/brindlewick/") + module)).isFile(),
                      qPrintable(module));
             QVERIFY2(!QFileInfo::exists(installed(QStringLiteral("bin/") + module)),
