@@ -11,10 +11,10 @@ Writes one JSON object: {"offered": [label...], "started": [[argument...]...], "
 where each argument is text with the bytes that are not UTF-8 escaped (Python's
 "surrogateescape"). Exits 4 when the Nautilus bindings are not installed."""
 import argparse
-import importlib.util
 import json
 import os
 import sys
+import types
 
 import gi
 
@@ -60,9 +60,11 @@ class LocalFile(GObject.GObject, Nautilus.FileInfo):
 
 
 def load_extension(path):
-    spec = importlib.util.spec_from_file_location("extension_under_test", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # Loaded from its file as nautilus-python loads it, under a name of the test's own.
+    module = types.ModuleType("extension_under_test")
+    module.__file__ = path
+    with open(path, "rb") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 
