@@ -53,7 +53,7 @@ public:
             return files;
         QStringList kept;
         for (const QString& file : files) {
-            const QByteArray name = pathToBytes(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1));
+            const QByteArray name = pathToBytes(fileNamePart(file));
             if (std::any_of(m_patterns.begin(), m_patterns.end(),
                             [&](const WildcardPattern& p) { return p.matches(name); }))
                 kept << file;

@@ -1,6 +1,7 @@
 #include "RunNotification.h"
 
 #include "convert/RunVocabulary.h"
+#include "fs/PathHelpers.h"
 #include "platform/PathBytes.h"
 
 #include <QDir>
@@ -17,12 +18,15 @@ constexpr int kProgressTickMs = 500;
 constexpr int kFailuresNamed = 3;
 
 QString nameOf(const QString& path) {
-    return displayPath(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    return displayPath(fileNamePart(path));
 }
 
+// The folder of the path, without the separator it ends with ("/" stays).
 QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    QString folder = folderPart(path);
+    if (folder.size() > 1)
+        folder.chop(1);
+    return folder;
 }
 
 QVariantMap hintsWith(unsigned char urgency) {

@@ -148,6 +148,13 @@ class TestInstall : public QObject {
     QString m_buildSamples;
 
     QString installed(const QString& relative) const { return m_prefix.filePath(relative); }
+    // A right-click in Nautilus on everything in the folder, with the installed extension.
+    NautilusClick nautilusClickIn(const QString& folder) const {
+        NautilusClick click;
+        click.extension = installed(kNautilusExtension);
+        click.folder = folder;
+        return click;
+    }
     QString installedSamples() const {
         return installed(QStringLiteral("share/brindlewick/Samples"));
     }
@@ -389,9 +396,7 @@ private slots:
         QTemporaryDir scratch;
         const QString root = scratch.filePath(QStringLiteral("selected"));
         makeEntries(root, entries);
-        NautilusClick click;
-        click.extension = installed(kNautilusExtension);
-        click.folder = root;
+        NautilusClick click = nautilusClickIn(root);
         click.windowArgument = windowArgument;
         const NautilusMenu menu = rightClickInNautilus(click);
         if (menu.skipped)
@@ -421,9 +426,7 @@ private slots:
             ::unlink(latin1Icon.constData());
         });
 
-        NautilusClick click;
-        click.extension = installed(kNautilusExtension);
-        click.folder = root;
+        NautilusClick click = nautilusClickIn(root);
         click.activate = kMakeIconsHere;
         click.run = true;
         click.environment = fileManagerEnvironment(scratch.filePath(QStringLiteral("config")));
@@ -457,9 +460,7 @@ private slots:
         QTemporaryDir scratch;
         const QString root = scratch.filePath(QStringLiteral("selected"));
         makeEntries(root, kSelectionTree);
-        NautilusClick click;
-        click.extension = installed(kNautilusExtension);
-        click.folder = root;
+        NautilusClick click = nautilusClickIn(root);
         click.activate = kMakeIconsInWindow;
         const NautilusMenu menu = rightClickInNautilus(click);
         if (menu.skipped)
