@@ -3,8 +3,10 @@
 # Source it with the program's path as $1; it re-runs the calling script inside Xvfb.
 
 program=$1
+# The search for a free display starts at a random number: the display the previous script's
+# server had is often still going away, and a client could reach that dying server.
 if [ -z "${INSIDE_XVFB:-}" ]; then
-  INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 
@@ -49,19 +51,28 @@ wait_gone() { # window id: waits until it is no longer shown
   return 1
 }
 
-wait_for_window_manager() {
-  for _ in $(seq 300); do
-    wmctrl -m >/dev/null 2>&1 && return 0
-    sleep 0.1
+# Starts openbox and waits until it manages the display. An openbox that ends before then (it
+# could not open the display) is started again, twice at most; its messages are kept for the
+# failure.
+start_window_manager() {
+  local wm
+  for _ in 1 2 3; do
+    openbox >>"$work/openbox.log" 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    for _ in $(seq 300); do
+      wmctrl -m >/dev/null 2>&1 && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
   done
+  cat "$work/openbox.log"
   return 1
 }
 
 start_program() { # [command...], the program by default; sets $main to the main window's id
   [ $# -gt 0 ] || set -- "$program"
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for_window_manager || fail "the window manager did not start"
+  start_window_manager || fail "the window manager did not start"
   "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=($program_pid)

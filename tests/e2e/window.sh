@@ -4,8 +4,9 @@
 # stored the output folder.
 set -euo pipefail
 program=$1
+# A random first display, as in session.bash: the last script's server may still be going away.
 if [ -z "${INSIDE_XVFB:-}" ]; then
-  INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
 work=$(mktemp -d)
