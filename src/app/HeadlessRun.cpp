@@ -8,7 +8,6 @@
 
 #include "convert/WorkerPool.h"
 #include "filelist/SearchProgressText.h"
-#include "fs/FileListing.h"
 #include "fs/FolderWalk.h"
 #include "fs/PathHelpers.h"
 #include "platform/EndingCleanup.h"
@@ -36,35 +35,13 @@ SaveRule saveRuleOf(const CommandLine& line, const Environment& environment) {
     return storedSaveRule(environment);
 }
 
-// The files of a folder that --ext takes: one extension is the walk's own pattern; with several,
-// the walk takes every file and each name is matched here against every extension's pattern.
-class ExtensionMatch {
-public:
-    explicit ExtensionMatch(const QStringList& extensions) {
-        if (extensions.size() > 1)
-            for (const QString& extension : extensions)
-                m_patterns.emplace_back(QStringLiteral("*.") + extension);
-        m_walkPattern = m_patterns.empty() ? QStringLiteral("*.") + extensions.constFirst()
-                                           : QStringLiteral("*");
-    }
-    const QString& walkPattern() const { return m_walkPattern; }
-    QStringList taken(const QStringList& files) const {
-        if (m_patterns.empty())
-            return files;
-        QStringList kept;
-        for (const QString& file : files) {
-            const QByteArray name = pathToBytes(fileNamePart(file));
-            if (std::any_of(m_patterns.begin(), m_patterns.end(),
-                            [&](const WildcardPattern& p) { return p.matches(name); }))
-                kept << file;
-        }
-        return kept;
-    }
-
-private:
-    QString m_walkPattern;
-    std::vector<WildcardPattern> m_patterns;
-};
+// The walk's patterns for the extensions --ext gives ("*" alone: every file with a dot).
+QStringList extensionPatterns(const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << QStringLiteral("*.") + extension;
+    return patterns;
+}
 
 } // namespace
 
@@ -175,13 +152,15 @@ RunOptions HeadlessRun::runOptions() const {
 
 QStringList HeadlessRun::picturesToConvert(const std::vector<bool>& isFolder) {
     ConsoleProgress progress;
-    const ExtensionMatch extensions(m_commandLine.extensions);
-    QStringList pictures;
     WalkWatch watch;
     int foldersBefore = 0;
-    watch.progress = [&](int foldersRead, int) {
-        progress.setText(searchProgressText(foldersBefore + foldersRead, int(pictures.size())));
+    int picturesBefore = 0;
+    watch.progress = [&](int foldersRead, int picturesFound) {
+        progress.setText(
+            searchProgressText(foldersBefore + foldersRead, picturesBefore + picturesFound));
     };
+    const QStringList patterns = extensionPatterns(m_commandLine.extensions);
+    QStringList pictures;
     for (qsizetype i = 0; i < m_commandLine.paths.size(); ++i) {
         const QString& path = m_commandLine.paths.at(i);
         if (!isFolder.at(std::size_t(i))) {
@@ -189,11 +168,12 @@ QStringList HeadlessRun::picturesToConvert(const std::vector<bool>& isFolder) {
             continue;
         }
         int foldersRead = 0;
+        picturesBefore = int(pictures.size());
         walkFolderTrees(
-            {path}, extensions.walkPattern(), m_dialogs, DesignedNames::folderWalkSteps(),
+            {path}, patterns, m_dialogs, DesignedNames::folderWalkSteps(),
             [&](const QString&, const QStringList& files) {
                 ++foldersRead;
-                pictures << extensions.taken(files);
+                pictures << files;
             },
             watch);
         foldersBefore += foldersRead;

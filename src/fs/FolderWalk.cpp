@@ -73,10 +73,11 @@ struct PendingFolder {
 // being read with what it has given so far.
 class TreeWalk {
 public:
-    TreeWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
+    TreeWalk(const QStringList& startFolders, const QStringList& patterns, Dialogs& dialogs,
              const StepNumbers<WalkStep>& numbers, FolderListed listed)
-        : m_pattern(pattern), m_dialogs(dialogs), m_trap(dialogs, numbers),
-          m_listed(std::move(listed)) {
+        : m_dialogs(dialogs), m_trap(dialogs, numbers), m_listed(std::move(listed)) {
+        for (const QString& pattern : patterns)
+            m_patterns.emplace_back(pattern);
         for (const QString& start : startFolders)
             if (!start.isEmpty()) {
                 m_pending.push_back({folderPrefix(pathToBytes(start)), 0});
@@ -236,13 +237,19 @@ private:
 
     // The file filter of both folder adders: in the order the checks cost.
     bool isListedFile(FolderReader& reader) {
-        if (reader.name().startsWith('~') || !m_pattern.matches(reader.name()) ||
+        if (reader.name().startsWith('~') || !matchesAPattern(reader.name()) ||
             !reader.isRegularFile())
             return false;
         return !reader.isDotName() || reader.attributes() != kHiddenArchive;
     }
 
-    const WildcardPattern m_pattern;
+    bool matchesAPattern(QByteArrayView name) const {
+        return std::any_of(
+            m_patterns.begin(), m_patterns.end(),
+            [name](const WildcardPattern& pattern) { return pattern.matches(name); });
+    }
+
+    std::vector<WildcardPattern> m_patterns;
     Dialogs& m_dialogs;
     StepTrap<WalkStep> m_trap;
     const FolderListed m_listed;
@@ -260,7 +267,7 @@ private:
 FolderWalk::FolderWalk(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
                        const StepNumbers<WalkStep>& numbers, QObject* parent)
     : Job(parent),
-      m_walk(std::make_unique<TreeWalk>(startFolders, pattern, dialogs, numbers,
+      m_walk(std::make_unique<TreeWalk>(startFolders, QStringList{pattern}, dialogs, numbers,
                                         [this](const QString& folder, const QStringList& files) {
                                             emit folderListed(folder, files);
                                         })) {
@@ -304,7 +311,13 @@ void FolderWalk::step() {
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
                      const StepNumbers<WalkStep>& numbers, const FolderListed& listed,
                      const WalkWatch& watch) {
-    TreeWalk walk(startFolders, pattern, dialogs, numbers, listed);
+    walkFolderTrees(startFolders, QStringList{pattern}, dialogs, numbers, listed, watch);
+}
+
+void walkFolderTrees(const QStringList& startFolders, const QStringList& patterns, Dialogs& dialogs,
+                     const StepNumbers<WalkStep>& numbers, const FolderListed& listed,
+                     const WalkWatch& watch) {
+    TreeWalk walk(startFolders, patterns, dialogs, numbers, listed);
     bool more = true;
     while (more) {
         more = walk.readFor(kStepMs);

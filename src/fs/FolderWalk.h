@@ -37,9 +37,9 @@ struct WalkWatch {
 // and files come from that one reading; the files of one folder are reported in natural name
 // order too.
 //
-// Files: those whose names match pattern (see WildcardPattern), that are regular files after
-// following links, that do not begin with "~" and are not exactly hidden + archive (a writable
-// dot-file). Paths carry single separators, also below "/".
+// Files: those whose names match the pattern, or one of the patterns (see WildcardPattern), that
+// are regular files after following links, that do not begin with "~" and are not exactly
+// hidden + archive (a writable dot-file). Paths carry single separators, also below "/".
 //
 // Folders left out, with everything below them: hidden system folders (attribute word exactly
 // 22 or 1046), names with control characters (below 32, 127 to 159), folders entered already in
@@ -84,6 +84,10 @@ private:
 // The same walk run to its end at once, without the event loop (the command line has no window
 // to keep alive); the watch hears its progress.
 void walkFolderTrees(const QStringList& startFolders, const QString& pattern, Dialogs& dialogs,
+                     const StepNumbers<WalkStep>& numbers, const FolderListed& listed,
+                     const WalkWatch& watch = WalkWatch());
+// The same, taking the files whose names match any of the patterns.
+void walkFolderTrees(const QStringList& startFolders, const QStringList& patterns, Dialogs& dialogs,
                      const StepNumbers<WalkStep>& numbers, const FolderListed& listed,
                      const WalkWatch& watch = WalkWatch());
 
