@@ -50,6 +50,13 @@ def start(arguments):
     return process
 
 
+def menu_item(name, label, tip, arguments):
+    """An item of the right-click menu that starts the program with those arguments."""
+    item = Nautilus.MenuItem(name=name, label=label, tip=tip, icon="brindlewick")
+    item.connect("activate", lambda _item: start(arguments))
+    return item
+
+
 class BrindlewickMakeIcons(GObject.GObject, Nautilus.MenuProvider):
     # Nautilus 43 and later call get_file_items(files); the ones before, (window, files).
     def get_file_items(self, *arguments):
@@ -59,18 +66,17 @@ class BrindlewickMakeIcons(GObject.GObject, Nautilus.MenuProvider):
         paths = [local_path(item) for item in files]
         if None in paths:
             return []
-        here = Nautilus.MenuItem(
-            name="BrindlewickMakeIcons::Here",
-            label="Make Icons Here",
-            tip="Make icons of the selected pictures and folders, each beside its picture",
-            icon="brindlewick",
-        )
-        here.connect("activate", lambda _item: start(MAKE_ICONS_HERE + paths))
-        window = Nautilus.MenuItem(
-            name="BrindlewickMakeIcons::Window",
-            label="Make Icons...",
-            tip="Open Brindlewick with the selected pictures and folders in its list",
-            icon="brindlewick",
-        )
-        window.connect("activate", lambda _item: start(MAKE_ICONS_IN_WINDOW + paths))
-        return [here, window]
+        return [
+            menu_item(
+                "BrindlewickMakeIcons::Here",
+                "Make Icons Here",
+                "Make icons of the selected pictures and folders, each beside its picture",
+                MAKE_ICONS_HERE + paths,
+            ),
+            menu_item(
+                "BrindlewickMakeIcons::Window",
+                "Make Icons...",
+                "Open Brindlewick with the selected pictures and folders in its list",
+                MAKE_ICONS_IN_WINDOW + paths,
+            ),
+        ]
